@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds into build/ (plain and ASan+UBSan
+# configurations) and runs the C++ tests under CTest in both. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+jobs=$(nproc)
+
+configure_and_test() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+echo "== plain build"
+configure_and_test build
+echo "== ASan+UBSan build"
+configure_and_test build/asan -DPICTORA_SANITIZE=address,undefined -DPICTORA_BENCH=OFF -DPICTORA_PYTHON=OFF
+echo "All test runs passed."
