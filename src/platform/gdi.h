@@ -1,0 +1,196 @@
+// The drawing layer: the graphics calls the component makes, under the names and with the
+// argument conventions that the rest of the code (and scripts, through handles) rely on.
+//
+// Handles are 32-bit integers from one process-wide, thread-safe table with generation
+// bits, so a stale handle never aliases a new object. An unknown, stale or wrong-kind
+// handle makes a call fail the way the platform does (0 / FALSE / nothing drawn); no call
+// ever crashes on a bad handle or touches memory it does not own.
+//
+// Bitmaps are device-independent sections of 1, 4, 8, 16, 24 or 32 bits per pixel, rows
+// padded to 4 bytes, bottom-up for a positive height. The screen is 32 bits per pixel at
+// 96 dots per inch. A new memory context holds a 1x1 monochrome bitmap.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace pictora::gdi {
+
+using HANDLE32 = uint32_t;
+using HGDIOBJ = HANDLE32;
+using HDC = HANDLE32;
+using HBITMAP = HANDLE32;
+using HBRUSH = HANDLE32;
+using HPEN = HANDLE32;
+using HFONT = HANDLE32;
+using HWND = HANDLE32;
+using HINSTANCE = HANDLE32;
+using COLORREF = uint32_t;  // 0x00BBGGRR, red in the low byte
+using BOOL = int32_t;
+
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
+// Raster operations (ternary codes as the platform defines them).
+constexpr uint32_t SRCCOPY = 0x00CC0020;
+constexpr uint32_t SRCPAINT = 0x00EE0086;
+constexpr uint32_t SRCAND = 0x008800C6;
+constexpr uint32_t SRCINVERT = 0x00660046;
+constexpr uint32_t SRCERASE = 0x00440328;
+constexpr uint32_t NOTSRCCOPY = 0x00330008;
+constexpr uint32_t NOTSRCERASE = 0x001100A6;
+constexpr uint32_t MERGEPAINT = 0x00BB0226;
+constexpr uint32_t DSTINVERT = 0x00550009;
+constexpr uint32_t BLACKNESS = 0x00000042;
+constexpr uint32_t WHITENESS = 0x00FF0062;
+
+// Stretch modes.
+constexpr int32_t BLACKONWHITE = 1;
+constexpr int32_t WHITEONBLACK = 2;
+constexpr int32_t COLORONCOLOR = 3;
+constexpr int32_t HALFTONE = 4;
+
+constexpr uint32_t DIB_RGB_COLORS = 0;
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_BITFIELDS = 3;
+
+constexpr uint32_t IMAGE_BITMAP = 0;
+constexpr uint32_t LR_CREATEDIBSECTION = 0x2000;
+// The one bitmap resource of the component: a 201x176 hue spectrum fading to grey downwards.
+constexpr uint16_t kResourceBitmapId = 102;
+
+// GetDeviceCaps indices.
+constexpr int32_t HORZRES = 8;
+constexpr int32_t VERTRES = 10;
+constexpr int32_t BITSPIXEL = 12;
+constexpr int32_t PLANES = 14;
+constexpr int32_t LOGPIXELSX = 88;
+constexpr int32_t LOGPIXELSY = 90;
+
+constexpr int32_t OBJ_BITMAP = 7;
+
+#pragma pack(push, 1)
+// The 24-byte bitmap description of GetObjectA. bmBits is an opaque non-zero token for the
+// pixel memory of a DIB section (0 when there is none), never an address.
+struct BITMAP {
+  int32_t bmType;
+  int32_t bmWidth;
+  int32_t bmHeight;
+  int32_t bmWidthBytes;
+  uint16_t bmPlanes;
+  uint16_t bmBitsPixel;
+  uint32_t bmBits;
+};
+static_assert(sizeof(BITMAP) == 24);
+
+struct BITMAPINFOHEADER {
+  uint32_t biSize;
+  int32_t biWidth;
+  int32_t biHeight;
+  uint16_t biPlanes;
+  uint16_t biBitCount;
+  uint32_t biCompression;
+  uint32_t biSizeImage;
+  int32_t biXPelsPerMeter;
+  int32_t biYPelsPerMeter;
+  uint32_t biClrUsed;
+  uint32_t biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct RGBQUAD {
+  uint8_t rgbBlue;
+  uint8_t rgbGreen;
+  uint8_t rgbRed;
+  uint8_t rgbReserved;
+};
+
+// A header followed by a colour table. Callers allocate as many entries as the header
+// needs (up to 256; three masks for BI_BITFIELDS); the layer reads and writes only those.
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+// The same with room for a full table, for callers that want one on the stack.
+struct BITMAPINFO256 {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[256];
+  const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+  BITMAPINFO* info() { return reinterpret_cast<BITMAPINFO*>(this); }
+};
+#pragma pack(pop)
+
+struct POINT {
+  int32_t x;
+  int32_t y;
+};
+
+// Contexts.
+HDC CreateCompatibleDC(HDC hdc);  // 0: compatible with the screen
+HDC CreateDCA(const char* driver, const char* device, const char* output, const void* init);
+BOOL DeleteDC(HDC hdc);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);  // returns what was selected, 0 on failure
+BOOL DeleteObject(HGDIOBJ object);  // fails for an object still selected into a context
+HGDIOBJ GetCurrentObject(HDC hdc, uint32_t type);  // type OBJ_BITMAP
+int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);  // bitmaps: 24-byte BITMAP
+int32_t GetDeviceCaps(HDC hdc, int32_t index);
+HWND GetDesktopWindow();
+HDC GetDC(HWND window);
+int32_t ReleaseDC(HWND window, HDC hdc);
+
+// Bitmaps. CreateDIBSection stores the address of the pixel memory in *bits (for the
+// project's own code; scripts only ever see tokens). New bitmaps start with every byte 0.
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, uint32_t usage, void** bits,
+                         HANDLE32 section, uint32_t offset);
+// The address of a bitmap's pixel memory for the project's own code (decoding deferred
+// pixels first), or nullptr for an unknown handle. Scripts see PixelToken's value instead.
+void* BitmapBits(HBITMAP bitmap);
+uint32_t PixelToken(HBITMAP bitmap);
+HBITMAP CreateCompatibleBitmap(HDC hdc, int32_t width, int32_t height);
+// Only resource 102 exists ("#102" or MAKEINTRESOURCE-style 102); cx/cy 0 take its own size.
+HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx,
+                    int32_t cy, uint32_t flags);
+
+// Transfers.
+BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t x1,
+            int32_t y1, uint32_t rop);
+int32_t SetStretchBltMode(HDC hdc, int32_t mode);  // returns the previous mode, never 0
+int32_t GetStretchBltMode(HDC hdc);
+BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t xs,
+                int32_t ys, int32_t ws, int32_t hs, uint32_t rop);
+BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32_t w,
+            int32_t h, HBITMAP mask, int32_t xm, int32_t ym);
+int32_t GetDIBits(HDC hdc, HBITMAP bitmap, uint32_t start, uint32_t lines, void* bits,
+                  BITMAPINFO* info, uint32_t usage);
+int32_t SetDIBitsToDevice(HDC hdc, int32_t x, int32_t y, uint32_t w, uint32_t h, int32_t xs,
+                          int32_t ys, uint32_t start, uint32_t lines, const void* bits,
+                          const BITMAPINFO* info, uint32_t usage);
+uint32_t GetDIBColorTable(HDC hdc, uint32_t start, uint32_t count, RGBQUAD* colors);
+uint32_t SetDIBColorTable(HDC hdc, uint32_t start, uint32_t count, const RGBQUAD* colors);
+
+// Brushes and shapes. Rectangle fills the interior with the selected brush and draws the
+// outline in the selected pen (default: solid black, 1 pixel) on the outermost columns and
+// rows, the right and bottom bounds excluded.
+HBRUSH CreateSolidBrush(COLORREF color);
+BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// Pixels that arrive later. A picture whose pixels are expensive (a JPEG) makes its bitmap
+// with a deferred source: the size is known at once, the pixels are decoded the first time
+// anything reads or writes them. A HALFTONE StretchBlt that shrinks an undecoded bitmap to
+// less than half its size in both directions may ask for a reduced decode instead.
+class DeferredPixels {
+ public:
+  virtual ~DeferredPixels() = default;
+  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart, into
+  // memory that already holds zeros. Returns false when decoding failed (whatever was
+  // written stays).
+  virtual bool Decode(uint8_t* bits, uint32_t stride) = 0;
+  // Decodes at 1/denominator of the size (denominator 2, 4 or 8); the size is libjpeg's
+  // ceil(width / denominator) x ceil(height / denominator). Same layout as Decode.
+  virtual bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
+                             std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) = 0;
+};
+// A 24-bit top-level DIB section of width x height whose pixels come from `source`.
+HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);
+
+}  // namespace pictora::gdi
