@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing. Safe to run again: it does nothing when
-# everything is there.
+# Installs the Debian packages listed in scripts/packages.d/*.txt that are missing. Safe to
+# run again: it does nothing when everything is there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-list="${1:-$here/packages.txt}"
-mapfile -t wanted < <(grep -v '^\s*#' "$list" | grep -v '^\s*$')
+mapfile -t wanted < <(cat "$here"/packages.d/*.txt | sed 's/#.*//' | grep -v '^\s*$' | sort -u)
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
