@@ -1,0 +1,60 @@
+// Resize: the object page scripts drive to make thumbnails, crops, rotations and
+// watermarked pictures. Every method traps its failures and reports them through its
+// result and the error text that ErrorInfo returns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/byte_array.h"
+
+namespace pictora::facade {
+
+// What OutputBinary gives a script: nothing (no source picture), the JPEG bytes, or the
+// 16-bit integer 0 after a trapped failure.
+struct BinaryResult {
+  enum class Kind { kEmpty, kBytes, kZero };
+  Kind kind = Kind::kEmpty;
+  ByteArray bytes;
+};
+
+class Resize {
+ public:
+  Resize();
+  ~Resize();
+  Resize(const Resize&) = delete;
+  Resize& operator=(const Resize&) = delete;
+
+  // Write-only properties: each stores its value and nothing else.
+  void SetQuality(int32_t value);
+  void SetTxtMarkFont(std::string value);
+  void SetTxtMarkWidth(int32_t value);
+  void SetTxtMarkHeight(int32_t value);
+  void SetMarkRotate(int32_t value);
+  void SetTxtMarkItalic(int16_t value);
+  void SetTxtMarkUnderline(int16_t value);
+  void SetTxtMarkStrikethrough(int16_t value);
+  void SetTxtMarkBond(int16_t value);
+
+  void LoadSoucePic(const std::string& file_path);
+  void LoadImgMarkPic(const std::string& file_path);
+  int32_t OutputSpic(const std::string& output_pic, float w, float h, int32_t lng_type);
+  BinaryResult OutputBinary(int32_t w, int32_t h, int32_t lng_type);
+  int32_t CropImage(const std::string& target_file, int32_t left, int32_t top, int32_t width,
+                    int32_t height);
+  int32_t RotateImg(const std::string& target_file, int32_t angle, int32_t bg_color,
+                    int16_t auto_size = -1);
+  // On success writes the source size in pixels into width and height and returns 1.
+  int32_t GetSourceInfo(int32_t& width, int32_t& height);
+  std::string ErrorInfo() const;
+  std::string CopyRight() const;
+  int32_t Free();
+  void OnStartPage();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace pictora::facade

@@ -1,0 +1,45 @@
+// cJpeg: the component's own baseline JPEG encoder. It samples a drawing context into
+// quantised colour planes, fits Huffman tables to them and writes a JFIF stream.
+// Checks fail with pictora::Failure number 1 and an English description.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/byte_array.h"
+#include "platform/gdi.h"
+
+namespace pictora::jpeg {
+
+class cJpeg {
+ public:
+  cJpeg();
+  ~cJpeg();
+  cJpeg(const cJpeg&) = delete;
+  cJpeg& operator=(const cJpeg&) = delete;
+
+  // Quality 1 to 100; any other value is ignored and the old one stays (75 at start).
+  void SetQuality(int32_t quality);
+  int32_t Quality() const;
+  void SetSamplingFrequencies(int32_t h1, int32_t v1, int32_t h2, int32_t v2, int32_t h3,
+                              int32_t v3);
+  // UTF-8 text; more than 65,535 characters is "Illegal Comment Length".
+  void SetComment(std::string_view utf8);
+  const std::string& Comment() const;
+  // 0 when the planes were built, 1 when the capture surface could not be made.
+  int32_t SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t src_left = 0,
+                    int32_t src_top = 0);
+  // Writes the stream to a file. Returns 0 when written, 1 for an empty name, 2 when the file
+  // already exists; every later failure is thrown.
+  int32_t SaveFile(const std::string& filename);
+  // The stream followed by two zero bytes.
+  ByteArray SaveBinary();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace pictora::jpeg

@@ -1,0 +1,49 @@
+// Picture services: decoding picture files into reference-counted picture objects whose
+// bitmap lives in the drawing layer, and saving a picture as a bitmap file.
+//
+// Formats are recognised by their bytes: BMP, JPEG, GIF (first frame), ICO/CUR (largest
+// entry), PNG and WebP. Every decoded picture is a 24-bit bitmap; transparency is
+// composited over white; a JPEG's EXIF orientation is applied. Pictures of more than 256
+// million pixels, or whose header claims more data than the bytes hold, are refused.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/gdi.h"
+
+namespace pictora::picture {
+
+constexpr int16_t PICTYPE_BITMAP = 1;
+
+class Picture {
+ public:
+  virtual ~Picture() = default;
+  // The picture's 24-bit bitmap in the drawing layer's table (owned by the picture).
+  virtual gdi::HBITMAP Handle() const = 0;
+  // Extent in HIMETRIC units (hundredths of a millimetre) at 96 dots per inch.
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  virtual int16_t Type() const = 0;
+  // Draws the source rectangle (HIMETRIC, y up from the bottom as the platform counts it; a
+  // negative cySrc draws upright) into the destination rectangle (pixels) of `hdc`.
+  virtual bool Render(gdi::HDC hdc, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xSrc,
+                      int32_t ySrc, int32_t cxSrc, int32_t cySrc) const = 0;
+  // Writes the bitmap as a 24-bit BMP file; throws the file Failure when it cannot.
+  virtual void SaveAsBitmapFile(const std::string& path) const = 0;
+};
+
+using PicturePtr = std::shared_ptr<Picture>;
+
+// A picture from the bytes of a picture file, or nullptr when they are none we read.
+PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
+// The same from a file path (nullptr when missing, unreadable or not a picture).
+PicturePtr LoadPictureFromPath(const std::string& path);
+
+// Pixels <-> HIMETRIC at 96 dots per inch (2540 per inch), rounded half to even.
+int32_t PixelsToHiMetric(int32_t pixels);
+int32_t HiMetricToPixels(int32_t himetric);
+
+}  // namespace pictora::picture
