@@ -11,15 +11,20 @@
 
 namespace pictora::jpeg::testing {
 
-Picture RandomPicture(int32_t width, int32_t height, uint32_t seed) {
+Picture RandomPicture(int32_t width, int32_t height, uint32_t seed, int32_t noise_level) {
   Picture p{width, height, std::vector<uint8_t>(size_t(3) * width * height)};
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> noise(-24, 24);
+  // A fixed generator (not the library's distributions), so pictures are the same everywhere.
+  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+  auto random = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33);
+  };
+  auto noise = [&](auto&) { return int(random() % uint32_t(2 * noise_level + 1)) - noise_level; };
   const int base[3] = {int(random() % 256), int(random() % 256), int(random() % 256)};
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       for (int c = 0; c < 3; ++c) {
-        const int v = base[c] + (c + 1) * 97 * x / (width + 1) - 80 * y / (height + 1) +
+        const int v = base[c] + (c + 1) * 40 * x / (width + 1) - 60 * y / (height + 1) +
                       noise(random);
         p.rgb[3 * (size_t(y) * width + x) + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
       }

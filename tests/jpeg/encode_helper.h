@@ -22,7 +22,7 @@ struct Picture {
 };
 
 // Smooth gradients plus noise: compresses like a photograph, not like white noise.
-Picture RandomPicture(int32_t width, int32_t height, uint32_t seed);
+Picture RandomPicture(int32_t width, int32_t height, uint32_t seed, int32_t noise = 24);
 
 // Samples the picture into the encoder's planes through the same capture sequence as
 // SampleHDC, with a plain buffer for the surface: full-size planes are copies, reduced
