@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace pictora::jpeg {
 
@@ -44,5 +45,8 @@ BlockKernels VectorKernels();
 // The kernels sampling uses: the vectorised ones unless the environment variable
 // PICTORA_JPEG_SCALAR is set to a non-empty value other than "0".
 BlockKernels SelectedKernels();
+
+// For tests: runs `run` once with each vectorised target this processor supports forced.
+void ForEachVectorTarget(const std::function<void(const char* name)>& run);
 
 }  // namespace pictora::jpeg
