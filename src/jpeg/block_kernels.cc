@@ -92,7 +92,19 @@ void QuantizeBlock(const float block[64], const float divisors[64], int16_t out[
   }
 }
 
-BlockKernels ScalarKernels() { return {ConvertRowScalar, EncodeBandScalar}; }
+namespace {
+
+void AcMasksScalar(const int16_t* plane, size_t blocks, uint64_t* masks) {
+  for (size_t b = 0; b < blocks; ++b) {
+    uint64_t mask = 0;
+    for (int32_t z = 1; z < 64; ++z) mask |= static_cast<uint64_t>(plane[64 * b + z] != 0) << z;
+    masks[b] = mask;
+  }
+}
+
+}  // namespace
+
+BlockKernels ScalarKernels() { return {ConvertRowScalar, EncodeBandScalar, AcMasksScalar}; }
 
 BlockKernels SelectedKernels() {
   const char* forced = std::getenv("PICTORA_JPEG_SCALAR");

@@ -34,9 +34,14 @@ using ConvertRowFn = void (*)(const uint8_t* bgr, size_t count, const ColourWeig
 using EncodeBandFn = void (*)(float* band, size_t stride, size_t blocks, const float* divisors,
                               int16_t* out);
 
+// AcMasks: for each of `blocks` quantised blocks, a mask with bit z set when coefficient z
+// (zig-zag order) is non-zero, bit 0 (the DC coefficient) always clear.
+using AcMasksFn = void (*)(const int16_t* plane, size_t blocks, uint64_t* masks);
+
 struct BlockKernels {
   ConvertRowFn convert_row;
   EncodeBandFn encode_band;
+  AcMasksFn ac_masks;
 };
 
 BlockKernels ScalarKernels();

@@ -8,6 +8,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <cstring>
+
 #include "jpeg/block_kernels.h"
 #include "jpeg/tables.h"
 
@@ -24,6 +26,9 @@ void ConvertRowImpl(const uint8_t* bgr, size_t count, const ColourWeights& w, fl
 void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divisors,
                     int16_t* out) {
   ScalarKernels().encode_band(band, stride, blocks, divisors, out);
+}
+void AcMasksImpl(const int16_t* plane, size_t blocks, uint64_t* masks) {
+  ScalarKernels().ac_masks(plane, blocks, masks);
 }
 
 #else
@@ -223,6 +228,27 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
   }
 }
 
+// ---- Non-zero masks of quantised blocks, for the two Huffman passes.
+
+void AcMasksImpl(const int16_t* plane, size_t blocks, uint64_t* masks) {
+  const hn::ScalableTag<int16_t> d;
+  const size_t lanes = hn::Lanes(d);
+  if (lanes < 8 || 64 % lanes != 0) {
+    ScalarKernels().ac_masks(plane, blocks, masks);
+    return;
+  }
+  const auto zero = hn::Zero(d);
+  for (size_t b = 0; b < blocks; ++b, plane += 64) {
+    alignas(8) uint8_t bits[8];
+    for (size_t i = 0; i < 64; i += lanes) {
+      hn::StoreMaskBits(d, hn::Not(hn::Eq(hn::LoadU(d, plane + i), zero)), bits + i / 8);
+    }
+    uint64_t mask;
+    std::memcpy(&mask, bits, 8);  // bit z of the little-endian word is coefficient z
+    masks[b] = mask & ~uint64_t{1};
+  }
+}
+
 #endif  // HWY_TARGET == HWY_SCALAR
 
 }  // namespace HWY_NAMESPACE
@@ -234,6 +260,7 @@ namespace pictora::jpeg {
 
 HWY_EXPORT(ConvertRowImpl);
 HWY_EXPORT(EncodeBandImpl);
+HWY_EXPORT(AcMasksImpl);
 
 namespace {
 
@@ -245,9 +272,13 @@ void EncodeBandVector(float* band, size_t stride, size_t blocks, const float* di
   HWY_DYNAMIC_DISPATCH(EncodeBandImpl)(band, stride, blocks, divisors, out);
 }
 
+void AcMasksVector(const int16_t* plane, size_t blocks, uint64_t* masks) {
+  HWY_DYNAMIC_DISPATCH(AcMasksImpl)(plane, blocks, masks);
+}
+
 }  // namespace
 
-BlockKernels VectorKernels() { return {ConvertRowVector, EncodeBandVector}; }
+BlockKernels VectorKernels() { return {ConvertRowVector, EncodeBandVector, AcMasksVector}; }
 
 void ForEachVectorTarget(const std::function<void(const char* name)>& run) {
   for (int64_t target : hwy::SupportedAndGeneratedTargets()) {

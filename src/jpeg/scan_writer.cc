@@ -15,24 +15,25 @@ void PutSymbol(BitWriter& writer, const HuffmanTable& table, int32_t symbol, int
   writer.Put((code << category) | extra, table.length[symbol] + category);
 }
 
-void WriteSingleScan(OutputBuffer& out, const std::vector<Component>& components, int32_t j,
-                     const HuffmanTables& tables) {
+void WriteSingleScan(OutputBuffer& out, const std::vector<Component>& components,
+                     const AcMasks& masks, int32_t j, const HuffmanTables& tables) {
   WriteScanHeader(out, components, j, j);
   BitWriter writer(out);
   const std::vector<int16_t>& plane = components[j].coefficients;
   const HuffmanTable& dc = tables.dc[TableOf(j)];
   const HuffmanTable& ac = tables.ac[TableOf(j)];
   int32_t predictor = 0;
-  for (size_t at = 0; at < plane.size(); at += 64) {
+  for (size_t b = 0; b < masks[j].size(); ++b) {
     writer.ReserveBlock();
-    CodeBlock(writer, plane.data() + at, predictor, dc, ac);
+    CodeBlock(writer, plane.data() + 64 * b, masks[j][b], predictor, dc, ac);
   }
   writer.Flush();
 }
 
 void WriteInterleavedScan(OutputBuffer& out, const std::vector<Component>& components,
-                          const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
-                          const ScanGroup& group, const HuffmanTables& tables) {
+                          const std::vector<PlaneGeometry>& planes, const AcMasks& masks,
+                          const FrameSize& frame, const ScanGroup& group,
+                          const HuffmanTables& tables) {
   WriteScanHeader(out, components, group.first, group.last);
   BitWriter writer(out);
   int32_t predictors[3] = {0, 0, 0};
@@ -45,23 +46,25 @@ void WriteInterleavedScan(OutputBuffer& out, const std::vector<Component>& compo
                             int32_t& predictor = predictors[j - group.first];
                             // A dummy block repeats the predictor: DC difference 0, then EOB.
                             dummy[0] = static_cast<int16_t>(predictor);
-                            const int16_t* block =
-                                offset < 0 ? dummy : components[j].coefficients.data() + offset;
-                            CodeBlock(writer, block, predictor, dc, ac);
+                            if (offset < 0) {
+                              CodeBlock(writer, dummy, 0, predictor, dc, ac);
+                            } else {
+                              CodeBlock(writer, components[j].coefficients.data() + offset,
+                                        masks[j][static_cast<size_t>(offset / 64)], predictor, dc, ac);
+                            }
                           });
   writer.Flush();
 }
 
 }  // namespace
 
-void CodeBlock(BitWriter& writer, const int16_t* block, int32_t& predictor,
+void CodeBlock(BitWriter& writer, const int16_t* block, uint64_t mask, int32_t& predictor,
                const HuffmanTable& dc, const HuffmanTable& ac) {
   const int32_t diff = block[0] - predictor;
   predictor = block[0];
   const int32_t dc_category = Category(diff);
   PutSymbol(writer, dc, dc_category, diff, dc_category);
 
-  uint64_t mask = AcNonZeroMask(block);
   int32_t previous = 0;
   while (mask != 0) {
     const int32_t z = std::countr_zero(mask);
@@ -77,13 +80,13 @@ void CodeBlock(BitWriter& writer, const int16_t* block, int32_t& predictor,
 }
 
 void WriteScans(OutputBuffer& out, const std::vector<Component>& components,
-                const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
-                const HuffmanTables& tables) {
+                const std::vector<PlaneGeometry>& planes, const AcMasks& masks,
+                const FrameSize& frame, const HuffmanTables& tables) {
   for (const ScanGroup& group : GroupIntoScans(components)) {
     if (group.interleaved()) {
-      WriteInterleavedScan(out, components, planes, frame, group, tables);
+      WriteInterleavedScan(out, components, planes, masks, frame, group, tables);
     } else {
-      WriteSingleScan(out, components, group.first, tables);
+      WriteSingleScan(out, components, masks, group.first, tables);
     }
   }
 }

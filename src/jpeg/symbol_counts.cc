@@ -55,10 +55,11 @@ void CountDcSymbolsInterleaved(const std::vector<Component>& components,
   });
 }
 
-void CountAcSymbols(const std::vector<int16_t>& plane, SymbolCounts& counts) {
-  for (size_t at = 0; at < plane.size(); at += 64) {
-    const int16_t* block = plane.data() + at;
-    uint64_t mask = AcNonZeroMask(block);
+void CountAcSymbols(const std::vector<int16_t>& plane, const std::vector<uint64_t>& masks,
+                    SymbolCounts& counts) {
+  for (size_t b = 0; b < masks.size(); ++b) {
+    const int16_t* block = plane.data() + 64 * b;
+    uint64_t mask = masks[b];
     int32_t previous = 0;
     while (mask != 0) {
       const int32_t z = std::countr_zero(mask);
@@ -73,8 +74,8 @@ void CountAcSymbols(const std::vector<int16_t>& plane, SymbolCounts& counts) {
 }
 
 int32_t PlanHuffmanTables(const std::vector<Component>& components,
-                          const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
-                          HuffmanTables& tables) {
+                          const std::vector<PlaneGeometry>& planes, const AcMasks& masks,
+                          const FrameSize& frame, HuffmanTables& tables) {
   const std::vector<ScanGroup> groups = GroupIntoScans(components);
   const int32_t count = static_cast<int32_t>(components.size());
   SymbolCounts counts{};
@@ -98,7 +99,7 @@ int32_t PlanHuffmanTables(const std::vector<Component>& components,
 
     for (int32_t j = 0; j < count; ++j) {
       if (TableOf(j) != t) continue;
-      CountAcSymbols(components[j].coefficients, counts);
+      CountAcSymbols(components[j].coefficients, masks[j], counts);
       if (IsInterleaved(groups, j)) {
         const int64_t grid_blocks = int64_t{frame.mcus_across()} * frame.mcus_down() *
                                     components[j].h * components[j].v;

@@ -21,8 +21,9 @@ void CountDcSymbolsSequential(const std::vector<int16_t>& plane, SymbolCounts& c
 void CountDcSymbolsInterleaved(const std::vector<Component>& components,
                                const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                                int32_t j, SymbolCounts& counts);
-// AC symbols of every block of a plane.
-void CountAcSymbols(const std::vector<int16_t>& plane, SymbolCounts& counts);
+// AC symbols of every block of a plane, given the blocks' non-zero masks.
+void CountAcSymbols(const std::vector<int16_t>& plane, const std::vector<uint64_t>& masks,
+                    SymbolCounts& counts);
 
 struct HuffmanTables {
   std::array<HuffmanTable, 4> dc;
@@ -32,7 +33,7 @@ struct HuffmanTables {
 // Counts the symbols of every scan and builds the tables they use; returns the size of
 // the coded data in bytes, without stuffed bytes and the padding of each scan.
 int32_t PlanHuffmanTables(const std::vector<Component>& components,
-                          const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
-                          HuffmanTables& tables);
+                          const std::vector<PlaneGeometry>& planes, const AcMasks& masks,
+                          const FrameSize& frame, HuffmanTables& tables);
 
 }  // namespace pictora::jpeg

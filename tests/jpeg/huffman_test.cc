@@ -128,7 +128,7 @@ TEST(CodeBlock, DcDifferencesRunsAndEndOfBlock) {
   block[0] = 7;
   int32_t predictor = 10;  // difference -3: category 2 (0010), extra bits 00
   block[18] = 1;           // 17 zeros: ZRL, then 0x11 and the extra bit 1, then EOB
-  auto bytes = Written([&](BitWriter& w) { CodeBlock(w, block, predictor, dc, ac); });
+  auto bytes = Written([&](BitWriter& w) { CodeBlock(w, block, uint64_t{1} << 18, predictor, dc, ac); });
   // 0010 00 | 11110000 | 00010001 1 | 00000000 | one padding bit
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0b00100011, 0b11000000, 0b01000110, 0b00000001}));
   EXPECT_EQ(predictor, 7);
@@ -137,7 +137,7 @@ TEST(CodeBlock, DcDifferencesRunsAndEndOfBlock) {
   five[0] = 5;
   five[63] = -1;  // the last coefficient non-zero: no EOB
   predictor = 0;
-  bytes = Written([&](BitWriter& w) { CodeBlock(w, five, predictor, dc, ac); });
+  bytes = Written([&](BitWriter& w) { CodeBlock(w, five, uint64_t{1} << 63, predictor, dc, ac); });
   // 0011 101 | 11110000 x3 | 11100001 (run 14, size 1) | extra bit 0: whole bytes
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0b00111011, 0b11100001, 0b11100001, 0b11100001,
                                          0b11000010}));

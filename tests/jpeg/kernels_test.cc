@@ -2,7 +2,9 @@
 // this processor runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <random>
 
 #include "jpeg/block_kernels.h"
@@ -74,12 +76,35 @@ TEST(Kernels, VectorColourConversionMatchesScalar) {
   });
 }
 
+TEST(Kernels, VectorNonZeroMasksMatchScalar) {
+  const BlockKernels scalar = ScalarKernels();
+  ForEachVectorTarget([&](const char* name) {
+    std::mt19937 random(5);
+    std::vector<int16_t> plane(64 * 4096);
+    for (int16_t& v : plane) {
+      const auto r = static_cast<uint32_t>(random());
+      v = (r % 4 == 0) ? static_cast<int16_t>(int(r >> 8) % 2047 - 1023) : int16_t{0};
+    }
+    std::vector<uint64_t> expected(4096), got(4096);
+    scalar.ac_masks(plane.data(), 4096, expected.data());
+    VectorKernels().ac_masks(plane.data(), 4096, got.data());
+    EXPECT_EQ(expected, got) << name;
+    EXPECT_EQ(expected[0] & 1, 0u);
+  });
+}
+
 TEST(Kernels, ScalarCanBeForced) {
+  const char* was = std::getenv("PICTORA_JPEG_SCALAR");
+  const std::string previous = was != nullptr ? was : "";
   setenv("PICTORA_JPEG_SCALAR", "1", 1);
   EXPECT_EQ(SelectedKernels().encode_band, ScalarKernels().encode_band);
   setenv("PICTORA_JPEG_SCALAR", "0", 1);
   EXPECT_EQ(SelectedKernels().encode_band, VectorKernels().encode_band);
-  unsetenv("PICTORA_JPEG_SCALAR");
+  if (was != nullptr) {
+    setenv("PICTORA_JPEG_SCALAR", previous.c_str(), 1);
+  } else {
+    unsetenv("PICTORA_JPEG_SCALAR");
+  }
 }
 
 }  // namespace
