@@ -182,6 +182,15 @@ HWY_INLINE void Transpose8(VF v[8][8 / kVectorLanes]) {
   }
 }
 
+// The zig-zag position of each value of a block held transposed: [8 * column + row].
+constexpr std::array<int32_t, 64> kTransposedPosition = [] {
+  std::array<int32_t, 64> t{};
+  for (int c = 0; c < 8; ++c) {
+    for (int i = 0; i < 8; ++i) t[8 * c + i] = kZigZagPosition[8 * i + c];
+  }
+  return t;
+}();
+
 void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divisors,
                     int16_t* out) {
   const DF df;
@@ -190,15 +199,10 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
   const hn::Rebind<int32_t, decltype(dd)> di;
   // Divisors as doubles, in the transposed order the row pass leaves: [8 * column + row].
   alignas(64) double divisors_t[64];
-  alignas(64) int32_t position_t[64];
-  for (int c = 0; c < 8; ++c) {
-    for (int i = 0; i < 8; ++i) {
-      position_t[8 * c + i] = kZigZagPosition[8 * i + c];
-      divisors_t[8 * c + i] = divisors[position_t[8 * c + i]];
-    }
-  }
+  for (int n = 0; n < 64; ++n) divisors_t[n] = divisors[kTransposedPosition[n]];
   const size_t half = kLanes / 2;
-  alignas(64) int32_t quantised[64];
+  const hn::Rebind<int16_t, decltype(dd)> d16;
+  alignas(64) int16_t quantised[64];
   for (size_t blk = 0; blk < blocks; ++blk, out += 64) {
     VF v[8][kPerLine];
     for (int r = 0; r < 8; ++r) {
@@ -220,11 +224,13 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
         // Exact products of two singles, rounded to nearest even.
         const auto lo = hn::Round(hn::Mul(w.lo, hn::Load(dd, divisors_t + at)));
         const auto hi = hn::Round(hn::Mul(w.hi, hn::Load(dd, divisors_t + at + half)));
-        hn::Store(hn::DemoteTo(di, lo), di, quantised + at);
-        hn::Store(hn::DemoteTo(di, hi), di, quantised + at + half);
+        hn::Store(hn::DemoteTo(d16, hn::DemoteTo(di, lo)), d16, quantised + at);
+        hn::Store(hn::DemoteTo(d16, hn::DemoteTo(di, hi)), d16, quantised + at + half);
       }
     }
-    for (int n = 0; n < 64; ++n) out[position_t[n]] = static_cast<int16_t>(quantised[n]);
+    // Into zig-zag order; unrolled, every position is a constant.
+#pragma GCC unroll 64
+    for (int n = 0; n < 64; ++n) out[kTransposedPosition[n]] = quantised[n];
   }
 }
 

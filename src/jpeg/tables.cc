@@ -8,17 +8,6 @@
 namespace pictora::jpeg {
 namespace {
 
-constexpr std::array<int32_t, 64> kNatural = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
-constexpr std::array<int32_t, 64> Invert(const std::array<int32_t, 64>& order) {
-  std::array<int32_t, 64> inverse{};
-  for (int32_t z = 0; z < 64; ++z) inverse[order[z]] = z;
-  return inverse;
-}
-
 // The base tables as the standard prints them, row by row.
 constexpr std::array<int16_t, 64> kLuminanceRows = {
     16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
@@ -33,7 +22,7 @@ constexpr std::array<int16_t, 64> kChrominanceRows = {
 
 constexpr std::array<int16_t, 64> InZigZag(const std::array<int16_t, 64>& rows) {
   std::array<int16_t, 64> out{};
-  for (int32_t z = 0; z < 64; ++z) out[z] = rows[kNatural[z]];
+  for (int32_t z = 0; z < 64; ++z) out[z] = rows[kNaturalOrder[z]];
   return out;
 }
 
@@ -41,8 +30,6 @@ constexpr int32_t kLargestEntry = 255;  // 8-bit samples; 16-bit entries are nev
 
 }  // namespace
 
-const std::array<int32_t, 64> kNaturalOrder = kNatural;
-const std::array<int32_t, 64> kZigZagPosition = Invert(kNatural);
 const std::array<int16_t, 64> kBaseLuminanceQuant = InZigZag(kLuminanceRows);
 const std::array<int16_t, 64> kBaseChrominanceQuant = InZigZag(kChrominanceRows);
 const std::array<double, 8> kDctScale = {0.353553390593273, 0.25489778955208,

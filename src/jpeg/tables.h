@@ -8,10 +8,18 @@
 
 namespace pictora::jpeg {
 
-// For the natural index n = 8 * row + column of a block, its position 0-63 in zig-zag order.
-extern const std::array<int32_t, 64> kZigZagPosition;
-// For a zig-zag position, the natural index it stands for (the inverse of kZigZagPosition).
-extern const std::array<int32_t, 64> kNaturalOrder;
+// For a zig-zag position, the natural index n = 8 * row + column it stands for.
+inline constexpr std::array<int32_t, 64> kNaturalOrder = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// For the natural index n of a block, its position 0-63 in zig-zag order.
+inline constexpr std::array<int32_t, 64> kZigZagPosition = [] {
+  std::array<int32_t, 64> inverse{};
+  for (int32_t z = 0; z < 64; ++z) inverse[kNaturalOrder[z]] = z;
+  return inverse;
+}();
 
 // The standard's luminance and chrominance tables (K.1, K.2), in zig-zag order.
 extern const std::array<int16_t, 64> kBaseLuminanceQuant;
