@@ -51,6 +51,13 @@ struct PixelView {
   uint32_t palette_size = 0;
   ChannelMasks masks;  // masked formats
 
+  // A view of plain memory with no colour table or masks.
+  static PixelView Of(uint8_t* top, int32_t width, int32_t height, ptrdiff_t stride, PixelFormat format) {
+    PixelView v;
+    v.top = top, v.width = width, v.height = height, v.stride = stride, v.format = format;
+    return v;
+  }
+
   uint8_t* Row(int32_t y) const { return top + static_cast<ptrdiff_t>(y) * stride; }
   bool Contains(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
