@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "jpeg/cjpeg.h"
-#include "jpeg/encoder_state.h"
-#include "jpeg/sampling.h"
+#include "platform/gdi.h"
 
 namespace pictora::jpeg {
 namespace {
@@ -42,40 +41,51 @@ const std::vector<uint8_t>& Picture() {
   return picture;
 }
 
-// Until the drawing layer is in: the capture as plain copies (and a 2x2 average for the
-// half-size planes) into the same surface SampleHDC uses.
-void SampleBuffer(cJpeg& encoder) {
-  EncoderState& s = cJpegInternals::Of(encoder);
-  s.sample_precision = 8;
-  s.width = kWidth;
-  s.height = kHeight;
-  CaptureSurface surface = CaptureSurfaceSize(kWidth, kHeight);
-  std::vector<uint8_t> bits(size_t(surface.stride) * surface.height8);
-  surface.bits = bits.data();
-  const std::vector<uint8_t>& rgb = Picture();
-  auto capture = [&](const PlaneGeometry& p) {
-    const int32_t top = surface.height8 - p.padded_height;
-    const int32_t step = kWidth / p.width;
-    for (int32_t y = 0; y < p.padded_height; ++y) {
-      const int32_t sy = std::min(y, p.height - 1) * step;
-      uint8_t* out = &bits[size_t(surface.height8 - 1 - (top + y)) * surface.stride];
-      for (int32_t x = 0; x < p.padded_width; ++x) {
-        const int32_t sx = std::min(x, p.width - 1) * step;
-        for (int c = 0; c < 3; ++c) out[3 * x + 2 - c] = rgb[3 * (size_t(sy) * kWidth + sx) + c];
+// The picture in a 24-bit DIB section selected into a memory context, as a canvas is.
+class Canvas {
+ public:
+  Canvas() {
+    dc_ = gdi::CreateCompatibleDC(0);
+    gdi::BITMAPINFO256 info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    bitmap_ = gdi::CreateDIBSection(dc_, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
+    previous_ = gdi::SelectObject(dc_, bitmap_);
+    const std::vector<uint8_t>& rgb = Picture();
+    const size_t stride = (3 * size_t(kWidth) + 3) & ~size_t{3};
+    for (int32_t y = 0; y < kHeight; ++y) {
+      uint8_t* row = static_cast<uint8_t*>(bits) + size_t(kHeight - 1 - y) * stride;
+      for (int32_t x = 0; x < kWidth; ++x) {
+        for (int c = 0; c < 3; ++c) row[3 * x + 2 - c] = rgb[3 * (size_t(y) * kWidth + x) + c];
       }
     }
-  };
-  SamplePlanes(s.set, s.quant, kWidth, kHeight, surface, capture, SelectedKernels());
-}
+  }
+  ~Canvas() {
+    gdi::SelectObject(dc_, previous_);
+    gdi::DeleteObject(bitmap_);
+    gdi::DeleteDC(dc_);
+  }
+  gdi::HDC dc() const { return dc_; }
+
+ private:
+  gdi::HDC dc_ = 0;
+  gdi::HBITMAP bitmap_ = 0;
+  gdi::HGDIOBJ previous_ = 0;
+};
 
 void Encode(benchmark::State& state, int32_t factor) {
+  Canvas canvas;
   size_t size = 0;
   for (auto _ : state) {
     cJpeg encoder;
     encoder.SetQuality(75);
     encoder.SetSamplingFrequencies(factor, factor, 1, 1, 1, 1);
     if (factor == 4) encoder.SetSamplingFrequencies(4, 4, 4, 4, 4, 4);
-    SampleBuffer(encoder);
+    if (encoder.SampleHDC(canvas.dc(), kWidth, kHeight) != 0) state.SkipWithError("no surface");
     ByteArray stream = encoder.SaveBinary();
     size = stream.size() - 2;
     benchmark::DoNotOptimize(stream.data());

@@ -56,6 +56,9 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
   s.sample_precision = 8;
   s.height = height;
   s.width = width;
+  // A picture without pixels (or a negative size, which would make a top-down surface)
+  // has no planes to build.
+  if (width <= 0 || height <= 0) return 1;
   SurfaceContext context;
   if (context.dc() == 0) return 1;
   CaptureSurface surface = CaptureSurfaceSize(width, height);
