@@ -3,16 +3,37 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace pictora::jpeg {
+
+// Allocates without zero-filling: a plane is written whole by its sampling, so clearing
+// its memory first would only cost time.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using CoefficientPlane = std::vector<int16_t, UninitialisedAllocator<int16_t>>;
 
 struct Component {
   int32_t id = 0;  // 1, 2, 3 once sampled; 0 before
   int32_t h = 1;
   int32_t v = 1;
   int32_t tq = 0;  // quantisation table: 0 for component 0, 1 for the others
-  std::vector<int16_t> coefficients;  // quantised blocks in raster order, each in zig-zag order
+  CoefficientPlane coefficients;  // quantised blocks in raster order, each in zig-zag order
 };
 
 struct ComponentSet {

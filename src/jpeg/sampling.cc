@@ -6,12 +6,12 @@ namespace pictora::jpeg {
 namespace {
 
 // One plane from the surface's lowest padded_height rows, block row by block row.
-std::vector<int16_t> SamplePlane(const PlaneGeometry& plane, const CaptureSurface& surface,
+CoefficientPlane SamplePlane(const PlaneGeometry& plane, const CaptureSurface& surface,
                                  const ColourWeights& weights, const float* divisors,
                                  const BlockKernels& kernels) {
   const auto width = static_cast<size_t>(plane.padded_width);
   const auto blocks = static_cast<size_t>(plane.blocks_across());
-  std::vector<int16_t> coefficients(static_cast<size_t>(plane.sample_count()));
+  CoefficientPlane coefficients(static_cast<size_t>(plane.sample_count()));
   std::vector<float> band(8 * width);
   for (int32_t r = 0; r < plane.blocks_down(); ++r) {
     for (int32_t y = 0; y < 8; ++y) {

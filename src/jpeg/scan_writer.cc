@@ -19,7 +19,7 @@ void WriteSingleScan(OutputBuffer& out, const std::vector<Component>& components
                      const AcMasks& masks, int32_t j, const HuffmanTables& tables) {
   WriteScanHeader(out, components, j, j);
   BitWriter writer(out);
-  const std::vector<int16_t>& plane = components[j].coefficients;
+  const CoefficientPlane& plane = components[j].coefficients;
   const HuffmanTable& dc = tables.dc[TableOf(j)];
   const HuffmanTable& ac = tables.ac[TableOf(j)];
   int32_t predictor = 0;

@@ -36,7 +36,7 @@ std::vector<PlaneGeometry> CheckedPlanes(const EncoderState& state) {
 AcMasks NonZeroMasks(const std::vector<Component>& components, const BlockKernels& kernels) {
   AcMasks masks(components.size());
   for (size_t j = 0; j < components.size(); ++j) {
-    const std::vector<int16_t>& plane = components[j].coefficients;
+    const CoefficientPlane& plane = components[j].coefficients;
     masks[j].resize(plane.size() / 64);
     kernels.ac_masks(plane.data(), masks[j].size(), masks[j].data());
   }

@@ -32,7 +32,7 @@ bool IsInterleaved(const std::vector<ScanGroup>& groups, int32_t j) {
 
 }  // namespace
 
-void CountDcSymbolsSequential(const std::vector<int16_t>& plane, SymbolCounts& counts) {
+void CountDcSymbolsSequential(const CoefficientPlane& plane, SymbolCounts& counts) {
   int32_t predictor = 0;
   for (size_t at = 0; at < plane.size(); at += 64) {
     ++counts[Category(plane[at] - predictor)];
@@ -43,7 +43,7 @@ void CountDcSymbolsSequential(const std::vector<int16_t>& plane, SymbolCounts& c
 void CountDcSymbolsInterleaved(const std::vector<Component>& components,
                                const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                                int32_t j, SymbolCounts& counts) {
-  const std::vector<int16_t>& plane = components[j].coefficients;
+  const CoefficientPlane& plane = components[j].coefficients;
   int32_t predictor = 0;
   ForEachInterleavedBlock(components, planes, frame, j, j, [&](int32_t, int64_t offset) {
     if (offset < 0) {
@@ -55,7 +55,7 @@ void CountDcSymbolsInterleaved(const std::vector<Component>& components,
   });
 }
 
-void CountAcSymbols(const std::vector<int16_t>& plane, const std::vector<uint64_t>& masks,
+void CountAcSymbols(const CoefficientPlane& plane, const std::vector<uint64_t>& masks,
                     SymbolCounts& counts) {
   for (size_t b = 0; b < masks.size(); ++b) {
     const int16_t* block = plane.data() + 64 * b;

@@ -16,13 +16,13 @@ namespace pictora::jpeg {
 inline int32_t TableOf(int32_t component_index) { return component_index == 0 ? 0 : 1; }
 
 // DC symbols of a plane coded alone, in plane order.
-void CountDcSymbolsSequential(const std::vector<int16_t>& plane, SymbolCounts& counts);
+void CountDcSymbolsSequential(const CoefficientPlane& plane, SymbolCounts& counts);
 // DC symbols of component j in an interleaved scan: its dummy blocks count category 0.
 void CountDcSymbolsInterleaved(const std::vector<Component>& components,
                                const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                                int32_t j, SymbolCounts& counts);
 // AC symbols of every block of a plane, given the blocks' non-zero masks.
-void CountAcSymbols(const std::vector<int16_t>& plane, const std::vector<uint64_t>& masks,
+void CountAcSymbols(const CoefficientPlane& plane, const std::vector<uint64_t>& masks,
                     SymbolCounts& counts);
 
 struct HuffmanTables {
