@@ -20,9 +20,6 @@ inline int32_t Category(int32_t v) {
 // (the caller keeps the low s bits).
 inline uint32_t ExtraBits(int32_t v) { return static_cast<uint32_t>(v < 0 ? v - 1 : v); }
 
-// Per component, per block: bit z set when AC coefficient z (zig-zag order) is non-zero.
-// Both passes walk the non-zero coefficients by these masks.
-using AcMasks = std::vector<std::vector<uint64_t>>;
 
 // The picture-wide quantities an MCU grid depends on.
 struct FrameSize {

@@ -16,22 +16,22 @@ void PutSymbol(BitWriter& writer, const HuffmanTable& table, int32_t symbol, int
 }
 
 void WriteSingleScan(OutputBuffer& out, const std::vector<Component>& components,
-                     const AcMasks& masks, int32_t j, const HuffmanTables& tables) {
+                     const PlaneSummaries& summaries, int32_t j, const HuffmanTables& tables) {
   WriteScanHeader(out, components, j, j);
   BitWriter writer(out);
   const CoefficientPlane& plane = components[j].coefficients;
   const HuffmanTable& dc = tables.dc[TableOf(j)];
   const HuffmanTable& ac = tables.ac[TableOf(j)];
   int32_t predictor = 0;
-  for (size_t b = 0; b < masks[j].size(); ++b) {
+  for (size_t b = 0; b < summaries[j].ac_masks.size(); ++b) {
     writer.ReserveBlock();
-    CodeBlock(writer, plane.data() + 64 * b, masks[j][b], predictor, dc, ac);
+    CodeBlock(writer, plane.data() + 64 * b, summaries[j].ac_masks[b], predictor, dc, ac);
   }
   writer.Flush();
 }
 
 void WriteInterleavedScan(OutputBuffer& out, const std::vector<Component>& components,
-                          const std::vector<PlaneGeometry>& planes, const AcMasks& masks,
+                          const std::vector<PlaneGeometry>& planes, const PlaneSummaries& summaries,
                           const FrameSize& frame, const ScanGroup& group,
                           const HuffmanTables& tables) {
   WriteScanHeader(out, components, group.first, group.last);
@@ -50,7 +50,7 @@ void WriteInterleavedScan(OutputBuffer& out, const std::vector<Component>& compo
                               CodeBlock(writer, dummy, 0, predictor, dc, ac);
                             } else {
                               CodeBlock(writer, components[j].coefficients.data() + offset,
-                                        masks[j][static_cast<size_t>(offset / 64)], predictor, dc, ac);
+                                        summaries[j].ac_masks[static_cast<size_t>(offset / 64)], predictor, dc, ac);
                             }
                           });
   writer.Flush();
@@ -80,13 +80,13 @@ void CodeBlock(BitWriter& writer, const int16_t* block, uint64_t mask, int32_t& 
 }
 
 void WriteScans(OutputBuffer& out, const std::vector<Component>& components,
-                const std::vector<PlaneGeometry>& planes, const AcMasks& masks,
+                const std::vector<PlaneGeometry>& planes, const PlaneSummaries& summaries,
                 const FrameSize& frame, const HuffmanTables& tables) {
   for (const ScanGroup& group : GroupIntoScans(components)) {
     if (group.interleaved()) {
-      WriteInterleavedScan(out, components, planes, masks, frame, group, tables);
+      WriteInterleavedScan(out, components, planes, summaries, frame, group, tables);
     } else {
-      WriteSingleScan(out, components, masks, group.first, tables);
+      WriteSingleScan(out, components, summaries, group.first, tables);
     }
   }
 }

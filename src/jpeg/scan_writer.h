@@ -19,7 +19,7 @@ void CodeBlock(BitWriter& writer, const int16_t* block, uint64_t mask, int32_t& 
 
 // Every scan of the picture, one per component group, each with its SOS header.
 void WriteScans(OutputBuffer& out, const std::vector<Component>& components,
-                const std::vector<PlaneGeometry>& planes, const AcMasks& masks,
+                const std::vector<PlaneGeometry>& planes, const PlaneSummaries& summaries,
                 const FrameSize& frame, const HuffmanTables& tables);
 
 }  // namespace pictora::jpeg

@@ -33,24 +33,14 @@ std::vector<PlaneGeometry> CheckedPlanes(const EncoderState& state) {
   return planes;
 }
 
-AcMasks NonZeroMasks(const std::vector<Component>& components, const BlockKernels& kernels) {
-  AcMasks masks(components.size());
-  for (size_t j = 0; j < components.size(); ++j) {
-    const CoefficientPlane& plane = components[j].coefficients;
-    masks[j].resize(plane.size() / 64);
-    kernels.ac_masks(plane.data(), masks[j].size(), masks[j].data());
-  }
-  return masks;
-}
-
 }  // namespace
 
 void BuildStream(EncoderState& state, std::string_view fixed_comment) {
   const std::vector<PlaneGeometry> planes = CheckedPlanes(state);
   const FrameSize frame{state.width, state.height, state.set.max_h, state.set.max_v};
   const std::vector<Component>& components = state.set.components;
-  const AcMasks masks = NonZeroMasks(components, SelectedKernels());
-  const int32_t estimate = PlanHuffmanTables(components, planes, masks, frame, state.huffman);
+  const PlaneSummaries summaries = SummarisePlanes(components, SelectedKernels());
+  const int32_t estimate = PlanHuffmanTables(components, planes, summaries, frame, state.huffman);
 
   const double capacity = estimate * 1.3 + 1000.0 + static_cast<double>(CharacterCount(state.comment));
   OutputBuffer& out = state.output;
@@ -70,7 +60,7 @@ void BuildStream(EncoderState& state, std::string_view fixed_comment) {
     WriteHuffmanTable(out, state.huffman.dc[1], 1, false);
     WriteHuffmanTable(out, state.huffman.ac[1], 1, true);
   }
-  WriteScans(out, components, planes, masks, frame, state.huffman);
+  WriteScans(out, components, planes, summaries, frame, state.huffman);
   WriteMarker(out, kEOI);
 }
 

@@ -1,5 +1,6 @@
 #include "jpeg/symbol_counts.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -30,52 +31,74 @@ bool IsInterleaved(const std::vector<ScanGroup>& groups, int32_t j) {
   return false;
 }
 
+// The AC symbols of one block: ZRLs before a non-zero value after more than 15 zeros,
+// run/size symbols, and an EOB after trailing zeros.
+void CountAcSymbols(const int16_t* block, uint64_t mask, SymbolCounts& counts) {
+  int32_t previous = 0;
+  while (mask != 0) {
+    const int32_t z = std::countr_zero(mask);
+    int32_t run = z - previous - 1;
+    for (; run > 15; run -= 16) ++counts[kZeroRun];
+    ++counts[16 * run + Category(block[z])];
+    previous = z;
+    mask &= mask - 1;
+  }
+  if (previous < 63) ++counts[kEndOfBlock];
+}
+
 }  // namespace
 
-void CountDcSymbolsSequential(const CoefficientPlane& plane, SymbolCounts& counts) {
+PlaneSummaries SummarisePlanes(const std::vector<Component>& components,
+                               const BlockKernels& kernels) {
+  // Chunks of blocks small enough to stay in cache between the mask kernel and the counting.
+  constexpr size_t kChunk = 256;
+  PlaneSummaries summaries(components.size());
+  for (size_t j = 0; j < components.size(); ++j) {
+    const int16_t* plane = components[j].coefficients.data();
+    const size_t blocks = components[j].coefficients.size() / 64;
+    PlaneSummary& s = summaries[j];
+    s.dc.resize(blocks);
+    s.ac_masks.resize(blocks);
+    for (size_t first = 0; first < blocks; first += kChunk) {
+      const size_t n = std::min(kChunk, blocks - first);
+      kernels.ac_masks(plane + 64 * first, n, s.ac_masks.data() + first);
+      for (size_t b = first; b < first + n; ++b) {
+        s.dc[b] = plane[64 * b];
+        CountAcSymbols(plane + 64 * b, s.ac_masks[b], s.ac_counts);
+      }
+    }
+  }
+  return summaries;
+}
+
+void CountDcSymbolsSequential(const std::vector<int16_t>& dc, SymbolCounts& counts) {
   int32_t predictor = 0;
-  for (size_t at = 0; at < plane.size(); at += 64) {
-    ++counts[Category(plane[at] - predictor)];
-    predictor = plane[at];
+  for (int16_t value : dc) {
+    ++counts[Category(value - predictor)];
+    predictor = value;
   }
 }
 
 void CountDcSymbolsInterleaved(const std::vector<Component>& components,
                                const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
-                               int32_t j, SymbolCounts& counts) {
-  const CoefficientPlane& plane = components[j].coefficients;
+                               int32_t j, const std::vector<int16_t>& dc, SymbolCounts& counts) {
   int32_t predictor = 0;
   ForEachInterleavedBlock(components, planes, frame, j, j, [&](int32_t, int64_t offset) {
     if (offset < 0) {
       ++counts[0];
       return;
     }
-    ++counts[Category(plane[offset] - predictor)];
-    predictor = plane[offset];
+    const int32_t value = dc[static_cast<size_t>(offset / 64)];
+    ++counts[Category(value - predictor)];
+    predictor = value;
   });
 }
 
-void CountAcSymbols(const CoefficientPlane& plane, const std::vector<uint64_t>& masks,
-                    SymbolCounts& counts) {
-  for (size_t b = 0; b < masks.size(); ++b) {
-    const int16_t* block = plane.data() + 64 * b;
-    uint64_t mask = masks[b];
-    int32_t previous = 0;
-    while (mask != 0) {
-      const int32_t z = std::countr_zero(mask);
-      int32_t run = z - previous - 1;
-      for (; run > 15; run -= 16) ++counts[kZeroRun];
-      ++counts[16 * run + Category(block[z])];
-      previous = z;
-      mask &= mask - 1;
-    }
-    if (previous < 63) ++counts[kEndOfBlock];
-  }
-}
 
 int32_t PlanHuffmanTables(const std::vector<Component>& components,
-                          const std::vector<PlaneGeometry>& planes, const AcMasks& masks,
-                          const FrameSize& frame, HuffmanTables& tables) {
+                          const std::vector<PlaneGeometry>& planes,
+                          const PlaneSummaries& summaries, const FrameSize& frame,
+                          HuffmanTables& tables) {
   const std::vector<ScanGroup> groups = GroupIntoScans(components);
   const int32_t count = static_cast<int32_t>(components.size());
   SymbolCounts counts{};
@@ -86,9 +109,9 @@ int32_t PlanHuffmanTables(const std::vector<Component>& components,
       if (TableOf(j) != t) continue;
       used = true;
       if (IsInterleaved(groups, j)) {
-        CountDcSymbolsInterleaved(components, planes, frame, j, counts);
+        CountDcSymbolsInterleaved(components, planes, frame, j, summaries[j].dc, counts);
       } else {
-        CountDcSymbolsSequential(components[j].coefficients, counts);
+        CountDcSymbolsSequential(summaries[j].dc, counts);
       }
     }
     if (!used) continue;
@@ -99,7 +122,7 @@ int32_t PlanHuffmanTables(const std::vector<Component>& components,
 
     for (int32_t j = 0; j < count; ++j) {
       if (TableOf(j) != t) continue;
-      CountAcSymbols(components[j].coefficients, masks[j], counts);
+      for (int32_t s = 0; s < 256; ++s) counts[s] += summaries[j].ac_counts[s];
       if (IsInterleaved(groups, j)) {
         const int64_t grid_blocks = int64_t{frame.mcus_across()} * frame.mcus_down() *
                                     components[j].h * components[j].v;
