@@ -174,7 +174,9 @@ Bytes WriteIconDib(uint16_t bits, int width, int height, const std::vector<Bgr>&
   Put32(dib, static_cast<uint32_t>(height * 2));
   Put16(dib, 1);
   Put16(dib, bits);
-  for (int i = 0; i < 6; ++i) Put32(dib, 0);
+  for (int i = 0; i < 4; ++i) Put32(dib, 0);
+  Put32(dib, static_cast<uint32_t>(palette.size()));  // colours used
+  Put32(dib, 0);
   for (const Bgr& c : palette) dib.push_back(c.b), dib.push_back(c.g), dib.push_back(c.r), dib.push_back(0);
   for (int row = 0; row < height; ++row) {
     PutRow(dib, bits, width, [&](int x) { return value(x, height - 1 - row); });

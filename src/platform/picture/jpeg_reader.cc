@@ -26,6 +26,7 @@ std::optional<Segments> FindSegments(const ByteView& v) {
     while (v.Has(pos, 1) && v.U8(pos) == 0xFF) ++pos;  // fill bytes
     if (!v.Has(pos, 1)) return std::nullopt;
     const uint8_t marker = v.U8(pos++);
+    if (marker < 0xC0 && marker != 0x01) return std::nullopt;  // not a marker
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
     if (marker == 0xD9) return std::nullopt;  // the end before any scan
     if (!v.Has(pos, 2)) return std::nullopt;
