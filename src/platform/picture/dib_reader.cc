@@ -1,5 +1,6 @@
 #include "platform/picture/dib_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
@@ -224,8 +225,8 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
   if (h.bits <= 8) {
     const uint32_t depth_max = 1u << h.bits;
     uint64_t count = (h.colors_used == 0 || h.colors_used > depth_max) ? depth_max : h.colors_used;
-    size_t room = dib.size() > h.palette_offset ? dib.size() - h.palette_offset : 0;
-    if (pixel_offset) room = *pixel_offset > h.palette_offset ? *pixel_offset - h.palette_offset : 0;
+    const size_t end = pixel_offset ? std::min(*pixel_offset, dib.size()) : dib.size();
+    const size_t room = end > h.palette_offset ? end - h.palette_offset : 0;
     if (count * h.palette_entry > room) {
       if (icon) return std::nullopt;
       count = room / h.palette_entry;
