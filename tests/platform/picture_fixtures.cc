@@ -208,11 +208,8 @@ Bytes WriteIco(const std::vector<IconEntry>& entries, bool cursor) {
   return file;
 }
 
-namespace {
-
-// A little- or big-endian TIFF block with one orientation tag, after "Exif\0\0".
-Bytes ExifSegment(int orientation, bool big_endian) {
-  Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+Bytes ExifTiff(int orientation, bool big_endian) {
+  Bytes b;
   auto u16 = [&](uint32_t v) {
     if (big_endian) b.push_back(static_cast<uint8_t>(v >> 8)), b.push_back(static_cast<uint8_t>(v));
     else b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8));
@@ -231,8 +228,6 @@ Bytes ExifSegment(int orientation, bool big_endian) {
   u32(0);
   return b;
 }
-
-}  // namespace
 
 Bytes WriteJpeg(const JpegSpec& spec, int width, int height, const PixelFn& pixel) {
   jpeg_compress_struct cinfo;
@@ -263,7 +258,9 @@ Bytes WriteJpeg(const JpegSpec& spec, int width, int height, const PixelFn& pixe
   if (spec.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   if (spec.orientation != 0) {
-    const Bytes exif = ExifSegment(spec.orientation, spec.big_endian_exif);
+    Bytes exif = {'E', 'x', 'i', 'f', 0, 0};
+    const Bytes tiff = ExifTiff(spec.orientation, spec.big_endian_exif);
+    exif.insert(exif.end(), tiff.begin(), tiff.end());
     jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
   }
   Bytes row(static_cast<size_t>(width) * 4);
@@ -441,6 +438,41 @@ Bytes WriteWebp(int width, int height, const PixelFn& pixel,
 
 uint8_t OverWhite8(int value, int alpha) {
   return static_cast<uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+namespace {
+
+std::vector<Bgr> SampleColours(int n) {
+  std::vector<Bgr> p;
+  for (int i = 0; i < n; ++i) {
+    p.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(250 - i * 3), static_cast<uint8_t>(i * 61 % 256)});
+  }
+  return p;
+}
+
+}  // namespace
+
+std::vector<Sample> SampleFiles() {
+  auto colour = [](int x, int y) { return Bgr{static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 11), 99}; };
+  std::vector<Sample> files;
+  BmpSpec bmp;
+  files.push_back({"bmp", WriteBmp(bmp, 9, 7, [](int x, int y) { return uint32_t(x * 1000 + y); })});
+  BmpSpec rle;
+  rle.bits = 8, rle.compression = 1, rle.palette = SampleColours(8);
+  files.push_back({"bmp-rle8", WriteBmp(rle, 9, 7, [](int x, int) { return uint32_t(x / 3); })});
+  const Bytes icon = WriteIconDib(8, 16, 16, SampleColours(16), [](int x, int) { return uint32_t(x % 16); },
+                                  [](int x, int) { return x < 3; });
+  files.push_back({"ico", WriteIco({{16, 16, 8, icon}})});
+  files.push_back({"jpeg", WriteJpeg({}, 24, 16, colour)});
+  files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour)});
+  files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour)});
+  files.push_back({"gif", WriteGif({12, 10, 1, 1, true, 2}, 10, 8, SampleColours(8), [](int x, int y) { return uint8_t((x + y) % 8); }), 2});
+  PngSpec png;
+  png.colour_type = 6, png.interlace = true;
+  files.push_back({"png", WritePng(png, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x), uint16_t(y), 7, uint16_t(x * y)}; }), 12});
+  files.push_back({"webp", WriteWebp(9, 7, colour, [](int x, int) { return x * 20; })});
+  files.push_back({"webp-lossy", WriteWebp(9, 7, colour, [](int, int) { return -1; }, 80)});
+  return files;
 }
 
 std::vector<Bytes> Truncations(const Bytes& file) {

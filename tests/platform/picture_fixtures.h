@@ -100,6 +100,17 @@ Bytes WriteWebp(int width, int height, const PixelFn& pixel,
 // The colour of a pixel with 8-bit alpha over white, as the readers composite it.
 uint8_t OverWhite8(int value, int alpha);
 
+// The TIFF block of an EXIF APP1 segment holding one orientation tag (after "Exif\0\0").
+Bytes ExifTiff(int orientation, bool big_endian);
+
+// One small file of every format and variant family, for damage tests and fuzzing seeds.
+struct Sample {
+  std::string name;  // starts with the format's name: bmp, ico, jpeg, gif, png, webp
+  Bytes file;
+  size_t trailer = 0;  // bytes at the end after the last pixel data (GIF trailer, PNG IEND)
+};
+std::vector<Sample> SampleFiles();
+
 // Copies cut short at several lengths and copies with bytes changed, for damage tests.
 std::vector<Bytes> Truncations(const Bytes& file);
 

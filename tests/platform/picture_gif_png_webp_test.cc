@@ -153,36 +153,6 @@ TEST(WebpReader, LosslessExactLossyClose) {
   EXPECT_TRUE(SamePixels(*lossy, 32, 16, flat, 24));
 }
 
-struct Sample {
-  std::string name;
-  Bytes file;
-  size_t trailer = 0;  // bytes at the end after the last pixel data (GIF trailer, PNG IEND)
-};
-
-// One small file of every format and variant family, for the damage tests.
-std::vector<Sample> SampleFiles() {
-  auto colour = [](int x, int y) { return Bgr{static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 11), 99}; };
-  std::vector<Sample> files;
-  BmpSpec bmp;
-  files.push_back({"bmp", WriteBmp(bmp, 9, 7, [](int x, int y) { return uint32_t(x * 1000 + y); })});
-  BmpSpec rle;
-  rle.bits = 8, rle.compression = 1, rle.palette = Colours(8);
-  files.push_back({"bmp-rle8", WriteBmp(rle, 9, 7, [](int x, int) { return uint32_t(x / 3); })});
-  const Bytes icon = WriteIconDib(8, 16, 16, Colours(16), [](int x, int) { return uint32_t(x % 16); },
-                                  [](int x, int) { return x < 3; });
-  files.push_back({"ico", WriteIco({{16, 16, 8, icon}})});
-  files.push_back({"jpeg", WriteJpeg({}, 24, 16, colour)});
-  files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour)});
-  files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour)});
-  files.push_back({"gif", WriteGif({12, 10, 1, 1, true, 2}, 10, 8, Colours(8), [](int x, int y) { return uint8_t((x + y) % 8); }), 2});
-  PngSpec png;
-  png.colour_type = 6, png.interlace = true;
-  files.push_back({"png", WritePng(png, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x), uint16_t(y), 7, uint16_t(x * y)}; }), 12});
-  files.push_back({"webp", WriteWebp(9, 7, colour, [](int x, int) { return x * 20; })});
-  files.push_back({"webp-lossy", WriteWebp(9, 7, colour, [](int, int) { return -1; }, 80)});
-  return files;
-}
-
 TEST(Readers, RecogniseFormatsByTheirBytesOnly) {
   for (const Sample& s : SampleFiles()) EXPECT_TRUE(DecodeAny(s.file).has_value()) << s.name;
   const std::string text = "This is a text file, not a picture.\n";
