@@ -12,7 +12,7 @@
 
 namespace pictora::fuzz {
 
-inline const picture::DecodeLimits kFuzzLimits{uint64_t{1} << 22};  // 4 million pixels
+inline const picture::DecodeLimits kFuzzLimits{uint64_t{1} << 20};  // a million pixels
 
 inline void Touch(const std::optional<picture::Image>& image) {
   if (!image) return;

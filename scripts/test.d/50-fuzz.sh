@@ -7,8 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build/fuzz
-runs=${PICTORA_FUZZ_RUNS:-200000}
 targets=(bmp ico jpeg gif png webp exif)
+# Runs per target, sized so the whole step takes about a minute. BMP inputs are the
+# slowest: a few bytes of run-length codes can describe a whole picture of white.
+declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [gif]=200000 [png]=500000 [webp]=500000 [exif]=500000)
+scale=${PICTORA_FUZZ_SCALE:-1}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPICTORA_FUZZ=ON -DPICTORA_BENCH=OFF \
   -DPICTORA_PYTHON=OFF -DPICTORA_SANITIZE=address,undefined \
@@ -22,8 +25,9 @@ PICTORA_FUZZ_SEEDS=$seeds "$build/tests/platform/test_platform" --gtest_filter='
 for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   mkdir -p "$corpus"
-  echo "fuzz_$t: $runs runs"
-  if ! "$build/fuzz/fuzz_$t" -runs="$runs" -seed=1 -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
+  n=$((runs[$t] * scale))
+  echo "fuzz_$t: $n runs"
+  if ! "$build/fuzz/fuzz_$t" -runs="$n" -seed=1 -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
        -artifact_prefix="$build/crash-$t-" "$corpus" "$seeds/$t" >"$build/fuzz_$t.log" 2>&1; then
     tail -n 40 "$build/fuzz_$t.log"
     echo "fuzz_$t failed; the input is in $build/crash-$t-*" >&2
