@@ -8,6 +8,14 @@
 namespace pictora::gdi::draw {
 namespace {
 
+// Built with PICTORA_FORCE_SCALAR, every kernel runs its scalar twin (to check that the
+// whole suite gives the same results without the vectorised paths).
+#ifdef PICTORA_FORCE_SCALAR
+constexpr bool kVectorAllowed = false;
+#else
+constexpr bool kVectorAllowed = true;
+#endif
+
 // Divides by the common factor of all weights and the total.
 void Reduce(AxisWeights* axis) {
   uint32_t g = axis->total;
@@ -189,6 +197,7 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
               const PixelView& dst, int32_t dx, int32_t dy, bool vectorised) {
   if (tx0 >= tx1 || ty0 >= ty1) return;
+  vectorised = vectorised && kVectorAllowed;
   const size_t channels = src.format == PixelFormat::kBgr24 ? 3 : 4;
   // The source columns the targets need; windows move monotonically in one direction.
   int32_t c0 = INT32_MAX, c1 = INT32_MIN;
