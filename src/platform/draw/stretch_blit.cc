@@ -126,7 +126,7 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   std::optional<Surface> target = WriteSurface(dst);
   if (!target) return FALSE;
   if (w == 0 || h == 0) return TRUE;
-  if (ws == 0 || hs == 0) return FALSE;
+  if (ws == 0 || hs == 0 || w == INT32_MIN || h == INT32_MIN || ws == INT32_MIN || hs == INT32_MIN) return FALSE;
   const bool halftone = target->state.stretch_mode == HALFTONE;
 
   std::optional<DcState> from = ReadContext(src);
