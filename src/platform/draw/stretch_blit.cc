@@ -93,7 +93,6 @@ void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelVie
 // less than half its size both ways. The largest denominator that still leaves at least
 // twice the target size is used; the bitmap itself stays undecoded.
 bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
-  DeferredPixels* source = bitmap.deferred_source();
   const int64_t width = bitmap.width(), height = bitmap.height();
   for (uint32_t denominator : {8u, 4u, 2u}) {
     int64_t rw = (width + denominator - 1) / denominator, rh = (height + denominator - 1) / denominator;
@@ -101,7 +100,7 @@ bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
     int32_t got_w = 0, got_h = 0;
     uint32_t stride = 0;
     std::unique_ptr<uint8_t[]> bits;
-    if (!source->DecodeReduced(denominator, &got_w, &got_h, &bits, &stride)) return false;
+    if (!bitmap.DecodeReduced(denominator, &got_w, &got_h, &bits, &stride)) return false;
     if (bits == nullptr || got_w != rw || got_h != rh || stride < 3 * rw) return false;
     PixelView view;
     view.width = got_w;
