@@ -188,6 +188,14 @@ TEST(DrawStretch, VectorisedEqualsScalar) {
     draw::AccumulateRowScalar(src.data(), 4000, a.data(), n);
     draw::AccumulateRowVector(src.data(), 4000, b.data(), n);
     EXPECT_EQ(a, b) << n;
+    for (size_t count : {1u, 4u, 7u}) {  // several rows at once: whole groups of four and the rest
+      std::vector<const uint8_t*> rows(count, src.data());
+      std::vector<uint32_t> weights(count);
+      for (auto& w : weights) w = uint32_t(rng() % 4096);
+      draw::AccumulateRowsScalar(rows.data(), weights.data(), count, a.data(), n);
+      draw::AccumulateRowsVector(rows.data(), weights.data(), count, b.data(), n);
+      EXPECT_EQ(a, b) << n << " x " << count;
+    }
   }
   for (Size s : {Size{301, 41, 100, 13}, Size{97, 50, 301, 77}, Size{1024, 8, 7, 8}}) {
     std::vector<uint8_t> src(3 * s.sw * s.sh), one(3 * s.dw * s.dh), two(3 * s.dw * s.dh);
