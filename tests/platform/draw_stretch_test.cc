@@ -176,6 +176,21 @@ TEST(DrawStretch, ConvertsBetweenFormats) {
   }
 }
 
+// Within one bitmap the source is read whole before anything is written.
+TEST(DrawStretch, SourceAndTargetInOneBitmap) {
+  for (int bpp : {24, 32}) {
+    Canvas c(20, 12, bpp), copy(20, 12, bpp), want(20, 12, bpp);
+    c.Randomise(4);
+    std::memcpy(copy.bits, c.bits, c.stride * 12);
+    std::memcpy(want.bits, c.bits, c.stride * 12);
+    SetStretchBltMode(c.dc, HALFTONE);
+    SetStretchBltMode(want.dc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(c.dc, 3, 2, 15, 9, c.dc, 0, 0, 20, 12, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(want.dc, 3, 2, 15, 9, copy.dc, 0, 0, 20, 12, SRCCOPY));
+    EXPECT_EQ(std::memcmp(c.bits, want.bits, c.stride * 12), 0) << bpp;
+  }
+}
+
 // The vectorised pass must give the very bytes of the scalar one.
 TEST(DrawStretch, VectorisedEqualsScalar) {
   std::mt19937 rng(17);

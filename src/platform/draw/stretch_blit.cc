@@ -64,9 +64,12 @@ void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelVie
   wy.Drawn(&ty0, &ty1);
   if (tx0 >= tx1 || ty0 >= ty1) return;
 
-  const PixelFormat kernel = from.format == PixelFormat::kBgr24 && to.format == PixelFormat::kBgr24
-                                 ? PixelFormat::kBgr24
-                                 : PixelFormat::kBgrx32;
+  // 24-bit pixels are resampled in place; everything else (and a source in the target's
+  // own bitmap, which is copied first) as B, G, R, X.
+  const PixelFormat kernel =
+      !same_bitmap && from.format == PixelFormat::kBgr24 && to.format == PixelFormat::kBgr24
+          ? PixelFormat::kBgr24
+          : PixelFormat::kBgrx32;
   // The source pixels the kept targets read, when they must be converted or copied first.
   PixelView src = from;
   int32_t sx = s.x, sy = s.y;
