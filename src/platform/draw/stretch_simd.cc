@@ -1,5 +1,5 @@
-// The vectorised twin of the vertical resampling pass, compiled for every target Highway
-// supports and chosen at run time.
+// The vectorised twins of the resampling passes (vertical sums, horizontal gathering),
+// compiled for every target Highway supports and chosen at run time.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/draw/stretch_simd.cc"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
