@@ -151,14 +151,19 @@ PicturePtr FromJpeg(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned)
 }
 
 // `owned`, when given, holds the same bytes and may be taken over (no copy for a JPEG).
+// Running out of memory gives no picture, as any other picture that cannot be made.
 PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
-  switch (DetectFormat(bytes)) {
-    case Format::kNone: return nullptr;
-    case Format::kJpeg: return FromJpeg(bytes, owned);
-    default: break;
+  try {
+    switch (DetectFormat(bytes)) {
+      case Format::kNone: return nullptr;
+      case Format::kJpeg: return FromJpeg(bytes, owned);
+      default: break;
+    }
+    const std::optional<Image> image = DecodeAny(bytes);
+    return image ? FromImage(*image) : nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  const std::optional<Image> image = DecodeAny(bytes);
-  return image ? FromImage(*image) : nullptr;
 }
 
 }  // namespace
