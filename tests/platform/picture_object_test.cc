@@ -155,6 +155,12 @@ TEST(PictureObject, RenderDrawsUprightFromHiMetricExtents) {
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 9; ++x) EXPECT_EQ(same.Bgr(x, y), Rgb(x, y)) << x << "," << y;
   }
+  // A positive source height runs from the bottom edge upwards: the picture upside down.
+  Canvas flipped(9, 6, 32);
+  ASSERT_TRUE(picture->Render(flipped.dc, 0, 0, 9, 6, 0, 0, w, h));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(flipped.Bgr(x, y), Rgb(x, 5 - y)) << x << "," << y;
+  }
   // A part of the picture: its bottom-right 3 x 2 pixels, into a rectangle at (1, 1).
   Canvas part(5, 4, 32);
   ASSERT_TRUE(picture->Render(part.dc, 1, 1, 3, 2, PixelsToHiMetric(6), PixelsToHiMetric(2),
