@@ -42,18 +42,11 @@ void Resize::LoadImgMarkPic(const std::string& file_path) {
 
 int32_t Resize::GetSourceInfo(int32_t& width, int32_t& height) {
   State& s = *state_;
-  int32_t result = 0;
-  RunFramed(s.error_text, [&] {
-    if (!BuildSourcePicture(s)) {
-      s.error_text = kNoSourcePicture;
-      return;
-    }
+  return RunOnSourcePicture(s, [&] {
     const SourceSize size = SourcePictureSize(s);
     width = size.width;
     height = size.height;
-    result = 1;
   });
-  return result;
 }
 
 std::string Resize::ErrorInfo() const { return state_->error_text; }

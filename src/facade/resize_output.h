@@ -51,4 +51,21 @@ void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height
 ByteArray OutputJpegBytes(State& state, gdi::HDC canvas, int32_t width, int32_t height,
                           FactorSet factors);
 
+// The frame of the methods that report a missing source picture by replacing the error
+// text: builds the source picture, runs `steps` on it and gives 1, or 0 when there is no
+// picture or a failure was trapped.
+template <typename Steps>
+int32_t RunOnSourcePicture(State& state, Steps&& steps) {
+  int32_t result = 0;
+  RunFramed(state.error_text, [&] {
+    if (!BuildSourcePicture(state)) {
+      state.error_text = kNoSourcePicture;
+      return;
+    }
+    steps();
+    result = 1;
+  });
+  return result;
+}
+
 }  // namespace pictora::facade

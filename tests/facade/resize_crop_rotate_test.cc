@@ -1,6 +1,7 @@
 // Crop and rotation geometry, checked on the decoded JPEG written at quality 100.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -91,6 +92,13 @@ TEST_F(Geometry, CropShowsTheSourceInsideAndTheResourcePictureOutside) {
     }
     EXPECT_GT(checked_source + checked_resource, 0);
   }
+}
+
+TEST_F(Geometry, ACanvasOfNegativeSizeIsABadArgument) {
+  Load(MakeImage(40, 30, BlockColour));
+  EXPECT_EQ(resize_.CropImage(target_, 0, 0, -5, 10), 0);
+  EXPECT_EQ(resize_.ErrorInfo(), "5:无效的过程调用或参数");
+  EXPECT_FALSE(std::filesystem::exists(target_));
 }
 
 TEST_F(Geometry, RotatedCanvasSizes) {
