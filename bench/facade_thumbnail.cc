@@ -34,25 +34,17 @@ const char* BenchSource() {
   return source != nullptr ? source : "";
 }
 
-void BM_OutputSpic(benchmark::State& state) {
+void BM_Thumbnail(benchmark::State& state, bool binary) {
+  const std::string target = binary ? "/tmp/pictora-bench-binary.jpg" : "/tmp/pictora-bench-spic.jpg";
   for (auto _ : state) {
-    if (!MakeThumbnail(BenchSource(), "/tmp/pictora-bench-spic.jpg", false)) {
+    if (!MakeThumbnail(BenchSource(), target, binary)) {
       state.SkipWithError("set PICTORA_BENCH_SOURCE to a picture file");
       break;
     }
   }
 }
-BENCHMARK(BM_OutputSpic)->Unit(benchmark::kMillisecond);
-
-void BM_OutputBinary(benchmark::State& state) {
-  for (auto _ : state) {
-    if (!MakeThumbnail(BenchSource(), "/tmp/pictora-bench-binary.jpg", true)) {
-      state.SkipWithError("set PICTORA_BENCH_SOURCE to a picture file");
-      break;
-    }
-  }
-}
-BENCHMARK(BM_OutputBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Thumbnail, OutputSpic, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Thumbnail, OutputBinary, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
