@@ -1,6 +1,9 @@
 // The Resize object as a script sees it: its frame, messages and small methods.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "base/notice.h"
@@ -131,6 +134,33 @@ TEST_F(ResizeObject, OutputsStillWorkAfterFree) {
   EXPECT_EQ(resize.Free(), 1);
   EXPECT_EQ(resize.RotateImg(folder_.File("turn.jpg"), 30, 0xFFFFFF), 1);
   EXPECT_EQ(resize.ErrorInfo(), "");
+}
+
+// Resident memory in MB, from the kernel's count of pages.
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0;
+  statm >> pages >> pages;
+  return pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// The picture's bitmap is still selected into a context when the output lets the picture
+// go; unless it is taken out first, the drawing layer cannot delete it and every output
+// would keep a decoded copy of the source alive.
+TEST_F(ResizeObject, OutputsDoNotKeepDecodedSourcesAlive) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer holds freed memory back";
+#endif
+  Resize resize;
+  resize.LoadSoucePic(SourceFile(1000, 1000));  // 3 MB once decoded
+  const std::string target = folder_.File("out.jpg");
+  const double before = ResidentMegabytes();
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(resize.OutputSpic(target, 10, 10, 0), 1) << resize.ErrorInfo();
+    ASSERT_EQ(resize.CropImage(target, 0, 0, 10, 10), 1) << resize.ErrorInfo();
+    ASSERT_EQ(resize.RotateImg(target, 1, 0, 0), 1) << resize.ErrorInfo();
+  }
+  EXPECT_LT(ResidentMegabytes() - before, 60.0);
 }
 
 TEST_F(ResizeObject, QualityOutsideOneToHundredEncodesAtSeventyFive) {
