@@ -136,6 +136,17 @@ TEST_F(ResizeObject, OutputsStillWorkAfterFree) {
   EXPECT_EQ(resize.ErrorInfo(), "");
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PICTORA_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PICTORA_TEST_ASAN)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Resident memory in MB, from the kernel's count of pages.
 double ResidentMegabytes() {
   std::ifstream statm("/proc/self/statm");
@@ -148,9 +159,7 @@ double ResidentMegabytes() {
 // go; unless it is taken out first, the drawing layer cannot delete it and every output
 // would keep a decoded copy of the source alive.
 TEST_F(ResizeObject, OutputsDoNotKeepDecodedSourcesAlive) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer holds freed memory back";
-#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer holds freed memory back";
   Resize resize;
   resize.LoadSoucePic(SourceFile(1000, 1000));  // 3 MB once decoded
   const std::string target = folder_.File("out.jpg");
