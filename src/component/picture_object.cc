@@ -1,0 +1,45 @@
+// Picture objects for scripts: a picture of the picture services behind the platform's
+// picture interface (Handle, Width, Height, Type).
+#include <filesystem>
+
+#include "base/failure.h"
+#include "component/bound_object.h"
+#include "component/registry.h"
+
+#ifdef PICTORA_HAVE_PICTURES
+#include "platform/picture.h"
+#endif
+
+namespace pictora::component {
+
+#ifdef PICTORA_HAVE_PICTURES
+namespace {
+
+using picture::Picture;
+using Args = std::span<Variant>;
+using enum MemberKind;
+
+constexpr MemberBinding<Picture> kBindings[] = {
+    {"Handle", kPropertyGet, [](Picture& p, Args) { return Variant::Int32(static_cast<int32_t>(p.Handle())); }},
+    {"Type", kPropertyGet, [](Picture& p, Args) { return Variant::Int16(p.Type()); }},
+    {"Width", kPropertyGet, [](Picture& p, Args) { return Variant::Int32(p.Width()); }},
+    {"Height", kPropertyGet, [](Picture& p, Args) { return Variant::Int32(p.Height()); }},
+};
+
+}  // namespace
+#endif
+
+ObjectPtr LoadPicture(const std::string& path) {
+  if (path.empty()) throw Failure(FailureCode::kBadFileName);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) throw Failure(FailureCode::kFileNotFound);
+#ifdef PICTORA_HAVE_PICTURES
+  if (picture::PicturePtr p = picture::LoadPictureFromPath(path)) {
+    return std::make_shared<BoundObject<Picture>>(PictureInterface(), kBindings, std::move(p));
+  }
+#endif
+  // What script hosts answer for a file that holds no picture they read.
+  throw Failure(481, "无效图片");
+}
+
+}  // namespace pictora::component
