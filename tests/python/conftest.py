@@ -21,6 +21,21 @@ def is_bound(progid, member, *args):
 
 requires_resize = pytest.mark.skipif(
     not is_bound("Pictora.Resize", "CopyRight"), reason="Resize is not bound yet")
+
+
+def pictures_load():
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        path = f"{folder}/one.bmp"
+        Image.new("RGB", (1, 1)).save(path, "BMP")
+        try:
+            pictora.LoadPicture(path)
+        except pictora.DispatchError:
+            return False
+    return True
+
+
+requires_pictures = pytest.mark.skipif(not pictures_load(), reason="no picture services yet")
 requires_jpeg = pytest.mark.skipif(
     not is_bound("Pictora.cJpeg", "SaveBinary"), reason="cJpeg is not bound yet")
 

@@ -1,12 +1,14 @@
 """The scripting surface: creation, names, arguments, coercions and failure numbers."""
 
 import gc
+import subprocess
+import sys
 import threading
 
 import pytest
 
 import pictora
-from conftest import requires_jpeg, requires_resize
+from conftest import requires_jpeg, requires_pictures, requires_resize
 
 SOURCE_MISSING = "装载文件失败,请检查原文件的合法性!"
 
@@ -232,3 +234,39 @@ class TestJpeg:
         j.SampleHDC(lhdc=0, LWIDTH=8, lHeight=8, lSrcLeft=0, lSrcTop=0)
         assert j.SaveBinary() == by_default
         assert type(by_default) is bytes and by_default[:2] == b"\xff\xd8"
+
+
+def test_objects_still_alive_when_the_interpreter_exits():
+    code = ("import pictora\n"
+            "keep = [pictora.CreateObject(p) for p in ('Pictora.Resize', 'Pictora.cJpeg', 'Pictora.cImage')]\n"
+            "method = keep[0].ErrorInfo\n"
+            "holder = pictora.ByRef(keep[1])\n")
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+
+
+def test_load_picture_of_a_missing_file_is_53(tmp_path):
+    with pytest.raises(pictora.DispatchError) as raised:
+        pictora.LoadPicture(str(tmp_path / "missing.jpg"))
+    assert raised.value.number == 53
+    (tmp_path / "text.jpg").write_text("not a picture")
+    with pytest.raises(pictora.DispatchError) as raised:
+        pictora.LoadPicture(str(tmp_path / "text.jpg"))
+    assert raised.value.number == 481
+
+
+@requires_pictures
+def test_load_picture_and_a_handle_used_after_its_picture_is_gone(make_picture):
+    picture = pictora.LoadPicture(make_picture(96, 48, "PNG"))
+    assert (picture.Width, picture.Height, picture.Type) == (2540, 1270, 1)
+    assert picture.handle != 0
+    assert set(dir(picture)) == {"Handle", "Width", "Height", "Type"}
+    handle = picture.Handle
+    del picture
+    gc.collect()
+    j = pictora.CreateObject("Pictora.cJpeg")
+    try:  # a stale handle fails the way the platform fails, nothing worse
+        status = j.SampleHDC(handle, 8, 8)
+        assert status in (0, 1)
+    except pictora.DispatchError:
+        pass

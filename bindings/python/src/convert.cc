@@ -43,6 +43,13 @@ Variant ToVariant(py::handle value) {
   if (PyFloat_Check(value.ptr())) return Variant::Double(PyFloat_AsDouble(value.ptr()));
   if (PyUnicode_Check(value.ptr())) return Variant::String(value.cast<std::string>());
   if (py::isinstance<Object>(value)) return Variant::Object(value.cast<Object&>().object);
+  // Integers of other kinds (numpy's, enumerations) before buffers: numpy's integer
+  // scalars offer a buffer too, and they are numbers.
+  if (PyIndex_Check(value.ptr())) {
+    PyObject* index = PyNumber_Index(value.ptr());
+    if (!index) throw py::error_already_set();
+    return IntToVariant(py::reinterpret_steal<py::object>(index));
+  }
   if (PyObject_CheckBuffer(value.ptr())) return BufferToVariant(value);
   throw Failure(FailureCode::kTypeMismatch);
 }
