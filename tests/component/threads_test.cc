@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "component/bmp_fixture.h"
 #include "component/component.h"
 
 #if defined(PICTORA_HAVE_FACADE) && defined(PICTORA_HAVE_PICTURES)
@@ -16,33 +17,6 @@
 
 namespace pictora::component {
 namespace {
-
-void Put32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// A 24-bit bottom-up bitmap file of a colour gradient.
-void WriteBmp(const std::filesystem::path& path, uint32_t width, uint32_t height) {
-  const uint32_t row = (3 * width + 3) & ~3u;
-  std::string file = "BM";
-  Put32(file, 54 + row * height);
-  Put32(file, 0);
-  Put32(file, 54);
-  Put32(file, 40);
-  Put32(file, width);
-  Put32(file, height);
-  Put32(file, 1 | (24 << 16));  // planes 1, 24 bits per pixel
-  for (int i = 0; i < 6; ++i) Put32(file, 0);
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      file.push_back(static_cast<char>(x * 7));
-      file.push_back(static_cast<char>(y * 5));
-      file.push_back(static_cast<char>(x + y));
-    }
-    file.append(row - 3 * width, '\0');
-  }
-  std::ofstream(path, std::ios::binary) << file;
-}
 
 struct Sizes {
   int32_t width = 0, height = 0, picture_width = 0, picture_height = 0;
