@@ -40,6 +40,20 @@ class BoundObject final : public Object {
   std::shared_ptr<T> impl_;
 };
 
+// Adapters for the common rows of a member table: a property put (or a method) that passes
+// its one argument (read with `Read`, e.g. &Variant::int32) on, and a member without
+// arguments whose result `Make` turns into a variant (e.g. &Variant::String).
+template <auto Setter, auto Read, class T>
+Variant Put(T& self, std::span<Variant> args) {
+  (self.*Setter)((args[0].*Read)());
+  return {};
+}
+
+template <auto Getter, auto Make, class T>
+Variant Get(T& self, std::span<Variant>) {
+  return Make((self.*Getter)());
+}
+
 // An object of a class whose implementation has not landed: every member answers 438.
 inline ObjectPtr NewUnboundObject(const InterfaceInfo& interface_info) {
   struct Unbound {};

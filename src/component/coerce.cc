@@ -79,14 +79,22 @@ std::string FormatNumber(double value, int digits) {
 // Every numeric and Boolean value, and empty, as a double; 13 for the rest.
 double NumericValue(const Variant& v) {
   switch (v.type()) {
-    case VarType::kEmpty: return 0;
-    case VarType::kInt16: return v.int16();
-    case VarType::kInt32: return v.int32();
-    case VarType::kSingle: return v.single();
-    case VarType::kDouble: return v.dbl();
-    case VarType::kBool: return v.boolean();
-    case VarType::kString: return StringToDouble(v.string());
-    default: TypeMismatch();
+    case VarType::kEmpty:
+      return 0;
+    case VarType::kInt16:
+      return v.int16();
+    case VarType::kInt32:
+      return v.int32();
+    case VarType::kSingle:
+      return v.single();
+    case VarType::kDouble:
+      return v.dbl();
+    case VarType::kBool:
+      return v.boolean();
+    case VarType::kString:
+      return StringToDouble(v.string());
+    default:
+      TypeMismatch();
   }
 }
 
@@ -113,14 +121,22 @@ double ToDouble(const Variant& value) { return NumericValue(value.Deref()); }
 std::string ToString(const Variant& value) {
   const Variant& v = value.Deref();
   switch (v.type()) {
-    case VarType::kEmpty: return {};
-    case VarType::kString: return v.string();
-    case VarType::kInt16: return std::to_string(v.int16());
-    case VarType::kInt32: return std::to_string(v.int32());
-    case VarType::kSingle: return FormatNumber(v.single(), 7);
-    case VarType::kDouble: return FormatNumber(v.dbl(), 15);
-    case VarType::kBool: return v.boolean() ? "True" : "False";
-    default: TypeMismatch();
+    case VarType::kEmpty:
+      return {};
+    case VarType::kString:
+      return v.string();
+    case VarType::kInt16:
+      return std::to_string(v.int16());
+    case VarType::kInt32:
+      return std::to_string(v.int32());
+    case VarType::kSingle:
+      return FormatNumber(v.single(), 7);
+    case VarType::kDouble:
+      return FormatNumber(v.dbl(), 15);
+    case VarType::kBool:
+      return v.boolean() ? "True" : "False";
+    default:
+      TypeMismatch();
   }
 }
 
@@ -149,18 +165,28 @@ ByteArray ToBytes(const Variant& value) {
 
 Variant CoerceTo(const Variant& value, VarType type) {
   switch (type) {
-    case VarType::kInt16: return Variant::Int16(ToInt16(value));
-    case VarType::kInt32: return Variant::Int32(ToInt32(value));
-    case VarType::kSingle: return Variant::Single(ToSingle(value));
-    case VarType::kDouble: return Variant::Double(ToDouble(value));
-    case VarType::kString: return Variant::String(ToString(value));
-    case VarType::kBool: return Variant::Bool(ToBoolean(value) != kFalse);
-    case VarType::kObject: return Variant::Object(ToObject(value));
-    case VarType::kBytes: return Variant::Bytes(ToBytes(value));
-    case VarType::kEmpty: return {};
+    case VarType::kInt16:
+      return Variant::Int16(ToInt16(value));
+    case VarType::kInt32:
+      return Variant::Int32(ToInt32(value));
+    case VarType::kSingle:
+      return Variant::Single(ToSingle(value));
+    case VarType::kDouble:
+      return Variant::Double(ToDouble(value));
+    case VarType::kString:
+      return Variant::String(ToString(value));
+    case VarType::kBool:
+      return Variant::Bool(ToBoolean(value) != kFalse);
+    case VarType::kObject:
+      return Variant::Object(ToObject(value));
+    case VarType::kBytes:
+      return Variant::Bytes(ToBytes(value));
+    case VarType::kEmpty:
+      return {};
     case VarType::kRef:
     case VarType::kVariant:
-    case VarType::kVoid: break;
+    case VarType::kVoid:
+      break;
   }
   return value.Deref();
 }

@@ -15,24 +15,28 @@ using jpeg::cJpeg;
 using Args = std::span<Variant>;
 using enum MemberKind;
 
-gdi::HDC AsHandle(const Variant& v) { return static_cast<gdi::HDC>(v.int32()); }
+Variant SetSamplingFrequencies(cJpeg& j, Args a) {
+  j.SetSamplingFrequencies(a[0].int32(), a[1].int32(), a[2].int32(), a[3].int32(), a[4].int32(),
+                           a[5].int32());
+  return {};
+}
+
+Variant SampleHDC(cJpeg& j, Args a) {
+  const auto hdc = static_cast<gdi::HDC>(a[0].int32());
+  return Variant::Int32(j.SampleHDC(hdc, a[1].int32(), a[2].int32(), a[3].int32(), a[4].int32()));
+}
+
+Variant SaveFile(cJpeg& j, Args a) { return Variant::Int32(j.SaveFile(a[0].string())); }
 
 constexpr MemberBinding<cJpeg> kBindings[] = {
-    {"Quality", kPropertyPut, [](cJpeg& j, Args a) { j.SetQuality(a[0].int32()); return Variant(); }},
-    {"Quality", kPropertyGet, [](cJpeg& j, Args) { return Variant::Int32(j.Quality()); }},
-    {"SetSamplingFrequencies", kMethod, [](cJpeg& j, Args a) {
-       j.SetSamplingFrequencies(a[0].int32(), a[1].int32(), a[2].int32(), a[3].int32(),
-                                a[4].int32(), a[5].int32());
-       return Variant();
-     }},
-    {"SampleHDC", kMethod, [](cJpeg& j, Args a) {
-       return Variant::Int32(
-           j.SampleHDC(AsHandle(a[0]), a[1].int32(), a[2].int32(), a[3].int32(), a[4].int32()));
-     }},
-    {"Comment", kPropertyPut, [](cJpeg& j, Args a) { j.SetComment(a[0].string()); return Variant(); }},
-    {"Comment", kPropertyGet, [](cJpeg& j, Args) { return Variant::String(j.Comment()); }},
-    {"SaveFile", kMethod, [](cJpeg& j, Args a) { return Variant::Int32(j.SaveFile(a[0].string())); }},
-    {"SaveBinary", kMethod, [](cJpeg& j, Args) { return Variant::Bytes(j.SaveBinary()); }},
+    {"Quality", kPropertyPut, Put<&cJpeg::SetQuality, &Variant::int32>},
+    {"Quality", kPropertyGet, Get<&cJpeg::Quality, &Variant::Int32>},
+    {"SetSamplingFrequencies", kMethod, SetSamplingFrequencies},
+    {"SampleHDC", kMethod, SampleHDC},
+    {"Comment", kPropertyPut, Put<&cJpeg::SetComment, &Variant::string>},
+    {"Comment", kPropertyGet, Get<&cJpeg::Comment, &Variant::String>},
+    {"SaveFile", kMethod, SaveFile},
+    {"SaveBinary", kMethod, Get<&cJpeg::SaveBinary, &Variant::Bytes>},
 };
 
 }  // namespace

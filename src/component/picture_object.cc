@@ -19,11 +19,13 @@ using picture::Picture;
 using Args = std::span<Variant>;
 using enum MemberKind;
 
+Variant Handle(Picture& p, Args) { return Variant::Int32(static_cast<int32_t>(p.Handle())); }
+
 constexpr MemberBinding<Picture> kBindings[] = {
-    {"Handle", kPropertyGet, [](Picture& p, Args) { return Variant::Int32(static_cast<int32_t>(p.Handle())); }},
-    {"Type", kPropertyGet, [](Picture& p, Args) { return Variant::Int16(p.Type()); }},
-    {"Width", kPropertyGet, [](Picture& p, Args) { return Variant::Int32(p.Width()); }},
-    {"Height", kPropertyGet, [](Picture& p, Args) { return Variant::Int32(p.Height()); }},
+    {"Handle", kPropertyGet, Handle},
+    {"Type", kPropertyGet, Get<&Picture::Type, &Variant::Int16>},
+    {"Width", kPropertyGet, Get<&Picture::Width, &Variant::Int32>},
+    {"Height", kPropertyGet, Get<&Picture::Height, &Variant::Int32>},
 };
 
 }  // namespace

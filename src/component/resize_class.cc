@@ -18,11 +18,31 @@ using enum MemberKind;
 
 Variant FromBinaryResult(facade::BinaryResult result) {
   switch (result.kind) {
-    case facade::BinaryResult::Kind::kBytes: return Variant::Bytes(std::move(result.bytes));
-    case facade::BinaryResult::Kind::kZero: return Variant::Int16(0);
-    case facade::BinaryResult::Kind::kEmpty: break;
+    case facade::BinaryResult::Kind::kBytes:
+      return Variant::Bytes(std::move(result.bytes));
+    case facade::BinaryResult::Kind::kZero:
+      return Variant::Int16(0);
+    case facade::BinaryResult::Kind::kEmpty:
+      break;
   }
   return {};
+}
+
+Variant OutputSpic(Resize& r, Args a) {
+  return Variant::Int32(r.OutputSpic(a[0].string(), a[1].single(), a[2].single(), a[3].int32()));
+}
+
+Variant OutputBinary(Resize& r, Args a) {
+  return FromBinaryResult(r.OutputBinary(a[0].int32(), a[1].int32(), a[2].int32()));
+}
+
+Variant CropImage(Resize& r, Args a) {
+  return Variant::Int32(
+      r.CropImage(a[0].string(), a[1].int32(), a[2].int32(), a[3].int32(), a[4].int32()));
+}
+
+Variant RotateImg(Resize& r, Args a) {
+  return Variant::Int32(r.RotateImg(a[0].string(), a[1].int32(), a[2].int32(), a[3].boolean()));
 }
 
 Variant GetSourceInfo(Resize& r, Args a) {
@@ -37,35 +57,31 @@ Variant GetSourceInfo(Resize& r, Args a) {
 }
 
 constexpr MemberBinding<Resize> kBindings[] = {
-    {"Quality", kPropertyPut, [](Resize& r, Args a) { r.SetQuality(a[0].int32()); return Variant(); }},
-    {"TxtMarkFont", kPropertyPut, [](Resize& r, Args a) { r.SetTxtMarkFont(a[0].string()); return Variant(); }},
-    {"TxtMarkWidth", kPropertyPut, [](Resize& r, Args a) { r.SetTxtMarkWidth(a[0].int32()); return Variant(); }},
-    {"TxtMarkHeight", kPropertyPut, [](Resize& r, Args a) { r.SetTxtMarkHeight(a[0].int32()); return Variant(); }},
-    {"MarkRotate", kPropertyPut, [](Resize& r, Args a) { r.SetMarkRotate(a[0].int32()); return Variant(); }},
-    {"TxtMarkItalic", kPropertyPut, [](Resize& r, Args a) { r.SetTxtMarkItalic(a[0].boolean()); return Variant(); }},
-    {"TxtMarkUnderline", kPropertyPut, [](Resize& r, Args a) { r.SetTxtMarkUnderline(a[0].boolean()); return Variant(); }},
-    {"TxtMarkStrikethrough", kPropertyPut, [](Resize& r, Args a) { r.SetTxtMarkStrikethrough(a[0].boolean()); return Variant(); }},
-    {"TxtMarkBond", kPropertyPut, [](Resize& r, Args a) { r.SetTxtMarkBond(a[0].boolean()); return Variant(); }},
-    {"LoadSoucePic", kMethod, [](Resize& r, Args a) { r.LoadSoucePic(a[0].string()); return Variant(); }},
-    {"LoadImgMarkPic", kMethod, [](Resize& r, Args a) { r.LoadImgMarkPic(a[0].string()); return Variant(); }},
-    {"OutputSpic", kMethod, [](Resize& r, Args a) {
-       return Variant::Int32(r.OutputSpic(a[0].string(), a[1].single(), a[2].single(), a[3].int32()));
-     }},
-    {"OutputBinary", kMethod, [](Resize& r, Args a) {
-       return FromBinaryResult(r.OutputBinary(a[0].int32(), a[1].int32(), a[2].int32()));
-     }},
-    {"CropImage", kMethod, [](Resize& r, Args a) {
-       return Variant::Int32(
-           r.CropImage(a[0].string(), a[1].int32(), a[2].int32(), a[3].int32(), a[4].int32()));
-     }},
-    {"RotateImg", kMethod, [](Resize& r, Args a) {
-       return Variant::Int32(r.RotateImg(a[0].string(), a[1].int32(), a[2].int32(), a[3].boolean()));
-     }},
+    {"Quality", kPropertyPut, Put<&Resize::SetQuality, &Variant::int32>},
+    {"TxtMarkFont", kPropertyPut, Put<&Resize::SetTxtMarkFont, &Variant::string>},
+    {"TxtMarkWidth", kPropertyPut, Put<&Resize::SetTxtMarkWidth, &Variant::int32>},
+    {"TxtMarkHeight", kPropertyPut, Put<&Resize::SetTxtMarkHeight, &Variant::int32>},
+    {"MarkRotate", kPropertyPut, Put<&Resize::SetMarkRotate, &Variant::int32>},
+    {"TxtMarkItalic", kPropertyPut, Put<&Resize::SetTxtMarkItalic, &Variant::boolean>},
+    {"TxtMarkUnderline", kPropertyPut, Put<&Resize::SetTxtMarkUnderline, &Variant::boolean>},
+    {"TxtMarkStrikethrough", kPropertyPut,
+     Put<&Resize::SetTxtMarkStrikethrough, &Variant::boolean>},
+    {"TxtMarkBond", kPropertyPut, Put<&Resize::SetTxtMarkBond, &Variant::boolean>},
+    {"LoadSoucePic", kMethod, Put<&Resize::LoadSoucePic, &Variant::string>},
+    {"LoadImgMarkPic", kMethod, Put<&Resize::LoadImgMarkPic, &Variant::string>},
+    {"OutputSpic", kMethod, OutputSpic},
+    {"OutputBinary", kMethod, OutputBinary},
+    {"CropImage", kMethod, CropImage},
+    {"RotateImg", kMethod, RotateImg},
     {"GetSourceInfo", kMethod, GetSourceInfo},
-    {"ErrorInfo", kMethod, [](Resize& r, Args) { return Variant::String(r.ErrorInfo()); }},
-    {"CopyRight", kMethod, [](Resize& r, Args) { return Variant::String(r.CopyRight()); }},
-    {"Free", kMethod, [](Resize& r, Args) { return Variant::Int32(r.Free()); }},
-    {"OnStartPage", kMethod, [](Resize& r, Args) { r.OnStartPage(); return Variant(); }},
+    {"ErrorInfo", kMethod, Get<&Resize::ErrorInfo, &Variant::String>},
+    {"CopyRight", kMethod, Get<&Resize::CopyRight, &Variant::String>},
+    {"Free", kMethod, Get<&Resize::Free, &Variant::Int32>},
+    {"OnStartPage", kMethod,
+     [](Resize& r, Args) {
+       r.OnStartPage();
+       return Variant();
+     }},
 };
 
 }  // namespace

@@ -34,13 +34,17 @@ constexpr ParamInfo kOutputBinary[] = {In("w", kInt32), In("h", kInt32), In("lng
 constexpr ParamInfo kCropImage[] = {In("TargetFile", kString), In("lLeft", kInt32),
                                     In("lTop", kInt32), In("lWidth", kInt32),
                                     In("lHeight", kInt32)};
-constexpr ParamInfo kAddTxtMark[] = {
-    In("TargetFile", kString),       In("strText", kString),
-    In("TextColor", kInt32),         In("lTop", kInt32),
-    In("lLeft", kInt32),             Opt("nTxtOpacity", kInt32, 100),
-    Opt("nShadeColor", kInt32, 0),   Opt("nShadeOpacity", kInt32, 100),
-    Opt("nShadeAngle", kInt32, 45),  Opt("nShadeDistance", kInt32, 0),
-    Opt("nShadeBlur", kInt32, 0)};
+constexpr ParamInfo kAddTxtMark[] = {In("TargetFile", kString),
+                                     In("strText", kString),
+                                     In("TextColor", kInt32),
+                                     In("lTop", kInt32),
+                                     In("lLeft", kInt32),
+                                     Opt("nTxtOpacity", kInt32, 100),
+                                     Opt("nShadeColor", kInt32, 0),
+                                     Opt("nShadeOpacity", kInt32, 100),
+                                     Opt("nShadeAngle", kInt32, 45),
+                                     Opt("nShadeDistance", kInt32, 0),
+                                     Opt("nShadeBlur", kInt32, 0)};
 constexpr ParamInfo kAddImgMark[] = {In("TargetFile", kString), In("lTop", kInt32),
                                      In("lLeft", kInt32),       In("TransColor", kInt32),
                                      In("nOpacity", kInt32),    OptText("MaskFile", "")};
@@ -84,12 +88,10 @@ constexpr MemberInfo kResizeMembers[] = {
 };
 
 // ---- _cJpeg ----
-constexpr ParamInfo kSamplingFrequencies[] = {In("H1", kInt32), In("V1", kInt32),
-                                              In("H2", kInt32), In("V2", kInt32),
-                                              In("H3", kInt32), In("V3", kInt32)};
-constexpr ParamInfo kSampleHDC[] = {In("lHDC", kInt32), In("lWidth", kInt32),
-                                    In("lHeight", kInt32), Opt("lSrcLeft", kInt32, 0),
-                                    Opt("lSrcTop", kInt32, 0)};
+constexpr ParamInfo kSamplingFrequencies[] = {In("H1", kInt32), In("V1", kInt32), In("H2", kInt32),
+                                              In("V2", kInt32), In("H3", kInt32), In("V3", kInt32)};
+constexpr ParamInfo kSampleHDC[] = {In("lHDC", kInt32), In("lWidth", kInt32), In("lHeight", kInt32),
+                                    Opt("lSrcLeft", kInt32, 0), Opt("lSrcTop", kInt32, 0)};
 constexpr ParamInfo kFilename[] = {In("Filename", kString)};
 
 constexpr MemberInfo kJpegMembers[] = {
@@ -108,13 +110,12 @@ constexpr ParamInfo kCreate[] = {ByRef("lWidth", kInt32), ByRef("lHeight", kInt3
                                  ByRef("iBitCount", kInt16)};
 constexpr ParamInfo kCopyStdPicture[] = {ByRef("TheStdPicture", kObject),
                                          OptRef("iBitCount", kInt16, 0)};
-constexpr ParamInfo kCopyHDC[] = {In("lHDC", kInt32),           ByRef("lWidth", kInt32),
-                                  ByRef("lHeight", kInt32),     Opt("iBitCount", kInt16, 0),
-                                  OptRef("lSrcLeft", kInt32, 0), OptRef("lSrcTop", kInt32, 0)};
+constexpr ParamInfo kCopyHDC[] = {
+    In("lHDC", kInt32),          ByRef("lWidth", kInt32),       ByRef("lHeight", kInt32),
+    Opt("iBitCount", kInt16, 0), OptRef("lSrcLeft", kInt32, 0), OptRef("lSrcTop", kInt32, 0)};
 constexpr ParamInfo kCopyPalletHDC[] = {In("lHDC", kInt32)};
 constexpr ParamInfo kPaintHDC[] = {ByRef("lHDC", kInt32), OptRef("lDestLeft", kInt32, 0),
-                                   OptRef("lDestTop", kInt32, 0),
-                                   OptRef("eRop", kInt32, 13369376)};
+                                   OptRef("lDestTop", kInt32, 0), OptRef("eRop", kInt32, 13369376)};
 constexpr ParamInfo kResample[] = {ByRef("lWidth", kInt32), ByRef("lHeight", kInt32)};
 constexpr ParamInfo kMirror[] = {ByRef("Vertical", kBool)};
 constexpr ParamInfo kRotate[] = {In("Degrees", kInt32)};
@@ -158,9 +159,12 @@ constexpr TypeLibrary kLibrary = {"Pictora", "Brindo Image Library7.0", 3, 0, kI
 
 const char* KindName(MemberKind kind) {
   switch (kind) {
-    case kMethod: return "method";
-    case kPropertyGet: return "property get";
-    case kPropertyPut: return "property put";
+    case kMethod:
+      return "method";
+    case kPropertyGet:
+      return "property get";
+    case kPropertyPut:
+      return "property put";
   }
   return "";
 }
@@ -174,10 +178,14 @@ const InterfaceInfo& PictureInterface() { return kPicture; }
 Variant DefaultOf(const ParamInfo& param) {
   const DefaultValue& d = param.default_value;
   switch (d.type) {
-    case kString: return Variant::String(std::string(d.text));
-    case kBool: return Variant::Bool(d.number != 0);
-    case kEmpty: return {};
-    default: return CoerceTo(Variant::Int32(d.number), param.type);
+    case kString:
+      return Variant::String(std::string(d.text));
+    case kBool:
+      return Variant::Bool(d.number != 0);
+    case kEmpty:
+      return {};
+    default:
+      return CoerceTo(Variant::Int32(d.number), param.type);
   }
 }
 

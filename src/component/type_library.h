@@ -48,8 +48,8 @@ struct MemberInfo {
 };
 
 struct InterfaceInfo {
-  std::string_view name;       // "_Resize"
-  std::string_view prog_id;    // "Pictora.Resize"; empty for interfaces of the platform
+  std::string_view name;     // "_Resize"
+  std::string_view prog_id;  // "Pictora.Resize"; empty for interfaces of the platform
   std::span<const MemberInfo> members;
 };
 

@@ -84,8 +84,8 @@ class Variant {
                                Boolean, ObjectPtr, ByteArray, Variant*>;
 
   template <class T>
-    requires(!std::is_same_v<std::decay_t<T>, Variant>)
-  explicit Variant(T value) : value_(std::move(value)) {}
+  requires(!std::is_same_v<std::decay_t<T>, Variant>) explicit Variant(T value)
+      : value_(std::move(value)) {}
 
   Storage value_;
 };

@@ -2,9 +2,9 @@
 // GetSourceInfo writes back 32-bit integers, OutputBinary answers with a byte array, an
 // empty variant or the 16-bit 0, SaveBinary with a byte array.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "component/bmp_fixture.h"
 #include "component/component.h"
@@ -29,8 +29,8 @@ class ResizeBindingTest : public ::testing::Test {
     return Invoke(*resize_, name, kMethod, args);
   }
 
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                               ("pictora_bindings_" + std::to_string(::getpid()));
+  std::filesystem::path dir_ =
+      std::filesystem::temp_directory_path() / ("pictora_bindings_" + std::to_string(::getpid()));
   std::string picture_ = (dir_ / "p.bmp").string();
   ObjectPtr resize_ = CreateObject("Pictora.Resize");
 };

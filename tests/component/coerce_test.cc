@@ -74,10 +74,10 @@ TEST(Coerce, NumbersToStringsAsAScriptPrintsThem) {
     Variant in;
     std::string out;
   } cases[] = {
-      {Variant::Int32(-15), "-15"}, {Variant::Double(2.5), "2.5"},
-      {Variant::Double(0.1), "0.1"}, {Variant::Double(1e20), "1E+20"},
+      {Variant::Int32(-15), "-15"},   {Variant::Double(2.5), "2.5"},
+      {Variant::Double(0.1), "0.1"},  {Variant::Double(1e20), "1E+20"},
       {Variant::Single(0.1f), "0.1"}, {Variant::Double(100), "100"},
-      {Variant::Bool(true), "True"}, {Variant(), ""},
+      {Variant::Bool(true), "True"},  {Variant(), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ToString(c.in), c.out);
 }

@@ -26,10 +26,10 @@ constexpr ParamInfo kBump[] = {{"lCount", kInt32, true}};
 constexpr ParamInfo kEcho[] = {{"vValue", kVariant}};
 
 constexpr MemberInfo kMembers[] = {
-    {"Scale", kPropertyPut, 1, kValue, kVoid},   {"Scale", kPropertyGet, 1, {}, kInt32},
-    {"Label", kPropertyPut, 2, kText, kVoid},    {"Add", kMethod, 3, kAdd, kInt32},
+    {"Scale", kPropertyPut, 1, kValue, kVoid},    {"Scale", kPropertyGet, 1, {}, kInt32},
+    {"Label", kPropertyPut, 2, kText, kVoid},     {"Add", kMethod, 3, kAdd, kInt32},
     {"Describe", kMethod, 4, kDescribe, kString}, {"Swap", kMethod, 5, kSwap, kVoid},
-    {"Bump", kMethod, 6, kBump, kInt32},         {"Echo", kMethod, 7, kEcho, kVariant},
+    {"Bump", kMethod, 6, kBump, kInt32},          {"Echo", kMethod, 7, kEcho, kVariant},
     {"Unbound", kMethod, 8, {}, kInt32},
 };
 constexpr InterfaceInfo kFake = {"_Fake", "Test.Fake", kMembers};
@@ -40,15 +40,33 @@ struct Fake {
 };
 
 constexpr MemberBinding<Fake> kBindings[] = {
-    {"Scale", kPropertyPut, [](Fake& f, Args a) { f.scale = a[0].int32(); return Variant(); }},
+    {"Scale", kPropertyPut,
+     [](Fake& f, Args a) {
+       f.scale = a[0].int32();
+       return Variant();
+     }},
     {"Scale", kPropertyGet, [](Fake& f, Args) { return Variant::Int32(f.scale); }},
-    {"Label", kPropertyPut, [](Fake& f, Args a) { f.label = a[0].string(); return Variant(); }},
-    {"Add", kMethod, [](Fake& f, Args a) { return Variant::Int32(f.scale * (a[0].int32() + a[1].int32())); }},
-    {"Describe", kMethod, [](Fake&, Args a) {
+    {"Label", kPropertyPut,
+     [](Fake& f, Args a) {
+       f.label = a[0].string();
+       return Variant();
+     }},
+    {"Add", kMethod,
+     [](Fake& f, Args a) { return Variant::Int32(f.scale * (a[0].int32() + a[1].int32())); }},
+    {"Describe", kMethod,
+     [](Fake&, Args a) {
        return Variant::String(a[0].string() + "|" + ToString(a[1]) + "|" + ToString(a[2]));
      }},
-    {"Swap", kMethod, [](Fake&, Args a) { std::swap(a[0], a[1]); return Variant::Int32(99); }},
-    {"Bump", kMethod, [](Fake&, Args a) { a[0] = Variant::Int32(a[0].int32() + 1); return Variant::Int32(0); }},
+    {"Swap", kMethod,
+     [](Fake&, Args a) {
+       std::swap(a[0], a[1]);
+       return Variant::Int32(99);
+     }},
+    {"Bump", kMethod,
+     [](Fake&, Args a) {
+       a[0] = Variant::Int32(a[0].int32() + 1);
+       return Variant::Int32(0);
+     }},
     {"Echo", kMethod, [](Fake&, Args a) { return a[0]; }},
 };
 

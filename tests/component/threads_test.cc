@@ -2,11 +2,11 @@
 // through the dispatch layer, loads and measures its own pictures, and must see exactly
 // its own sizes. Run under ThreadSanitizer by scripts/test.d/30-tsan.sh.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "component/bmp_fixture.h"

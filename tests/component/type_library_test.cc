@@ -101,7 +101,8 @@ TEST(TypeLibrary, OptionalParametersAndTheirDefaults) {
 }
 
 TEST(CreateObject, ByProgramIdentifierInAnyCase) {
-  for (std::string_view id : {"Pictora.Resize", "pictora.resize", "PICTORA.CJPEG", "Pictora.cImage"}) {
+  for (std::string_view id :
+       {"Pictora.Resize", "pictora.resize", "PICTORA.CJPEG", "Pictora.cImage"}) {
     ObjectPtr object = CreateObject(id);
     ASSERT_NE(object, nullptr) << id;
     EXPECT_TRUE(EqualsIgnoringAsciiCase(object->Interface().prog_id, id));

@@ -58,15 +58,20 @@ py::object FromVariant(const Variant& value) {
   const Variant& v = value.Deref();
   using component::VarType;
   switch (v.type()) {
-    case VarType::kInt16: return py::int_(v.int16());
-    case VarType::kInt32: return py::int_(v.int32());
-    case VarType::kSingle: return py::float_(static_cast<double>(v.single()));
-    case VarType::kDouble: return py::float_(v.dbl());
-    case VarType::kBool: return py::bool_(v.boolean() != component::kFalse);
+    case VarType::kInt16:
+      return py::int_(v.int16());
+    case VarType::kInt32:
+      return py::int_(v.int32());
+    case VarType::kSingle:
+      return py::float_(static_cast<double>(v.single()));
+    case VarType::kDouble:
+      return py::float_(v.dbl());
+    case VarType::kBool:
+      return py::bool_(v.boolean() != component::kFalse);
     case VarType::kString: {
       // Strings from files or the platform may hold bytes that are not UTF-8.
-      PyObject* s = PyUnicode_DecodeUTF8(v.string().data(), static_cast<Py_ssize_t>(v.string().size()),
-                                         "replace");
+      PyObject* s = PyUnicode_DecodeUTF8(v.string().data(),
+                                         static_cast<Py_ssize_t>(v.string().size()), "replace");
       if (!s) throw py::error_already_set();
       return py::reinterpret_steal<py::object>(s);
     }
@@ -76,7 +81,8 @@ py::object FromVariant(const Variant& value) {
     case VarType::kBytes:
       if (!v.bytes().allocated()) return py::none();
       return py::bytes(reinterpret_cast<const char*>(v.bytes().data()), v.bytes().size());
-    default: return py::none();
+    default:
+      return py::none();
   }
 }
 

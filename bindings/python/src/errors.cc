@@ -24,8 +24,8 @@ void DefineErrors(py::module_& m) {
   py::tuple bases = py::make_tuple(dispatch_error, py::handle(PyExc_AttributeError));
   m.attr("MemberNotFoundError") = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
       "pictora.MemberNotFoundError",
-      "Failure 438: the object has no such member (or the property cannot be read).",
-      bases.ptr(), nullptr));
+      "Failure 438: the object has no such member (or the property cannot be read).", bases.ptr(),
+      nullptr));
 
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {

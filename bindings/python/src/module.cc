@@ -43,7 +43,8 @@ py::dict InterfaceDict(const component::InterfaceInfo& i) {
 void NoticeToLogging(std::string_view text) {
   py::gil_scoped_acquire gil;
   try {
-    py::module_::import("logging").attr("getLogger")("pictora").attr("warning")("%s", py::str(std::string(text)));
+    py::module_::import("logging").attr("getLogger")("pictora").attr("warning")(
+        "%s", py::str(std::string(text)));
   } catch (py::error_already_set& e) {
     e.discard_as_unraisable("pictora notice");
   }
@@ -52,17 +53,21 @@ void NoticeToLogging(std::string_view text) {
 }  // namespace
 
 void DefineTypeLibrary(py::module_& m) {
-  m.def("type_library", [] {
-    const component::TypeLibrary& lib = component::PictoraTypeLibrary();
-    py::list interfaces;
-    for (const component::InterfaceInfo& i : lib.interfaces) interfaces.append(InterfaceDict(i));
-    py::dict d;
-    d["name"] = std::string(lib.name);
-    d["help"] = std::string(lib.help_text);
-    d["version"] = py::make_tuple(lib.major_version, lib.minor_version);
-    d["interfaces"] = interfaces;
-    return d;
-  }, "The type library: its name, help text, version and every member of its interfaces.");
+  m.def(
+      "type_library",
+      [] {
+        const component::TypeLibrary& lib = component::PictoraTypeLibrary();
+        py::list interfaces;
+        for (const component::InterfaceInfo& i : lib.interfaces)
+          interfaces.append(InterfaceDict(i));
+        py::dict d;
+        d["name"] = std::string(lib.name);
+        d["help"] = std::string(lib.help_text);
+        d["version"] = py::make_tuple(lib.major_version, lib.minor_version);
+        d["interfaces"] = interfaces;
+        return d;
+      },
+      "The type library: its name, help text, version and every member of its interfaces.");
 }
 
 }  // namespace pictora::python

@@ -54,21 +54,25 @@ std::string Signature(const Method& method) {
     if (i) text += ", ";
     text += std::string(p.by_ref ? "ByRef " : "") + std::string(p.name) + ": " +
             component::TypeName(p.type);
-    if (p.optional) text += " = " + py::repr(FromVariant(component::DefaultOf(p))).cast<std::string>();
+    if (p.optional)
+      text += " = " + py::repr(FromVariant(component::DefaultOf(p))).cast<std::string>();
   }
   text += ")";
-  if (m->result != component::VarType::kVoid) text += std::string(" -> ") + component::TypeName(m->result);
+  if (m->result != component::VarType::kVoid)
+    text += std::string(" -> ") + component::TypeName(m->result);
   return text;
 }
 
 }  // namespace
 
 void DefineObjects(py::module_& m) {
-  py::class_<ByRef>(m, "ByRef", "A holder for by-reference parameters: after a call, .value "
-                                "holds what the member wrote back.")
+  py::class_<ByRef>(m, "ByRef",
+                    "A holder for by-reference parameters: after a call, .value "
+                    "holds what the member wrote back.")
       .def(py::init<py::object>(), py::arg("value") = py::none())
       .def_readwrite("value", &ByRef::value)
-      .def("__repr__", [](const ByRef& r) { return "ByRef(" + py::repr(r.value).cast<std::string>() + ")"; });
+      .def("__repr__",
+           [](const ByRef& r) { return "ByRef(" + py::repr(r.value).cast<std::string>() + ")"; });
 
   py::class_<Object>(m, "Object", "A Pictora object: its attributes are its members.")
       .def("__getattr__", &GetAttribute)
@@ -76,7 +80,8 @@ void DefineObjects(py::module_& m) {
       .def("__dir__", &MemberNames)
       .def("__eq__", [](const Object& a, const Object& b) { return a.object == b.object; })
       .def("__hash__", [](const Object& a) { return std::hash<ObjectPtr>()(a.object); })
-      .def("__repr__", [](const Object& self) { return "<" + ClassName(self.object) + " object>"; });
+      .def("__repr__",
+           [](const Object& self) { return "<" + ClassName(self.object) + " object>"; });
 
   py::class_<Method>(m, "Method", "A member of a Pictora object, bound to it.")
       .def("__call__",
@@ -89,18 +94,21 @@ void DefineObjects(py::module_& m) {
         return "<method " + ClassName(self.object) + "." + Signature(self) + ">";
       });
 
-  m.def("CreateObject", [](const std::string& prog_id) { return Object{component::CreateObject(prog_id)}; },
-        py::arg("progid"), "A new object by program identifier, e.g. \"Pictora.Resize\".");
-  m.def("LoadPicture",
-        [](const std::string& path) {
-          ObjectPtr picture;
-          {
-            py::gil_scoped_release release;
-            picture = component::LoadPicture(path);
-          }
-          return Object{picture};
-        },
-        py::arg("path"), "A picture object (Handle, Width, Height, Type) from a picture file.");
+  m.def(
+      "CreateObject",
+      [](const std::string& prog_id) { return Object{component::CreateObject(prog_id)}; },
+      py::arg("progid"), "A new object by program identifier, e.g. \"Pictora.Resize\".");
+  m.def(
+      "LoadPicture",
+      [](const std::string& path) {
+        ObjectPtr picture;
+        {
+          py::gil_scoped_release release;
+          picture = component::LoadPicture(path);
+        }
+        return Object{picture};
+      },
+      py::arg("path"), "A picture object (Handle, Width, Height, Type) from a picture file.");
 }
 
 }  // namespace pictora::python
