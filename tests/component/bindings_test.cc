@@ -71,6 +71,8 @@ TEST(JpegBinding, PropertiesAndSaveBinary) {
               Invoke(*jpeg, "SetSamplingFrequencies", kMethod, std::vector(6, Variant::Int32(5)));
             }),
             1);
+  const std::vector<Variant> area = {Variant::Int32(0), Variant::Int32(8), Variant::Int32(8)};
+  EXPECT_EQ(Invoke(*jpeg, "SampleHDC", kMethod, area).int32(), 0);  // lSrcLeft, lSrcTop: 0
   EXPECT_EQ(Invoke(*jpeg, "SaveBinary", kMethod, {}).type(), VarType::kBytes);
 }
 

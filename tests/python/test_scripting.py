@@ -265,8 +265,5 @@ def test_load_picture_and_a_handle_used_after_its_picture_is_gone(make_picture):
     del picture
     gc.collect()
     j = pictora.CreateObject("Pictora.cJpeg")
-    try:  # a stale handle fails the way the platform fails, nothing worse
-        status = j.SampleHDC(handle, 8, 8)
-        assert status in (0, 1)
-    except pictora.DispatchError:
-        pass
+    # A stale handle fails the way the platform fails (nothing captured), nothing worse.
+    assert j.SampleHDC(handle, 8, 8) in (0, 1)
