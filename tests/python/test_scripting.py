@@ -211,11 +211,13 @@ class TestJpeg:
         assert j.Quality == 62
         j.Comment = 12.5
         assert j.Comment == "12.5"
-        for value, number in ((2**31, 6), ("abc", 13), (None, 0)):
-            if number:
-                with pytest.raises(pictora.DispatchError) as raised:
-                    j.Quality = value
-                assert raised.value.number == number
+        for value, number in ((2**31, 6), (10**400, 6), ("1e10", 6), ("abc", 13), ([80], 13),
+                              (b"80", 13)):
+            with pytest.raises(pictora.DispatchError) as raised:
+                j.Quality = value
+            assert raised.value.number == number, value
+        j.Quality = None  # empty is 0: outside 1 to 100, ignored
+        assert j.Quality == 62
 
     def test_encoder_failures_reach_the_caller(self):
         j = pictora.CreateObject("Pictora.cJpeg")
