@@ -258,6 +258,7 @@ def test_load_picture_of_a_missing_file_is_53(tmp_path):
 
 
 @requires_pictures
+@requires_jpeg
 def test_load_picture_and_a_handle_used_after_its_picture_is_gone(make_picture):
     picture = pictora.LoadPicture(make_picture(96, 48, "PNG"))
     assert (picture.Width, picture.Height, picture.Type) == (2540, 1270, 1)
