@@ -10,13 +10,12 @@
 #include "component/component.h"
 #include "component/failure_number.h"
 
-#if defined(PICTORA_HAVE_FACADE) && defined(PICTORA_HAVE_JPEG) && defined(PICTORA_HAVE_PICTURES)
-
 namespace pictora::component {
 namespace {
 
 using enum MemberKind;
 
+#ifdef PICTORA_HAVE_FACADE
 class ResizeBindingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,6 +61,8 @@ TEST_F(ResizeBindingTest, OutputBinaryResultTypes) {
   EXPECT_EQ(Call("ErrorInfo").string().substr(0, 2), "6:");
 }
 
+#endif
+
 TEST(JpegBinding, PropertiesAndSaveBinary) {
   ObjectPtr jpeg = CreateObject("Pictora.cJpeg");
   EXPECT_EQ(Invoke(*jpeg, "Quality", kPropertyGet, {}).int32(), 75);
@@ -78,4 +79,3 @@ TEST(JpegBinding, PropertiesAndSaveBinary) {
 
 }  // namespace
 }  // namespace pictora::component
-#endif
