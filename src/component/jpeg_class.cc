@@ -1,14 +1,10 @@
 // Pictora.cJpeg: the members of _cJpeg bound to jpeg::cJpeg. Its failures reach the caller.
 #include "component/bound_object.h"
 #include "component/classes.h"
-
-#ifdef PICTORA_HAVE_JPEG
 #include "jpeg/cjpeg.h"
-#endif
 
 namespace pictora::component {
 
-#ifdef PICTORA_HAVE_JPEG
 namespace {
 
 using jpeg::cJpeg;
@@ -45,8 +41,5 @@ ObjectPtr NewJpeg() {
   return std::make_shared<BoundObject<cJpeg>>(JpegInterface(), kBindings,
                                               std::make_shared<cJpeg>());
 }
-#else
-ObjectPtr NewJpeg() { return NewUnboundObject(JpegInterface()); }
-#endif
 
 }  // namespace pictora::component

@@ -5,14 +5,10 @@
 #include "base/failure.h"
 #include "component/bound_object.h"
 #include "component/registry.h"
-
-#ifdef PICTORA_HAVE_PICTURES
 #include "platform/picture.h"
-#endif
 
 namespace pictora::component {
 
-#ifdef PICTORA_HAVE_PICTURES
 namespace {
 
 using picture::Picture;
@@ -29,17 +25,14 @@ constexpr MemberBinding<Picture> kBindings[] = {
 };
 
 }  // namespace
-#endif
 
 ObjectPtr LoadPicture(const std::string& path) {
   if (path.empty()) throw Failure(FailureCode::kBadFileName);
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) throw Failure(FailureCode::kFileNotFound);
-#ifdef PICTORA_HAVE_PICTURES
   if (picture::PicturePtr p = picture::LoadPictureFromPath(path)) {
     return std::make_shared<BoundObject<Picture>>(PictureInterface(), kBindings, std::move(p));
   }
-#endif
   // What script hosts answer for a file that holds no picture they read.
   throw Failure(481, "无效图片");
 }

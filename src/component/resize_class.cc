@@ -2,14 +2,10 @@
 // diagnostic members are not bound yet and answer 438.
 #include "component/bound_object.h"
 #include "component/classes.h"
-
-#ifdef PICTORA_HAVE_FACADE
 #include "facade/resize.h"
-#endif
 
 namespace pictora::component {
 
-#ifdef PICTORA_HAVE_FACADE
 namespace {
 
 using facade::Resize;
@@ -90,8 +86,5 @@ ObjectPtr NewResize() {
   return std::make_shared<BoundObject<Resize>>(ResizeInterface(), kBindings,
                                                std::make_shared<Resize>());
 }
-#else
-ObjectPtr NewResize() { return NewUnboundObject(ResizeInterface()); }
-#endif
 
 }  // namespace pictora::component

@@ -15,7 +15,6 @@ namespace {
 
 using enum MemberKind;
 
-#ifdef PICTORA_HAVE_FACADE
 class ResizeBindingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,8 +59,6 @@ TEST_F(ResizeBindingTest, OutputBinaryResultTypes) {
   EXPECT_EQ(zero.int16(), 0);
   EXPECT_EQ(Call("ErrorInfo").string().substr(0, 2), "6:");
 }
-
-#endif
 
 TEST(JpegBinding, PropertiesAndSaveBinary) {
   ObjectPtr jpeg = CreateObject("Pictora.cJpeg");

@@ -11,7 +11,6 @@
 
 #include "component/bmp_fixture.h"
 #include "component/component.h"
-
 #include "platform/picture.h"
 
 namespace pictora::component {
@@ -28,7 +27,6 @@ Sizes Measure(const std::string& path) {
   ObjectPtr picture = LoadPicture(path);
   s.picture_width = ToInt32(Invoke(*picture, "Width", MemberKind::kPropertyGet, {}));
   s.picture_height = ToInt32(Invoke(*picture, "Height", MemberKind::kPropertyGet, {}));
-#ifdef PICTORA_HAVE_FACADE
   ObjectPtr resize = CreateObject("pictora.resize");
   Invoke(*resize, "LoadSoucePic", MemberKind::kMethod, std::vector{Variant::String(path)});
   Variant w, h;
@@ -39,11 +37,6 @@ Sizes Measure(const std::string& path) {
   const std::vector<Variant> size = {Variant::Int32(8), Variant::Int32(8), Variant::Int32(0)};
   const Variant jpeg = Invoke(*resize, "OutputBinary", MemberKind::kMethod, size);
   if (jpeg.type() == VarType::kBytes) s.jpeg_bytes = jpeg.bytes().size();
-#else
-  s.width = picture::HiMetricToPixels(s.picture_width);  // Resize not in yet
-  s.height = picture::HiMetricToPixels(s.picture_height);
-  s.jpeg_bytes = 101;
-#endif
   return s;
 }
 

@@ -8,38 +8,6 @@ from PIL import Image
 import pictora
 
 
-def is_bound(progid, member, *args):
-    """Whether the class's member has its implementation (438 means not yet)."""
-    try:
-        getattr(pictora.CreateObject(progid), member)(*args)
-    except pictora.MemberNotFoundError:
-        return False
-    except pictora.DispatchError:
-        pass
-    return True
-
-
-requires_resize = pytest.mark.skipif(
-    not is_bound("Pictora.Resize", "CopyRight"), reason="Resize is not bound yet")
-
-
-def pictures_load():
-    import tempfile
-    with tempfile.TemporaryDirectory() as folder:
-        path = f"{folder}/one.bmp"
-        Image.new("RGB", (1, 1)).save(path, "BMP")
-        try:
-            pictora.LoadPicture(path)
-        except pictora.DispatchError:
-            return False
-    return True
-
-
-requires_pictures = pytest.mark.skipif(not pictures_load(), reason="no picture services yet")
-requires_jpeg = pytest.mark.skipif(
-    not is_bound("Pictora.cJpeg", "SaveBinary"), reason="cJpeg is not bound yet")
-
-
 @pytest.fixture
 def make_picture(tmp_path):
     """Writes a gradient picture of the given size and format, returns its path."""

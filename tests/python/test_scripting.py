@@ -8,7 +8,6 @@ import threading
 import pytest
 
 import pictora
-from conftest import requires_jpeg, requires_pictures, requires_resize
 
 SOURCE_MISSING = "装载文件失败,请检查原文件的合法性!"
 
@@ -79,7 +78,6 @@ def test_byref_holder():
     assert repr(holder) == "ByRef('x')"
 
 
-@requires_resize
 class TestResize:
     def test_a_new_object(self):
         r = pictora.CreateObject("Pictora.Resize")
@@ -196,7 +194,6 @@ class TestResize:
             assert all(s[2] > 100 for s in sizes)
 
 
-@requires_jpeg
 class TestJpeg:
     def test_properties_read_back_with_coercions(self):
         j = pictora.CreateObject("Pictora.cJpeg")
@@ -257,8 +254,6 @@ def test_load_picture_of_a_missing_file_is_53(tmp_path):
     assert raised.value.number == 481
 
 
-@requires_pictures
-@requires_jpeg
 def test_load_picture_and_a_handle_used_after_its_picture_is_gone(make_picture):
     picture = pictora.LoadPicture(make_picture(96, 48, "PNG"))
     assert (picture.Width, picture.Height, picture.Type) == (2540, 1270, 1)
