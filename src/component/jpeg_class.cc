@@ -4,7 +4,6 @@
 #include "jpeg/cjpeg.h"
 
 namespace pictora::component {
-
 namespace {
 
 using jpeg::cJpeg;

@@ -8,7 +8,6 @@
 #include "platform/picture.h"
 
 namespace pictora::component {
-
 namespace {
 
 using picture::Picture;

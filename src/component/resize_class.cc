@@ -5,7 +5,6 @@
 #include "facade/resize.h"
 
 namespace pictora::component {
-
 namespace {
 
 using facade::Resize;
