@@ -4,8 +4,10 @@ import gc
 import subprocess
 import sys
 import threading
+import time
 
 import pytest
+from PIL import Image
 
 import pictora
 
@@ -123,8 +125,10 @@ class TestResize:
         r.LoadSoucePic(make_picture(40, 30))
         assert r.LoadSoucePic(str(tmp_path / "missing.jpg")) is None
         assert r.ErrorInfo() == ""
+        assert notices() == []  # a missing file is no notice
         assert r.GetSourceInfo(pictora.ByRef(), pictora.ByRef()) == 0
         assert r.ErrorInfo() == SOURCE_MISSING
+        assert notices() == ["You must pass a non-empty byte array to this function!"]
 
     def test_output_binary_gives_bytes_none_or_zero(self, make_picture):
         r = pictora.CreateObject("Pictora.Resize")
@@ -169,6 +173,29 @@ class TestResize:
         gc.collect()
         w = pictora.ByRef()
         assert info(w, pictora.ByRef()) == 1 and w.value == 8
+
+    def test_the_interpreter_runs_on_while_a_picture_is_encoded(self, tmp_path):
+        path = tmp_path / "noise.png"
+        Image.effect_noise((1200, 900), 60).convert("RGB").save(path)
+        r = pictora.CreateObject("Pictora.Resize")
+        r.LoadSoucePic(str(path))
+        span, ticks = [], []
+
+        def encode():
+            span.append(time.perf_counter())
+            r.OutputBinary(1200, 900, 0)
+            span.append(time.perf_counter())
+
+        worker = threading.Thread(target=encode)
+        worker.start()
+        while worker.is_alive():
+            ticks.append(time.perf_counter())
+            time.sleep(0.001)
+        worker.join()
+        start, end = span
+        assert end - start > 0.02
+        inside = [t for t in ticks if start + 0.005 < t < end - 0.005]
+        assert len(inside) >= 2  # this thread ran during the call: the lock was released
 
     def test_separate_objects_in_separate_threads(self, make_picture):
         paths = [make_picture(10 + i, 20 + i) for i in range(6)]
