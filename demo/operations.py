@@ -242,9 +242,8 @@ OPERATIONS = {
     "png": ("PNG watermark", "AddImgMarkByPng", png_mark),
 }
 
-# What each operation calls with no source picture loaded, to learn whether the member
-# exists in this build: it then returns 0 without touching any file, or the binding
-# answers 438 for a member that is not there yet.
+# The call that tells whether an operation's member exists in this build (see
+# Demo._probe_members): an empty target path, and arguments of the right count.
 PROBES = {
     "thumbnail": ("OutputSpic", ("", 0, 0, 0)),
     "crop": ("CropImage", ("", 0, 0, 1, 1)),

@@ -80,23 +80,22 @@ class Demo:
         self.samples = make_samples.make_all(samples_dir)
         # One picture at a time: keeps memory use bounded whatever the visitors do.
         self.lock = threading.Lock()
+        self.sizes = {name: self.measure(path) for name, path in self.samples.items()}
+        self.available = self._probe_members(samples_dir)
 
     # -- answers to GET --------------------------------------------------------------
 
     def info(self):
         with self.lock:
-            available = {name: self._member_exists(*probe)
-                         for name, probe in operations.PROBES.items()}
-            sizes = {name: self.measure(path) for name, path in self.samples.items()}
             r = self.pictora.CreateObject("Pictora.Resize")
             copyright = r.CopyRight()
             r.Free()
         return {
             "copyright": copyright,
             "operations": [{"name": name, "label": label, "member": member,
-                            "available": available[name]}
+                            "available": self.available[name]}
                            for name, (label, member, _) in operations.OPERATIONS.items()],
-            "samples": [{"name": name, "kind": kind, "size": sizes[name],
+            "samples": [{"name": name, "kind": kind, "size": self.sizes[name],
                          "bytes": os.path.getsize(self.samples[name])}
                         for name, (_, kind) in make_samples.SAMPLES.items()],
             "limits": {"body": MAX_BODY, "file": MAX_FILE, "side": operations.MAX_SIDE,
@@ -111,15 +110,25 @@ class Demo:
         with open(path, "rb") as f:
             return f.read(), TYPES[os.path.splitext(path)[1]]
 
-    def _member_exists(self, member, args):
-        r = self.pictora.CreateObject("Pictora.Resize")
-        try:
-            getattr(r, member)(*args)
-            return True
-        except self.pictora.DispatchError as e:
-            return e.number != 438
-        finally:
-            r.Free()
+    def _probe_members(self, folder):
+        """Which operations this build has: each member is called once on a source that
+        is not a picture, so it returns 0 at once and writes nothing, while a member that
+        is not built yet answers DispatchError 438."""
+        probe = os.path.join(folder, "not-a-picture.txt")
+        with open(probe, "w") as f:
+            f.write("not a picture\n")
+        available = {}
+        for name, (member, args) in operations.PROBES.items():
+            r = self.pictora.CreateObject("Pictora.Resize")
+            try:
+                r.LoadSoucePic(probe)
+                getattr(r, member)(*args)
+                available[name] = True
+            except self.pictora.DispatchError as e:
+                available[name] = e.number != 438
+            finally:
+                r.Free()
+        return available
 
     def measure(self, path):
         """[width, height] of a picture file as the component sees it, or None."""

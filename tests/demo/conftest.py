@@ -27,4 +27,7 @@ def stub(monkeypatch):
 
 @pytest.fixture
 def demo(stub, samples_dir):
-    return server.Demo(stub, samples_dir)
+    made = server.Demo(stub, samples_dir)
+    stub.calls.clear()  # the tests look at the calls of requests, not of the start
+    stub.folders.clear()
+    return made

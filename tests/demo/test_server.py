@@ -95,14 +95,15 @@ def test_a_failing_method_shows_the_components_message(demo, stub, samples_dir):
     assert "result" not in answer
 
 
-def test_members_not_built_report_438_and_are_marked_unavailable(demo, stub):
+def test_members_not_built_report_438_and_are_marked_unavailable(demo, stub, samples_dir):
     available = {op["name"]: op["available"] for op in demo.info()["operations"]}
     assert available == {"thumbnail": True, "crop": True, "rotate": True,
                          "text": False, "image": False, "png": False}
     answer = demo.run({"operation": "text", "source_choice": "tower", "strText": "hi"}, {})
     assert not answer["ok"] and answer["message"] == "438:对象不支持该属性或方法"
     stub.watermarks_built = True
-    assert all(op["available"] for op in demo.info()["operations"])
+    later = server.Demo(stub, samples_dir)
+    assert all(op["available"] for op in later.info()["operations"])
 
 
 def test_watermarks_get_their_pictures_and_colour_orders(demo, stub, samples_dir):
