@@ -63,104 +63,87 @@ def _mix(a, b, t):
     return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
 
 
+def _draw(width, height, pixel):
+    """(width, height, rows) of the picture whose pixel (x, y) is pixel(x, y)."""
+    rows = [bytes(v for x in range(width) for v in pixel(x, y)) for y in range(height)]
+    return width, height, rows
+
+
 def harbour(width=800, height=600):
     """Sky, sun, hills and a sea with waves: smooth areas and fine detail to scale."""
     horizon = int(height * 0.62)
     sun_x, sun_y, sun_r = width * 0.72, height * 0.28, height * 0.09
-    rows = []
-    for y in range(height):
-        row = bytearray()
-        hill = [horizon - 60 - 40 * math.sin(x / 90.0) - 25 * math.sin(x / 37.0 + 1)
-                for x in range(0, width, 8)] if y < horizon else None
-        for x in range(width):
-            if y < horizon:
-                c = _mix((40, 90, 170), (250, 190, 140), y / horizon)
-                d = math.hypot(x - sun_x, y - sun_y)
-                if d < sun_r:
-                    c = (255, 236, 160)
-                elif d < sun_r * 2.2:
-                    c = _mix((255, 220, 150), c, (d - sun_r) / (sun_r * 1.2))
-                if y > hill[x // 8]:
-                    shade = (y - hill[x // 8]) / 120.0
-                    c = _mix((60, 110, 60), (25, 60, 35), min(1.0, shade))
-            else:
-                depth = (y - horizon) / (height - horizon)
-                c = _mix((30, 90, 140), (10, 35, 70), depth)
-                wave = math.sin(x / (6 + 20 * depth) + y * 0.9) * math.sin(y * 0.35)
-                if wave > 0.85:
-                    c = _mix(c, (230, 240, 250), 0.6)
-            row += bytes(c)
-        rows.append(bytes(row))
-    return width, height, rows
+    hills = [horizon - 60 - 40 * math.sin(x / 90.0) - 25 * math.sin(x / 37.0 + 1)
+             for x in range(0, width, 8)]
+
+    def pixel(x, y):
+        if y >= horizon:
+            depth = (y - horizon) / (height - horizon)
+            c = _mix((30, 90, 140), (10, 35, 70), depth)
+            wave = math.sin(x / (6 + 20 * depth) + y * 0.9) * math.sin(y * 0.35)
+            return _mix(c, (230, 240, 250), 0.6) if wave > 0.85 else c
+        hill = hills[x // 8]
+        if y > hill:
+            return _mix((60, 110, 60), (25, 60, 35), min(1.0, (y - hill) / 120.0))
+        c = _mix((40, 90, 170), (250, 190, 140), y / horizon)
+        d = math.hypot(x - sun_x, y - sun_y)
+        if d < sun_r:
+            return (255, 236, 160)
+        if d < sun_r * 2.2:
+            return _mix((255, 220, 150), c, (d - sun_r) / (sun_r * 1.2))
+        return c
+
+    return _draw(width, height, pixel)
 
 
 def tower(width=480, height=640):
     """A portrait picture: a striped tower on a checker floor under a hue band."""
-    rows = []
-    for y in range(height):
-        row = bytearray()
-        for x in range(width):
-            if y < height // 8:
-                h = x / width
-                c = tuple(int(127.5 + 127.5 * math.cos(2 * math.pi * (h - k / 3))) for k in range(3))
-            elif y > height * 3 // 4:
-                c = (200, 200, 200) if ((x // 40) + (y // 40)) % 2 else (70, 70, 90)
-            else:
-                c = _mix((180, 210, 235), (240, 240, 250), (y - height / 8) / (height * 5 / 8))
-            if width * 0.38 < x < width * 0.62 and height * 0.2 < y <= height * 3 // 4:
-                c = (170, 40, 40) if (y // 24) % 2 else (235, 235, 225)
-            row += bytes(c)
-        rows.append(bytes(row))
-    return width, height, rows
+    def pixel(x, y):
+        if width * 0.38 < x < width * 0.62 and height * 0.2 < y <= height * 3 // 4:
+            return (170, 40, 40) if (y // 24) % 2 else (235, 235, 225)
+        if y < height // 8:
+            return tuple(int(127.5 + 127.5 * math.cos(2 * math.pi * (x / width - k / 3)))
+                         for k in range(3))
+        if y > height * 3 // 4:
+            return (200, 200, 200) if ((x // 40) + (y // 40)) % 2 else (70, 70, 90)
+        return _mix((180, 210, 235), (240, 240, 250), (y - height / 8) / (height * 5 / 8))
+
+    return _draw(width, height, pixel)
 
 
 def logo(width=200, height=80):
     """A blue rounded bar with a white ring on pure white, the key colour to leave out."""
-    rows = []
-    for y in range(height):
-        row = bytearray()
-        for x in range(width):
-            inside = (12 <= y < height - 12 and 12 <= x < width - 12
-                      and math.hypot(max(0, abs(x - width / 2) - (width / 2 - 40)),
-                                     max(0, abs(y - height / 2) - (height / 2 - 40))) < 28)
-            c = (255, 255, 255)
-            if inside:
-                c = _mix((20, 70, 200), (0, 160, 220), x / width)
-                if abs(math.hypot(x - 40, y - height / 2) - 18) < 5:
-                    c = (250, 250, 250)
-            row += bytes(c)
-        rows.append(bytes(row))
-    return width, height, rows
+    def pixel(x, y):
+        inside = (12 <= y < height - 12 and 12 <= x < width - 12
+                  and math.hypot(max(0, abs(x - width / 2) - (width / 2 - 40)),
+                                 max(0, abs(y - height / 2) - (height / 2 - 40))) < 28)
+        if not inside:
+            return (255, 255, 255)
+        if abs(math.hypot(x - 40, y - height / 2) - 18) < 5:
+            return (250, 250, 250)  # near white, so it stays when white is left out
+        return _mix((20, 70, 200), (0, 160, 220), x / width)
+
+    return _draw(width, height, pixel)
 
 
 def logo_mask(width=200, height=80):
     """A grey ramp, dark at the left: the watermark fades in from left to right."""
-    rows = []
-    for _ in range(height):
-        row = bytearray()
-        for x in range(width):
-            g = int(round(255 * x / (width - 1)))
-            row += bytes((g, g, g))
-        rows.append(bytes(row))
-    return width, height, rows
+    return _draw(width, height, lambda x, y: (int(round(255 * x / (width - 1))),) * 3)
 
 
 def badge(size=160):
     """An orange disc with a soft edge and a star cut out, in RGBA."""
-    rows = []
     c = size / 2
-    for y in range(size):
-        row = bytearray()
-        for x in range(size):
-            d = math.hypot(x + 0.5 - c, y + 0.5 - c)
-            a = max(0.0, min(1.0, (c - 4 - d) / 3))
-            ang = math.atan2(y + 0.5 - c, x + 0.5 - c)
-            star = c * (0.32 + 0.14 * math.cos(5 * ang))
-            if d < star:
-                a *= 0.15
-            row += bytes((240, 130, 20, int(round(255 * a))))
-        rows.append(bytes(row))
-    return size, size, rows
+
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - c, y + 0.5 - c)
+        a = max(0.0, min(1.0, (c - 4 - d) / 3))
+        star = c * (0.32 + 0.14 * math.cos(5 * math.atan2(y + 0.5 - c, x + 0.5 - c)))
+        if d < star:
+            a *= 0.15
+        return (240, 130, 20, int(round(255 * a)))
+
+    return _draw(size, size, pixel)
 
 
 def make_all(folder):

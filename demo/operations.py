@@ -24,30 +24,35 @@ MAX_PIXELS = 12_000_000
 POSITION = 100_000  # positions and offsets may lie well outside the picture
 
 
-def int_field(fields, name, lo, hi, default=None):
+def _text(fields, name, default):
+    """The field's text, or None when it is empty and a default stands in for it."""
     text = fields.get(name, "").strip()
-    if text == "":
-        if default is None:
-            raise BadRequest(f"{name} is missing")
+    if text == "" and default is None:
+        raise BadRequest(f"{name} is missing")
+    return text or None
+
+
+def int_field(fields, name, lo, hi, default=None):
+    text = _text(fields, name, default)
+    if text is None:
         return default
     if not re.fullmatch(r"[+-]?\d{1,9}", text):
         raise BadRequest(f"{name} must be a whole number")
-    value = int(text)
-    if not lo <= value <= hi:
-        raise BadRequest(f"{name} must lie between {lo} and {hi}")
-    return value
+    return _in_range(name, int(text), lo, hi)
 
 
 def float_field(fields, name, lo, hi, default=None):
-    text = fields.get(name, "").strip()
-    if text == "":
-        if default is None:
-            raise BadRequest(f"{name} is missing")
+    text = _text(fields, name, default)
+    if text is None:
         return default
     try:
         value = float(text)
     except ValueError:
         raise BadRequest(f"{name} must be a number") from None
+    return _in_range(name, value, lo, hi)
+
+
+def _in_range(name, value, lo, hi):
     if not (math.isfinite(value) and lo <= value <= hi):
         raise BadRequest(f"{name} must lie between {lo} and {hi}")
     return value
