@@ -272,6 +272,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self._json(200, self.demo.run(fields, uploads))
         except BadRequest as e:
             self._json(e.status, {"ok": False, "message": e.message})
+        except Exception:  # a fault of the demo or the binding: logged, and said so
+            logging.getLogger("demo").exception("request failed")
+            self._json(500, {"ok": False, "message": "the server failed on this request; "
+                                                     "its log says why"})
 
     def _json(self, status, value):
         self._send(status, json.dumps(value, ensure_ascii=False).encode("utf-8"),
