@@ -1,0 +1,102 @@
+#include "platform/draw/bitmap.h"
+
+#include <cstdlib>
+
+namespace pictora::gdi::draw {
+namespace {
+
+std::atomic<uint32_t> next_token{0x10000};
+
+uint32_t NewToken() {
+  uint32_t token;
+  do token = next_token.fetch_add(1, std::memory_order_relaxed);
+  while (token == 0);
+  return token;
+}
+
+}  // namespace
+
+uint32_t Bitmap::RowBytes(const BitmapLayout& layout) {
+  if (layout.width < 1 || layout.height < 1 || layout.width > kMaxSide || layout.height > kMaxSide) {
+    return 0;
+  }
+  uint64_t row = (static_cast<uint64_t>(layout.width) * BitsPerPixel(layout.format) + 31) / 32 * 4;
+  if (row * static_cast<uint64_t>(layout.height) > kMaxBytes) return 0;
+  return static_cast<uint32_t>(row);
+}
+
+std::shared_ptr<Bitmap> Bitmap::Make(const BitmapLayout& layout, const RGBQUAD* palette,
+                                     uint32_t palette_entries) {
+  uint32_t row = RowBytes(layout);
+  if (row == 0) return nullptr;
+  std::shared_ptr<Bitmap> bitmap(new Bitmap());
+  bitmap->layout_ = layout;
+  bitmap->stride_ = row;
+  bitmap->token_ = NewToken();
+  if (IsIndexed(layout.format)) {
+    bitmap->palette_.assign(size_t{1} << BitsPerPixel(layout.format), RGBQUAD{0, 0, 0, 0});
+    for (uint32_t i = 0; i < palette_entries && i < bitmap->palette_.size(); ++i) {
+      bitmap->palette_[i] = palette[i];
+    }
+  }
+  if (!bitmap->Allocate()) return nullptr;
+  return bitmap;
+}
+
+std::shared_ptr<Bitmap> Bitmap::MakeDeferred(int32_t width, int32_t height,
+                                             std::unique_ptr<DeferredPixels> source) {
+  BitmapLayout layout{width, height, false, PixelFormat::kBgr24, {}};
+  uint32_t row = RowBytes(layout);
+  if (row == 0 || source == nullptr) return nullptr;
+  std::shared_ptr<Bitmap> bitmap(new Bitmap());
+  bitmap->layout_ = layout;
+  bitmap->stride_ = row;
+  bitmap->token_ = NewToken();
+  bitmap->deferred_ = std::move(source);
+  bitmap->ready_.store(false, std::memory_order_release);
+  return bitmap;
+}
+
+// calloc: zeroed memory straight from the system, without touching a large allocation.
+bool Bitmap::Allocate() {
+  void* memory = std::calloc(byte_size(), 1);
+  if (memory == nullptr) return false;
+  pixels_ = std::unique_ptr<uint8_t, void (*)(void*)>(static_cast<uint8_t*>(memory), std::free);
+  return true;
+}
+
+void Bitmap::DecodeOnce() {
+  std::lock_guard lock(decode_mutex_);
+  if (ready_.load(std::memory_order_acquire)) return;
+  // A failed decode keeps whatever it wrote; the bitmap counts as decoded either way, so
+  // a broken picture is not decoded again on every touch.
+  if (Allocate()) deferred_->Decode(pixels_.get(), stride_);
+  ready_.store(true, std::memory_order_release);
+}
+
+uint8_t* Bitmap::Bits() {
+  if (Undecoded()) DecodeOnce();
+  return pixels_.get();
+}
+
+PixelView Bitmap::View() {
+  PixelView view;
+  uint8_t* bits = Bits();
+  if (bits == nullptr) return view;
+  view.width = layout_.width;
+  view.height = layout_.height;
+  view.format = layout_.format;
+  view.masks = layout_.masks;
+  view.palette = palette_.data();
+  view.palette_size = static_cast<uint32_t>(palette_.size());
+  if (layout_.top_down) {
+    view.top = bits;
+    view.stride = static_cast<ptrdiff_t>(stride_);
+  } else {
+    view.top = bits + static_cast<ptrdiff_t>(stride_) * (layout_.height - 1);
+    view.stride = -static_cast<ptrdiff_t>(stride_);
+  }
+  return view;
+}
+
+}  // namespace pictora::gdi::draw

@@ -1,0 +1,75 @@
+// A bitmap owns its pixel memory (or the deferred source that will fill it) and its colour
+// table. Sizes are checked before anything is allocated.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/draw/objects.h"
+#include "platform/draw/pixel_format.h"
+#include "platform/gdi.h"
+
+namespace pictora::gdi::draw {
+
+struct BitmapLayout {
+  int32_t width = 0;   // 1 .. 65535
+  int32_t height = 0;  // 1 .. 65535, the height without its sign
+  bool top_down = false;
+  PixelFormat format = PixelFormat::kBgr24;
+  ChannelMasks masks;  // masked formats only
+};
+
+class Bitmap final : public Object {
+ public:
+  static constexpr int32_t kMaxSide = 65535;
+  static constexpr uint64_t kMaxBytes = uint64_t{1} << 30;
+
+  // Bytes in one row, padded to 4, or 0 when the layout is beyond the limits.
+  static uint32_t RowBytes(const BitmapLayout& layout);
+  // A bitmap with every byte 0 and the given colour table (indexed formats; missing entries
+  // are black). Null when the layout is invalid, too large or memory runs out.
+  static std::shared_ptr<Bitmap> Make(const BitmapLayout& layout, const RGBQUAD* palette = nullptr,
+                                      uint32_t palette_entries = 0);
+  // A 24-bit bottom-up bitmap whose pixels `source` supplies on first touch.
+  static std::shared_ptr<Bitmap> MakeDeferred(int32_t width, int32_t height,
+                                              std::unique_ptr<DeferredPixels> source);
+
+  const BitmapLayout& layout() const { return layout_; }
+  int32_t width() const { return layout_.width; }
+  int32_t height() const { return layout_.height; }
+  PixelFormat format() const { return layout_.format; }
+  uint16_t bits_per_pixel() const { return BitsPerPixel(layout_.format); }
+  uint32_t stride() const { return stride_; }
+  uint32_t byte_size() const { return stride_ * static_cast<uint32_t>(layout_.height); }
+  uint32_t token() const { return token_; }
+  // The colour table (2, 16 or 256 entries for indexed formats, else empty).
+  std::vector<RGBQUAD>& palette() { return palette_; }
+  const std::vector<RGBQUAD>& palette() const { return palette_; }
+
+  // The pixels, decoding deferred ones first; nullptr when memory for them ran out.
+  uint8_t* Bits();
+  // A view of all pixels (decoding deferred ones first); `top` is null without memory.
+  PixelView View();
+  // A deferred bitmap that has not been decoded yet, and its source (for reduced decodes).
+  bool Undecoded() const { return !ready_.load(std::memory_order_acquire); }
+  DeferredPixels* deferred_source() { return deferred_.get(); }
+
+ private:
+  Bitmap() : Object(Kind::kBitmap) {}
+  bool Allocate();
+  void DecodeOnce();
+
+  BitmapLayout layout_;
+  uint32_t stride_ = 0;
+  uint32_t token_ = 0;
+  std::vector<RGBQUAD> palette_;
+  std::unique_ptr<uint8_t, void (*)(void*)> pixels_{nullptr, nullptr};
+  std::unique_ptr<DeferredPixels> deferred_;
+  std::mutex decode_mutex_;
+  std::atomic<bool> ready_{true};
+};
+
+}  // namespace pictora::gdi::draw

@@ -1,0 +1,112 @@
+// BitBlt: rectangle transfers with the platform's ternary raster operations.
+//
+// Clipping: a destination pixel changes only where it lies inside the destination bitmap
+// and, for operations that read the source, its source pixel lies inside the source
+// bitmap. A source and destination in the same bitmap may overlap: the source is read
+// whole before anything is written.
+#include <algorithm>
+#include <vector>
+
+#include "platform/draw/convert.h"
+#include "platform/draw/surface.h"
+#include "platform/gdi.h"
+
+namespace pictora::gdi {
+using namespace draw;
+
+namespace {
+
+uint8_t RopCode(uint32_t rop) { return static_cast<uint8_t>(rop >> 16); }
+bool UsesSource(uint8_t code) { return (((code >> 2) ^ code) & 0x33) != 0; }
+
+// The operation's truth table (bit 4p + 2s + d of the code) applied to every bit.
+uint32_t ApplyRop(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t result = 0;
+  for (int i = 0; i < 8; ++i) {
+    if ((code >> i) & 1) result |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return result;
+}
+
+// A private copy of a rectangle in the same format, for a source that overlaps its target.
+struct Snapshot {
+  std::vector<uint8_t> memory;
+  PixelView view;
+};
+Snapshot Copy(const PixelView& from, int32_t x, int32_t y, int32_t w, int32_t h) {
+  Snapshot s;
+  size_t row = (static_cast<size_t>(w) * BitsPerPixel(from.format) + 31) / 32 * 4;
+  s.memory.resize(row * h);
+  s.view = from;
+  s.view.top = s.memory.data();
+  s.view.stride = static_cast<ptrdiff_t>(row);
+  s.view.width = w;
+  s.view.height = h;
+  CopyPixels(from, x, y, s.view, 0, 0, w, h);
+  return s;
+}
+
+void Transfer(uint8_t code, const PixelView* src, int32_t sx, int32_t sy, const PixelView& dst,
+              int32_t dx, int32_t dy, int32_t w, int32_t h, COLORREF brush) {
+  if (code == RopCode(SRCCOPY)) {
+    CopyPixels(*src, sx, sy, dst, dx, dy, w, h);
+    return;
+  }
+  PixelWriter writer(dst);
+  uint8_t b[4];
+  ColourToBgrx(brush, b);
+  const uint32_t pattern = writer.Encode(b[0], b[1], b[2], b[3]);
+  const uint16_t bits = BitsPerPixel(dst.format);
+  const uint32_t keep = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  std::vector<uint8_t> row(4 * static_cast<size_t>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    if (src != nullptr) ReadBgrx(*src, sx, sy + y, w, row.data());
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t* q = row.data() + 4 * x;
+      uint32_t s = src != nullptr ? writer.Encode(q[0], q[1], q[2], q[3]) : 0;
+      uint32_t d = GetPixelValue(dst, dx + x, dy + y);
+      SetPixelValue(dst, dx + x, dy + y, ApplyRop(code, pattern, s, d) & keep);
+    }
+  }
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t x1, int32_t y1,
+            uint32_t rop) {
+  const uint8_t code = RopCode(rop);
+  if (cx < 0 || cy < 0) return FALSE;
+  std::optional<Surface> target = WriteSurface(dst);
+  if (!target) return FALSE;
+  std::optional<Surface> source;
+  if (UsesSource(code)) {
+    source = ReadSurface(src);
+    if (!source) return FALSE;
+  }
+  // Offsets i in [0, cx) x [0, cy) that every rectangle involved allows.
+  int64_t i0 = std::max<int64_t>(0, -int64_t{x}), j0 = std::max<int64_t>(0, -int64_t{y});
+  int64_t i1 = std::min<int64_t>(cx, int64_t{target->view.width} - x);
+  int64_t j1 = std::min<int64_t>(cy, int64_t{target->view.height} - y);
+  if (source) {
+    i0 = std::max<int64_t>(i0, -int64_t{x1}), j0 = std::max<int64_t>(j0, -int64_t{y1});
+    i1 = std::min<int64_t>(i1, int64_t{source->view.width} - x1);
+    j1 = std::min<int64_t>(j1, int64_t{source->view.height} - y1);
+  }
+  if (i0 >= i1 || j0 >= j1) return TRUE;
+  const auto w = static_cast<int32_t>(i1 - i0), h = static_cast<int32_t>(j1 - j0);
+  const auto dx = static_cast<int32_t>(x + i0), dy = static_cast<int32_t>(y + j0);
+  if (!source) {
+    Transfer(code, nullptr, 0, 0, target->view, dx, dy, w, h, target->state.brush_colour);
+    return TRUE;
+  }
+  const auto sx = static_cast<int32_t>(x1 + i0), sy = static_cast<int32_t>(y1 + j0);
+  if (source->state.bitmap == target->state.bitmap) {
+    Snapshot copy = Copy(source->view, sx, sy, w, h);
+    Transfer(code, &copy.view, 0, 0, target->view, dx, dy, w, h, target->state.brush_colour);
+  } else {
+    Transfer(code, &source->view, sx, sy, target->view, dx, dy, w, h, target->state.brush_colour);
+  }
+  return TRUE;
+}
+
+}  // namespace pictora::gdi

@@ -1,0 +1,64 @@
+// Resampling of one rectangle onto another, separable: each axis has a table of weights
+// over source pixels with one total, and a target channel is
+// round-half-up(sum of wx * wy * value / (Wx * Wy)), all in integers with no rounding
+// before the end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/draw/pixel_format.h"
+
+namespace pictora::gdi::draw {
+
+// The weights of one axis for the target pixels [begin, end). A target whose source
+// pixels do not all lie inside the source bitmap has none (count 0).
+struct AxisWeights {
+  int32_t begin = 0;
+  uint32_t total = 1;
+  std::vector<int32_t> first;    // per target pixel: its first source pixel
+  std::vector<uint32_t> offset;  // per target pixel: where its weights start; one more at the end
+  std::vector<uint32_t> weights;
+
+  int32_t end() const { return begin + static_cast<int32_t>(first.size()); }
+  int32_t first_of(int32_t t) const { return first[t - begin]; }
+  int32_t count(int32_t t) const { return static_cast<int32_t>(offset[t - begin + 1] - offset[t - begin]); }
+  const uint32_t* weights_of(int32_t t) const { return weights.data() + offset[t - begin]; }
+  // [*from, *to): the targets that have weights (they are contiguous).
+  void Drawn(int32_t* from, int32_t* to) const;
+};
+
+// What to build weights for: n source pixels onto m target pixels (both >= 1), targets
+// [begin, end) only, mirrored (target t takes what m-1-t would), and source pixel s
+// counting as inside when 0 <= origin + s < limit.
+struct AxisRequest {
+  int32_t n = 1, m = 1;
+  int32_t begin = 0, end = 1;
+  bool mirrored = false;
+  int64_t origin = 0, limit = 1;
+  static AxisRequest Whole(int32_t n, int32_t m) { return {n, m, 0, m, false, 0, n}; }
+};
+
+// HALFTONE weights. Shrinking or keeping the size: the area rule (target t covers
+// [t*n, (t+1)*n), source s covers [s*m, (s+1)*m), a weight is the length of their overlap,
+// the total is n). Growing: linear interpolation between pixel centres (position
+// ((2t+1)n - m) / 2m clamped to [0, n-1]; weights 2m - f and f; total 2m). Weights and
+// total are then divided by their greatest common divisor, which changes no result and
+// keeps the sums small.
+AxisWeights HalftoneWeights(const AxisRequest& request);
+// COLORONCOLOR: the one source pixel under the target pixel's centre, floor((2t+1)n / 2m).
+AxisWeights NearestWeights(const AxisRequest& request);
+
+// Resamples the targets [tx0, tx1) x [ty0, ty1) of the tables from `src` to `dst`.
+// Target (tx, ty) reads source pixels (sx + first_x..., sy + first_y...) and is written at
+// (dx + tx, dy + ty). Both views are 24-bit or both 32-bit (all four bytes averaged);
+// every pixel touched must lie inside its view. `vectorised` false runs the scalar twin.
+void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& wx,
+              const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
+              const PixelView& dst, int32_t dx, int32_t dy, bool vectorised = true);
+
+// acc[i] += weight * src[i] for i < n: the vertical pass, scalar and vectorised twins.
+void AccumulateRowScalar(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
+void AccumulateRowVector(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
+
+}  // namespace pictora::gdi::draw

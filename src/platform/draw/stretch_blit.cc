@@ -1,0 +1,150 @@
+// StretchBlt: the whole source rectangle resampled onto the destination rectangle.
+//
+// Clipping: the weights are those of the full rectangles; a destination pixel is written
+// only where it lies inside the destination bitmap and every source pixel it draws from
+// lies inside the source bitmap (else it keeps its value). A negative width or height
+// mirrors as on the platform: the rectangle then runs from x + w + 1 to x. Modes other
+// than HALFTONE take the nearest pixel (COLORONCOLOR). Raster operations other than
+// SRCCOPY are not stretched (the call fails unless no stretching is asked for).
+#include <algorithm>
+#include <vector>
+
+#include "platform/draw/convert.h"
+#include "platform/draw/stretch.h"
+#include "platform/draw/surface.h"
+#include "platform/gdi.h"
+
+namespace pictora::gdi {
+using namespace draw;
+
+namespace {
+
+struct Rect {
+  int32_t x, y, w, h;
+};
+
+// A bitmap-less buffer of B, G, R, X pixels.
+struct Scratch {
+  std::vector<uint8_t> memory;
+  PixelView view;
+  Scratch(int32_t w, int32_t h) : memory(4 * static_cast<size_t>(w) * h) {
+    view.top = memory.data();
+    view.width = w;
+    view.height = h;
+    view.stride = 4 * static_cast<ptrdiff_t>(w);
+    view.format = PixelFormat::kBgrx32;
+  }
+};
+
+bool Normalise(int32_t* origin, int32_t* extent) {  // true when the axis was negative
+  if (*extent >= 0) return false;
+  *origin = static_cast<int32_t>(int64_t{*origin} + *extent + 1);
+  *extent = -*extent;
+  return true;
+}
+
+// Resamples `from` (source rectangle s, already normalised) onto `to` (rectangle d,
+// normalised), mirrored where asked.
+void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelView& to, Rect d,
+                 bool mirror_x, bool mirror_y, bool halftone) {
+  // Only the targets inside the destination bitmap get weights.
+  auto request = [](int32_t n, int32_t m, int32_t at, int32_t room, bool mirrored, int32_t origin,
+                    int32_t limit) {
+    AxisRequest r{n, m, 0, m, mirrored, origin, limit};
+    r.begin = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{at}, 0, m));
+    r.end = static_cast<int32_t>(std::clamp<int64_t>(int64_t{room} - at, r.begin, m));
+    return r;
+  };
+  AxisRequest rx = request(s.w, d.w, d.x, to.width, mirror_x, s.x, from.width);
+  AxisRequest ry = request(s.h, d.h, d.y, to.height, mirror_y, s.y, from.height);
+  AxisWeights wx = halftone ? HalftoneWeights(rx) : NearestWeights(rx);
+  AxisWeights wy = halftone ? HalftoneWeights(ry) : NearestWeights(ry);
+  int32_t tx0, tx1, ty0, ty1;
+  wx.Drawn(&tx0, &tx1);
+  wy.Drawn(&ty0, &ty1);
+  if (tx0 >= tx1 || ty0 >= ty1) return;
+
+  const PixelFormat kernel = from.format == PixelFormat::kBgr24 && to.format == PixelFormat::kBgr24
+                                 ? PixelFormat::kBgr24
+                                 : PixelFormat::kBgrx32;
+  // The source pixels the kept targets read, when they must be converted or copied first.
+  PixelView src = from;
+  int32_t sx = s.x, sy = s.y;
+  std::optional<Scratch> source_copy;
+  if (from.format != kernel || same_bitmap) {
+    int32_t c0 = INT32_MAX, c1 = INT32_MIN, r0 = INT32_MAX, r1 = INT32_MIN;
+    for (int32_t t : {tx0, tx1 - 1}) c0 = std::min(c0, wx.first_of(t)), c1 = std::max(c1, wx.first_of(t) + wx.count(t));
+    for (int32_t t : {ty0, ty1 - 1}) r0 = std::min(r0, wy.first_of(t)), r1 = std::max(r1, wy.first_of(t) + wy.count(t));
+    source_copy.emplace(c1 - c0, r1 - r0);
+    CopyPixels(from, s.x + c0, s.y + r0, source_copy->view, 0, 0, c1 - c0, r1 - r0);
+    src = source_copy->view;
+    sx = -c0, sy = -r0;
+  }
+  if (to.format == kernel) {
+    Resample(src, sx, sy, wx, wy, tx0, tx1, ty0, ty1, to, d.x, d.y);
+    return;
+  }
+  Scratch out(tx1 - tx0, ty1 - ty0);
+  Resample(src, sx, sy, wx, wy, tx0, tx1, ty0, ty1, out.view, -tx0, -ty0);
+  CopyPixels(out.view, 0, 0, to, d.x + tx0, d.y + ty0, tx1 - tx0, ty1 - ty0);
+}
+
+// Shrink-on-load: the reduced decode of an undecoded picture that is shrunk, whole, to
+// less than half its size both ways. The largest denominator that still leaves at least
+// twice the target size is used; the bitmap itself stays undecoded.
+bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
+  DeferredPixels* source = bitmap.deferred_source();
+  const int64_t width = bitmap.width(), height = bitmap.height();
+  for (uint32_t denominator : {8u, 4u, 2u}) {
+    int64_t rw = (width + denominator - 1) / denominator, rh = (height + denominator - 1) / denominator;
+    if (rw < 2 * int64_t{d.w} || rh < 2 * int64_t{d.h}) continue;
+    int32_t got_w = 0, got_h = 0;
+    uint32_t stride = 0;
+    std::unique_ptr<uint8_t[]> bits;
+    if (!source->DecodeReduced(denominator, &got_w, &got_h, &bits, &stride)) return false;
+    if (bits == nullptr || got_w != rw || got_h != rh || stride < 3 * rw) return false;
+    PixelView view;
+    view.width = got_w;
+    view.height = got_h;
+    view.format = PixelFormat::kBgr24;
+    view.stride = -static_cast<ptrdiff_t>(stride);
+    view.top = bits.get() + static_cast<ptrdiff_t>(stride) * (got_h - 1);
+    StretchView(view, Rect{0, 0, got_w, got_h}, false, target.view, d, false, false, true);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t xs, int32_t ys,
+                int32_t ws, int32_t hs, uint32_t rop) {
+  if (rop != SRCCOPY) {
+    if (w == ws && h == hs && w >= 0 && h >= 0) return BitBlt(dst, x, y, w, h, src, xs, ys, rop);
+    return FALSE;
+  }
+  std::optional<Surface> target = WriteSurface(dst);
+  if (!target) return FALSE;
+  if (w == 0 || h == 0) return TRUE;
+  if (ws == 0 || hs == 0) return FALSE;
+  const bool halftone = target->state.stretch_mode == HALFTONE;
+
+  std::optional<DcState> from = ReadContext(src);
+  if (!from || from->bitmap == nullptr) return FALSE;
+  Bitmap& bitmap = *from->bitmap;
+  if (halftone && bitmap.Undecoded() && xs == 0 && ys == 0 && ws == bitmap.width() &&
+      hs == bitmap.height() && w > 0 && h > 0 && 2 * int64_t{w} < ws && 2 * int64_t{h} < hs &&
+      StretchReduced(bitmap, *target, Rect{x, y, w, h})) {
+    return TRUE;
+  }
+  std::optional<Surface> source = ReadSurface(src);
+  if (!source) return FALSE;
+  Rect d{x, y, w, h}, s{xs, ys, ws, hs};
+  bool flip_dx = Normalise(&d.x, &d.w), flip_dy = Normalise(&d.y, &d.h);
+  bool flip_sx = Normalise(&s.x, &s.w), flip_sy = Normalise(&s.y, &s.h);
+  StretchView(source->view, s, source->state.bitmap == target->state.bitmap, target->view, d,
+              flip_dx != flip_sx, flip_dy != flip_sy, halftone);
+  return TRUE;
+}
+
+}  // namespace pictora::gdi

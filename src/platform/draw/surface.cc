@@ -1,0 +1,96 @@
+#include "platform/draw/surface.h"
+
+#include <cstring>
+
+namespace pictora::gdi::draw {
+
+std::optional<Surface> ReadSurface(HDC hdc) {
+  std::optional<DcState> state = ReadContext(hdc);
+  if (!state || state->bitmap == nullptr) return std::nullopt;
+  Surface surface{std::move(*state), {}};
+  surface.view = surface.state.bitmap->View();
+  if (surface.view.top == nullptr) return std::nullopt;
+  return surface;
+}
+
+std::optional<Surface> WriteSurface(HDC hdc) {
+  std::optional<DcState> state = ReadContext(hdc);
+  if (!state || state->bitmap == nullptr || state->bitmap->stock()) return std::nullopt;
+  Surface surface{std::move(*state), {}};
+  surface.view = surface.state.bitmap->View();
+  if (surface.view.top == nullptr) return std::nullopt;
+  return surface;
+}
+
+RGBQUAD* ColourTable(BITMAPINFO* info) {
+  return reinterpret_cast<RGBQUAD*>(reinterpret_cast<uint8_t*>(info) + info->bmiHeader.biSize);
+}
+const RGBQUAD* ColourTable(const BITMAPINFO* info) {
+  return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize);
+}
+
+bool ParseDibFormat(const BITMAPINFO* info, DibFormat* out) {
+  if (info == nullptr) return false;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 1024 || h.biWidth <= 0 || h.biHeight == 0 ||
+      h.biHeight == INT32_MIN || h.biPlanes != 1) {
+    return false;
+  }
+  DibFormat f;
+  f.layout.width = h.biWidth;
+  f.layout.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  f.layout.top_down = h.biHeight < 0;
+  bool bitfields = h.biCompression == BI_BITFIELDS;
+  if (h.biCompression != BI_RGB && !bitfields) return false;
+  switch (h.biBitCount) {
+    case 1: f.layout.format = PixelFormat::kIndex1; break;
+    case 4: f.layout.format = PixelFormat::kIndex4; break;
+    case 8: f.layout.format = PixelFormat::kIndex8; break;
+    case 16: f.layout.format = PixelFormat::kMasked16; break;
+    case 24: f.layout.format = PixelFormat::kBgr24; break;
+    case 32: f.layout.format = PixelFormat::kBgrx32; break;
+    default: return false;
+  }
+  if (bitfields) {
+    if (h.biBitCount != 16 && h.biBitCount != 32) return false;
+    // The three masks follow a 40-byte header, and sit at the same place in larger ones.
+    uint32_t masks[3];
+    std::memcpy(masks, reinterpret_cast<const uint8_t*>(info) + sizeof(BITMAPINFOHEADER), sizeof masks);
+    if (!ChannelMasks::Make(masks[0], masks[1], masks[2], h.biBitCount, &f.layout.masks)) return false;
+    if (h.biBitCount == 32 && !(f.layout.masks == ChannelMasks::Default32())) {
+      f.layout.format = PixelFormat::kMasked32;
+    }
+  } else if (h.biBitCount == 16) {
+    f.layout.masks = ChannelMasks::Default16();
+  }
+  if (IsIndexed(f.layout.format)) {
+    uint32_t full = 1u << h.biBitCount;
+    if (h.biClrUsed > full) return false;
+    f.colours = ColourTable(info);
+    f.colour_count = h.biClrUsed == 0 ? full : h.biClrUsed;
+  }
+  f.row_bytes = Bitmap::RowBytes(f.layout);
+  if (f.row_bytes == 0) return false;
+  *out = f;
+  return true;
+}
+
+PixelView CallerView(const DibFormat& format, uint8_t* bits, int32_t rows) {
+  PixelView view;
+  view.width = format.layout.width;
+  view.height = rows;
+  view.format = format.layout.format;
+  view.masks = format.layout.masks;
+  view.palette = format.colours;
+  view.palette_size = format.colour_count;
+  if (format.layout.top_down) {
+    view.top = bits;
+    view.stride = static_cast<ptrdiff_t>(format.row_bytes);
+  } else {
+    view.top = bits + static_cast<ptrdiff_t>(format.row_bytes) * (rows - 1);
+    view.stride = -static_cast<ptrdiff_t>(format.row_bytes);
+  }
+  return view;
+}
+
+}  // namespace pictora::gdi::draw

@@ -1,0 +1,50 @@
+// What the drawing calls share: the pixels behind a context, and the layout that a
+// BITMAPINFO describes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/draw/bitmap.h"
+#include "platform/draw/objects.h"
+#include "platform/draw/pixel_format.h"
+
+namespace pictora::gdi::draw {
+
+// A context with its selected bitmap's pixels. Reading works on every bitmap; writing is
+// refused for the shared stock bitmap (a new context's 1x1 bitmap) and the screen.
+struct Surface {
+  DcState state;
+  PixelView view;
+  Bitmap& bitmap() const { return *state.bitmap; }
+};
+std::optional<Surface> ReadSurface(HDC hdc);
+std::optional<Surface> WriteSurface(HDC hdc);
+
+// The layout a BITMAPINFO asks for, with its colour table (indexed formats) and masks.
+struct DibFormat {
+  BitmapLayout layout;
+  const RGBQUAD* colours = nullptr;  // the table after the header
+  uint32_t colour_count = 0;         // entries used: biClrUsed, or all when 0
+  uint32_t row_bytes = 0;
+};
+// False for what no bitmap can have: a bad size, bit count, compression or mask.
+bool ParseDibFormat(const BITMAPINFO* info, DibFormat* out);
+// Where the colour table of `info` starts (after a header of biSize bytes).
+RGBQUAD* ColourTable(BITMAPINFO* info);
+const RGBQUAD* ColourTable(const BITMAPINFO* info);
+
+// A view of caller memory laid out as `format` says: `rows` rows of the layout's width,
+// the first of them at `bits`.
+PixelView CallerView(const DibFormat& format, uint8_t* bits, int32_t rows);
+
+// COLORREF 0x00BBGGRR to the B, G, R, X bytes the kernels use.
+inline void ColourToBgrx(COLORREF colour, uint8_t out[4]) {
+  out[0] = static_cast<uint8_t>(colour >> 16);
+  out[1] = static_cast<uint8_t>(colour >> 8);
+  out[2] = static_cast<uint8_t>(colour);
+  out[3] = 0;
+}
+
+}  // namespace pictora::gdi::draw
