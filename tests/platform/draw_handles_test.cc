@@ -58,7 +58,9 @@ TEST(DrawHandles, SelectionRules) {
   EXPECT_TRUE(DeleteObject(brush));
   // The screen takes no bitmap.
   HDC screen = GetDC(GetDesktopWindow());
-  EXPECT_EQ(SelectObject(screen, CreateCompatibleBitmap(0, 1, 1)), 0u);
+  HBITMAP spare = CreateCompatibleBitmap(0, 1, 1);
+  EXPECT_EQ(SelectObject(screen, spare), 0u);
+  EXPECT_TRUE(DeleteObject(spare));
   EXPECT_EQ(ReleaseDC(GetDesktopWindow(), screen), 1);
 }
 

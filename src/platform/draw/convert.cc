@@ -157,6 +157,18 @@ void CopyPixels(const PixelView& src, int32_t sx, int32_t sy, const PixelView& d
     }
     return;
   }
+  if (src.format == PixelFormat::kBgr24 && dst.format == PixelFormat::kBgrx32) {
+    for (int32_t y = 0; y < h; ++y) ReadBgrx(src, sx, sy + y, w, dst.Row(dy + y) + 4 * static_cast<size_t>(dx));
+    return;
+  }
+  if (src.format == PixelFormat::kBgrx32 && dst.format == PixelFormat::kBgr24) {
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* in = src.Row(sy + y) + 4 * static_cast<size_t>(sx);
+      uint8_t* out = dst.Row(dy + y) + 3 * static_cast<size_t>(dx);
+      for (int32_t x = 0; x < w; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
+    }
+    return;
+  }
   PixelWriter writer(dst);
   std::vector<uint8_t> row(4 * static_cast<size_t>(w));
   for (int32_t y = 0; y < h; ++y) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <optional>
 
 namespace pictora::gdi::draw {
 namespace {
@@ -125,6 +126,65 @@ void AccumulateRowScalar(const uint8_t* src, uint32_t weight, uint32_t* acc, siz
   for (size_t i = 0; i < n; ++i) acc[i] += weight * src[i];
 }
 
+void GatherRowScalar(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
+                     size_t stride, size_t n, uint32_t* acc) {
+  for (size_t o = 0; o < n; ++o) {
+    uint32_t sum = 0;
+    for (size_t k = 0; k < taps; ++k) sum += weights[k * n + o] * sums[index[o] + k * stride];
+    acc[o] = sum;
+  }
+}
+
+namespace {
+
+// The horizontal pass over one row of column sums: targets [tx0, tx1) with C channels.
+// `Acc` is 32 bits when no sum can pass 2^32, else 64.
+template <size_t C, class Acc>
+void ResampleRow(const uint32_t* sums, int32_t c0, const AxisWeights& wx, int32_t tx0, int32_t tx1,
+                 uint8_t* out, const Divider& divide) {
+  for (int32_t tx = tx0; tx < tx1; ++tx) {
+    const uint32_t* v = sums + static_cast<size_t>(wx.first_of(tx) - c0) * C;
+    const uint32_t* w = wx.weights_of(tx);
+    const int32_t count = wx.count(tx);
+    Acc acc[C] = {};
+    for (int32_t k = 0; k < count; ++k, v += C) {
+      for (size_t c = 0; c < C; ++c) acc[c] += static_cast<Acc>(w[k]) * v[c];
+    }
+    for (size_t c = 0; c < C; ++c) out[static_cast<size_t>(tx) * C + c] = divide(acc[c]);
+  }
+}
+
+// The horizontal weights laid out for GatherRow: each target channel o gets `taps`
+// weights (zeros where its window is shorter) over sums[index[o] + k * channels].
+struct GatherTable {
+  size_t taps = 0, n = 0;
+  std::vector<int32_t> index;
+  std::vector<uint32_t> weights;
+};
+
+GatherTable MakeGatherTable(const AxisWeights& wx, int32_t tx0, int32_t tx1, int32_t c0, int32_t c1,
+                            size_t channels, size_t lanes) {
+  GatherTable g;
+  for (int32_t t = tx0; t < tx1; ++t) g.taps = std::max<size_t>(g.taps, static_cast<size_t>(wx.count(t)));
+  const size_t used = static_cast<size_t>(tx1 - tx0) * channels;
+  g.n = (used + lanes - 1) / lanes * lanes;
+  g.index.assign(g.n, 0);
+  g.weights.assign(g.taps * g.n, 0);
+  for (int32_t t = tx0; t < tx1; ++t) {
+    // Shift a short window left where it would run past the last column.
+    const int32_t start = std::min(wx.first_of(t), c1 - static_cast<int32_t>(g.taps));
+    const int32_t skip = wx.first_of(t) - start;
+    for (size_t c = 0; c < channels; ++c) {
+      const size_t o = static_cast<size_t>(t - tx0) * channels + c;
+      g.index[o] = static_cast<int32_t>(static_cast<size_t>(start - c0) * channels + c);
+      for (int32_t k = 0; k < wx.count(t); ++k) g.weights[static_cast<size_t>(skip + k) * g.n + o] = wx.weights_of(t)[k];
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
 void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& wx,
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
               const PixelView& dst, int32_t dx, int32_t dy, bool vectorised) {
@@ -138,8 +198,19 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
   }
   const size_t span = static_cast<size_t>(c1 - c0) * channels;
   std::vector<uint32_t> column_sums(span);  // at most 255 * Wy <= 255 * 131070: fits 32 bits
-  const Divider divide(uint64_t{wx.total} * wy.total);
+  const uint64_t total = uint64_t{wx.total} * wy.total;
+  const Divider divide(total);
+  const bool narrow = 256 * total < (uint64_t{1} << 32);  // every sum and its rounding fit 32 bits
   auto accumulate = vectorised ? AccumulateRowVector : AccumulateRowScalar;
+  // Sums that fit 32 bits take the gathering pass, vectorised or not.
+  std::optional<GatherTable> gather;
+  std::vector<uint32_t> gathered;
+  if (narrow) {
+    gather = MakeGatherTable(wx, tx0, tx1, c0, c1, channels, VectorLanes());
+    if (static_cast<size_t>(c1 - c0) < gather->taps) gather.reset();
+    else gathered.resize(gather->n);
+  }
+  auto gather_row = vectorised ? GatherRowVector : GatherRowScalar;
   for (int32_t ty = ty0; ty < ty1; ++ty) {
     std::fill(column_sums.begin(), column_sums.end(), 0u);
     const uint32_t* w = wy.weights_of(ty);
@@ -148,15 +219,20 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
       accumulate(row, w[k], column_sums.data(), span);
     }
     uint8_t* out = dst.Row(dy + ty) + static_cast<size_t>(dx) * channels;
-    for (int32_t tx = tx0; tx < tx1; ++tx) {
-      const uint32_t* v = column_sums.data() + static_cast<size_t>(wx.first_of(tx) - c0) * channels;
-      const uint32_t* wxs = wx.weights_of(tx);
-      const int32_t count = wx.count(tx);
-      for (size_t c = 0; c < channels; ++c) {
-        uint64_t sum = 0;
-        for (int32_t k = 0; k < count; ++k) sum += uint64_t{wxs[k]} * v[k * channels + c];
-        out[static_cast<size_t>(tx) * channels + c] = divide(sum);
-      }
+    if (gather) {
+      gather_row(column_sums.data(), gather->index.data(), gather->weights.data(), gather->taps, channels,
+                 gather->n, gathered.data());
+      uint8_t* row_out = out + static_cast<size_t>(tx0) * channels;
+      const size_t used = static_cast<size_t>(tx1 - tx0) * channels;
+      for (size_t o = 0; o < used; ++o) row_out[o] = divide(gathered[o]);
+      continue;
+    }
+    if (channels == 3) {
+      narrow ? ResampleRow<3, uint32_t>(column_sums.data(), c0, wx, tx0, tx1, out, divide)
+             : ResampleRow<3, uint64_t>(column_sums.data(), c0, wx, tx0, tx1, out, divide);
+    } else {
+      narrow ? ResampleRow<4, uint32_t>(column_sums.data(), c0, wx, tx0, tx1, out, divide)
+             : ResampleRow<4, uint64_t>(column_sums.data(), c0, wx, tx0, tx1, out, divide);
     }
   }
 }

@@ -60,5 +60,13 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
 // acc[i] += weight * src[i] for i < n: the vertical pass, scalar and vectorised twins.
 void AccumulateRowScalar(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
 void AccumulateRowVector(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
+// The horizontal pass with every target channel padded to `taps` weights:
+// acc[o] = sum over k < taps of weights[k * n + o] * sums[index[o] + k * stride], for
+// o < n (a multiple of VectorLanes()).
+void GatherRowScalar(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
+                     size_t stride, size_t n, uint32_t* acc);
+void GatherRowVector(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
+                     size_t stride, size_t n, uint32_t* acc);
+size_t VectorLanes();
 
 }  // namespace pictora::gdi::draw

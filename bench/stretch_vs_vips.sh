@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# HALFTONE StretchBlt of a 6000x4000 24-bit picture against `vips shrink` (box average) on
+# the same uncompressed pixels, both single-threaded, for the reductions to 200x133 and to
+# 3000x2000. Prints both times and ours / vips (below 1: ours is faster).
+#
+# Needs the `vips` command: apt-get install -y libvips-tools (this script installs
+# nothing else). vips reads a .v file (its own uncompressed format, mapped, so no decoding
+# is timed); its time is the best of several runs minus the best time of the same command
+# on a 1x1 picture (process start-up). Ours is the Google Benchmark time of the kernel.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v vips >/dev/null; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get install -y libvips-tools
+fi
+build=${BUILD:-build}
+bench=$build/bench/bench_platform_stretch
+[ -x "$bench" ] || { cmake -S . -B "$build" -G Ninja >/dev/null; cmake --build "$build" --target bench_platform_stretch; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The same pseudo-random pixels for both (seeded), as a binary PPM.
+/usr/bin/python3 - "$work/source.ppm" <<'PY'
+import sys, numpy as np
+rng = np.random.default_rng(1)
+pixels = rng.integers(0, 256, size=(4000, 6000, 3), dtype=np.uint8)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"P6 6000 4000 255\n")
+    f.write(pixels.tobytes())
+PY
+printf 'P6 1 1 255\n\0\0\0' > "$work/tiny.ppm"
+export VIPS_CONCURRENCY=1
+vips copy "$work/source.ppm" "$work/source.v"
+vips copy "$work/tiny.ppm" "$work/tiny.v"
+
+best_ms() {  # best wall time of 7 runs of the command, in milliseconds
+  local best=""
+  for _ in 1 2 3 4 5 6 7; do
+    local t0 t1 ms
+    t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
+    ms=$(( (t1 - t0) / 1000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
+}
+
+json=$work/ours.json
+"$bench" --ppm="$work/source.ppm" --benchmark_filter=StretchHalftone --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_format=json >"$json" 2>/dev/null
+
+startup=$(best_ms vips shrink "$work/tiny.v" "$work/out_tiny.v" 1 1)
+printf '%-22s %12s %12s %8s\n' reduction "vips (ms)" "ours (ms)" ratio
+for case in "200 133" "3000 2000"; do
+  set -- $case
+  w=$1; h=$2
+  hs=$(/usr/bin/python3 -c "print(6000 / $w)"); vs=$(/usr/bin/python3 -c "print(4000 / $h)")
+  total=$(best_ms vips shrink "$work/source.v" "$work/out.v" "$hs" "$vs")
+  ours=$(/usr/bin/python3 - "$json" "$w" "$h" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+name = f"BM_StretchHalftone/{sys.argv[2]}/{sys.argv[3]}_median"
+print([b["real_time"] for b in data["benchmarks"] if b["name"] == name][0])
+PY
+)
+  /usr/bin/python3 - "$w" "$h" "$total" "$startup" "$ours" <<'PY'
+import sys
+w, h, total, startup, ours = sys.argv[1], sys.argv[2], *map(float, sys.argv[3:])
+vips = (total - startup) / 1000.0
+print(f"{'6000x4000 -> ' + w + 'x' + h:22s} {vips:12.1f} {ours:12.1f} {ours / vips:8.2f}")
+PY
+done

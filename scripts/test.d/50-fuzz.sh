@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Fuzzes every picture reader and the EXIF parser for a fixed number of inputs: builds the
+# libFuzzer targets with clang under ASan+UBSan into build/fuzz, makes the seed inputs with
+# the platform tests, runs each target from a fresh corpus with a fixed random seed, then
+# replays the grown corpus through the plain replay programs. Any crash, leak, sanitizer
+# report or time-out fails the step.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=build/fuzz
+targets=(bmp ico jpeg gif png webp exif)
+# Runs per target, sized so the whole step takes about a minute. BMP inputs are the
+# slowest: a few bytes of run-length codes can describe a whole picture of white.
+declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [gif]=200000 [png]=500000 [webp]=500000 [exif]=500000)
+scale=${PICTORA_FUZZ_SCALE:-1}
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPICTORA_FUZZ=ON -DPICTORA_BENCH=OFF \
+  -DPICTORA_PYTHON=OFF -DPICTORA_SANITIZE=address,undefined \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+cmake --build "$build" -j 8 --target test_platform "${targets[@]/#/fuzz_}" "${targets[@]/#/replay_}"
+
+seeds=$build/seeds
+rm -rf "$seeds" "$build/corpus"
+PICTORA_FUZZ_SEEDS=$seeds "$build/tests/platform/test_platform" --gtest_filter='FuzzSeeds.*' >/dev/null
+
+for t in "${targets[@]}"; do
+  corpus=$build/corpus/$t
+  mkdir -p "$corpus"
+  n=$((runs[$t] * scale))
+  echo "fuzz_$t: $n runs"
+  if ! "$build/fuzz/fuzz_$t" -runs="$n" -seed=1 -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
+       -artifact_prefix="$build/crash-$t-" "$corpus" "$seeds/$t" >"$build/fuzz_$t.log" 2>&1; then
+    tail -n 40 "$build/fuzz_$t.log"
+    echo "fuzz_$t failed; the input is in $build/crash-$t-*" >&2
+    exit 1
+  fi
+  "$build/fuzz/replay_$t" "$corpus" "$seeds/$t"
+done

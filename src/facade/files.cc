@@ -1,0 +1,60 @@
+// ReadFileBytes, FileExists and DeleteIfExists.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "base/failure.h"
+#include "base/notice.h"
+#include "facade/picture_loading.h"
+
+namespace pictora::facade {
+namespace {
+
+void ReportFailure(const Failure& failure) { ReportNotice(FailureNotice(failure)); }
+
+}  // namespace
+
+std::string FailureNotice(const Failure& failure) {
+  return std::to_string(failure.number()) + " - " + failure.description();
+}
+
+ByteArray ReadFileBytes(const std::string& path) {
+  // A script's byte array has 32-bit bounds, so no file of 2 GiB or more fits one.
+  picture::FileRead read = picture::ReadVisibleFile(path, INT32_MAX);
+  switch (read.status) {
+    case picture::FileRead::Status::kNotFound: return ByteArray();
+    case picture::FileRead::Status::kTooLarge: ReportFailure(Failure(FailureCode::kOutOfMemory)); return ByteArray();
+    case picture::FileRead::Status::kFailed: ReportFailure(FileFailure(read.error)); return ByteArray();
+    case picture::FileRead::Status::kRead: break;
+  }
+  // An array of length 0 cannot be made: bounds 0 to -1 are out of range.
+  if (read.bytes.empty()) {
+    ReportFailure(Failure(FailureCode::kSubscriptOutOfRange));
+    return ByteArray();
+  }
+  return ByteArray(std::move(read.bytes));
+}
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  int error;
+  switch (picture::KindOfPath(path, &error)) {
+    case picture::PathKind::kRegular:
+    case picture::PathKind::kSystem: return true;
+    case picture::PathKind::kMissing:
+    case picture::PathKind::kDirectory: return false;
+    case picture::PathKind::kFailed: break;
+  }
+  throw FileFailure(error);
+}
+
+void DeleteIfExists(const std::string& path) {
+  if (!FileExists(path)) return;
+  // Removing a directory entry needs no write permission on the file itself, so a
+  // read-only file goes without changing its mode first (which, through a link, would
+  // change the file the link points to).
+  if (unlink(path.c_str()) != 0) throw FileFailure(errno);
+}
+
+}  // namespace pictora::facade

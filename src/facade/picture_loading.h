@@ -1,0 +1,36 @@
+// The module routines every method of Resize uses for files and pictures: a whole file
+// into a byte array, a byte array into a picture object, and the existence test and
+// deletion done before every JPEG file is written.
+#pragma once
+
+#include <string>
+
+#include "base/byte_array.h"
+#include "base/failure.h"
+#include "platform/picture.h"
+
+namespace pictora::facade {
+
+// The whole file as bytes. A path that names no visible regular file (missing, hidden, a
+// directory, a FIFO or device) gives an unallocated array with no notice. A file that
+// cannot be read, or is empty (failure 9), gives an unallocated array and the notice
+// "<number> - <description>". Never fails outward.
+ByteArray ReadFileBytes(const std::string& path);
+
+// A picture object from the bytes of a picture file, or nullptr. An unallocated array
+// gives the notice "You must pass a non-empty byte array to this function!"; bytes that
+// are no picture give nullptr with no notice. Never fails outward.
+picture::PicturePtr PictureFromBytes(const ByteArray& bytes);
+
+// True when `path` is not empty and names a file of any kind (hidden and system files
+// included) that is not a directory. A failing lookup throws its file Failure.
+bool FileExists(const std::string& path);
+
+// Deletes the file when FileExists finds it; a read-only file is deleted too. A link is
+// removed itself, never what it points to. Failures are thrown.
+void DeleteIfExists(const std::string& path);
+
+// The notice text of an absorbed failure: "<number> - <description>".
+std::string FailureNotice(const Failure& failure);
+
+}  // namespace pictora::facade

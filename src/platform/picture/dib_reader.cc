@@ -1,0 +1,290 @@
+#include "platform/picture/dib_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
+namespace pictora::picture {
+namespace {
+
+constexpr uint32_t kRgb = 0;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
+constexpr uint32_t kBitFields = 3;
+constexpr uint32_t kAlphaBitFields = 6;
+
+struct Bgr {
+  uint8_t b = 0, g = 0, r = 0;
+};
+
+struct DibHeader {
+  int64_t width = 0;
+  int64_t height = 0;  // rows of colour pixels (an icon's AND rows taken out)
+  bool top_down = false;
+  uint32_t bits = 0;
+  uint32_t compression = kRgb;
+  uint32_t colors_used = 0;
+  std::array<uint32_t, 4> masks{};  // red, green, blue, alpha
+  size_t palette_offset = 0;        // end of the header and of any masks after it
+  size_t palette_entry = 4;         // 3 for the OS/2 core header
+};
+
+bool IsInfoFamily(uint32_t size) {
+  return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// Reads the header; false when it is none we know or its fields do not fit together.
+bool ParseHeader(const ByteView& dib, DibHeader& h) {
+  if (!dib.Has(0, 4)) return false;
+  const uint32_t size = dib.U32LE(0);
+  if (size == 12) {  // OS/2 1.x core header: 16-bit unsigned sizes, 3-byte colour entries
+    if (!dib.Has(0, 12)) return false;
+    h.width = dib.U16LE(4);
+    h.height = dib.U16LE(6);
+    h.bits = dib.U16LE(10);
+    h.palette_offset = 12;
+    h.palette_entry = 3;
+    return h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 24;
+  }
+  const bool os2v2 = !IsInfoFamily(size) && size >= 16 && size <= 64;
+  if (!IsInfoFamily(size) && !os2v2) return false;
+  if (!dib.Has(0, size)) return false;
+  h.width = static_cast<int32_t>(dib.U32LE(4));
+  const int32_t height = static_cast<int32_t>(dib.U32LE(8));
+  if (height == INT32_MIN) return false;
+  h.top_down = height < 0;
+  h.height = height < 0 ? -static_cast<int64_t>(height) : height;
+  h.bits = dib.U16LE(14);
+  if (size >= 20) h.compression = dib.U32LE(16);
+  if (size >= 36) h.colors_used = dib.U32LE(32);
+  h.palette_offset = size;
+  if (os2v2 && h.compression > kRle4) return false;  // OS/2 Huffman and RLE24 are not read
+  if (h.compression == kBitFields || h.compression == kAlphaBitFields) {
+    const size_t count = h.compression == kAlphaBitFields ? 4 : 3;
+    size_t at = 40;
+    if (size == 40) {  // the masks follow the header
+      if (!dib.Has(40, count * 4)) return false;
+      h.palette_offset = 40 + count * 4;
+    } else if (size < 52) {
+      return false;
+    }
+    for (size_t i = 0; i < count && at + 4 <= h.palette_offset; ++i, at += 4) {
+      h.masks[i] = dib.U32LE(at);
+    }
+    if (size >= 56 && h.compression == kBitFields) h.masks[3] = dib.U32LE(52);
+  }
+  if (h.top_down && (h.compression == kRle4 || h.compression == kRle8)) return false;
+  switch (h.compression) {
+    case kRgb:
+      return h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 16 || h.bits == 24 ||
+             h.bits == 32;
+    case kRle8: return h.bits == 8;
+    case kRle4: return h.bits == 4;
+    case kBitFields:
+    case kAlphaBitFields: return h.bits == 16 || h.bits == 32;
+    default: return false;  // JPEG and PNG inside a BMP are not read
+  }
+}
+
+// One mask as a shift and a width of contiguous bits; false for a mask with gaps.
+struct Channel {
+  uint32_t mask = 0, shift = 0, max = 0;
+  uint8_t Scale(uint32_t pixel, uint8_t when_absent) const {
+    if (max == 0) return when_absent;
+    const uint64_t v = (pixel & mask) >> shift;
+    return static_cast<uint8_t>((v * 255 + max / 2) / max);
+  }
+};
+
+bool MakeChannel(uint32_t mask, Channel& c) {
+  c = Channel{};
+  if (mask == 0) return true;
+  c.mask = mask;
+  c.shift = static_cast<uint32_t>(std::countr_zero(mask));
+  const uint32_t run = mask >> c.shift;
+  if ((run & (run + 1)) != 0) return false;
+  c.max = run;
+  return true;
+}
+
+uint8_t IndexAt(const uint8_t* row, int64_t x, uint32_t bits) {
+  switch (bits) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    default: return row[x];
+  }
+}
+
+void Put(Image& image, int64_t x, int32_t y, Bgr c) {
+  uint8_t* p = image.Row(y) + x * 3;
+  p[0] = c.b;
+  p[1] = c.g;
+  p[2] = c.r;
+}
+
+// Run-length coded rows (RLE8, RLE4), bottom-up. Pixels that the codes skip keep the
+// first colour of the table. The data must reach its end-of-bitmap code or the last row.
+bool DecodeRle(ByteView data, const std::vector<Bgr>& palette, bool rle8, Image& image) {
+  auto colour = [&](uint32_t index) { return index < palette.size() ? palette[index] : Bgr{}; };
+  const Bgr background = colour(0);
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int64_t x = 0; x < image.width; ++x) Put(image, x, y, background);
+  }
+  int64_t x = 0, y = 0;
+  auto put = [&](uint32_t index) {
+    if (x < image.width && y < image.height) {
+      Put(image, x, static_cast<int32_t>(image.height - 1 - y), colour(index));
+    }
+    ++x;
+  };
+  size_t pos = 0;
+  while (y < image.height) {
+    if (!data.Has(pos, 2)) return false;
+    const uint32_t n = data.U8(pos), c = data.U8(pos + 1);
+    pos += 2;
+    if (n > 0) {
+      for (uint32_t i = 0; i < n; ++i) put(rle8 ? c : ((i & 1) ? (c & 0x0F) : (c >> 4)));
+    } else if (c == 0) {
+      x = 0;
+      ++y;
+    } else if (c == 1) {
+      return true;
+    } else if (c == 2) {
+      if (!data.Has(pos, 2)) return false;
+      x += data.U8(pos);
+      y += data.U8(pos + 1);
+      pos += 2;
+    } else {
+      const size_t bytes = rle8 ? c : (c + 1) / 2;
+      const size_t padded = (bytes + 1) & ~size_t{1};
+      if (!data.Has(pos, padded)) return false;
+      for (uint32_t i = 0; i < c; ++i) {
+        const uint8_t b = data.U8(pos + (rle8 ? i : i / 2));
+        put(rle8 ? b : ((i & 1) ? (b & 0x0F) : (b >> 4)));
+      }
+      pos += padded;
+    }
+  }
+  return true;
+}
+
+// Uncompressed rows. `alpha` receives each pixel's alpha when the bitmap has an alpha
+// channel (empty otherwise).
+void DecodeRows(ByteView data, uint64_t stride, const DibHeader& h, const std::vector<Bgr>& palette,
+                const std::array<Channel, 4>& ch, Image& image, std::vector<uint8_t>& alpha) {
+  for (int64_t i = 0; i < h.height; ++i) {
+    const uint8_t* row = data.data() + i * stride;
+    const int32_t y = static_cast<int32_t>(h.top_down ? i : h.height - 1 - i);
+    uint8_t* out = image.Row(y);
+    for (int64_t x = 0; x < h.width; ++x, out += 3) {
+      if (h.bits <= 8) {
+        const uint8_t index = IndexAt(row, x, h.bits);
+        const Bgr c = index < palette.size() ? palette[index] : Bgr{};
+        out[0] = c.b, out[1] = c.g, out[2] = c.r;
+      } else if (h.bits == 24) {
+        out[0] = row[x * 3], out[1] = row[x * 3 + 1], out[2] = row[x * 3 + 2];
+      } else {
+        const uint32_t px = h.bits == 16 ? data.U16LE(i * stride + x * 2)
+                                         : data.U32LE(i * stride + x * 4);
+        out[0] = ch[2].Scale(px, 0);
+        out[1] = ch[1].Scale(px, 0);
+        out[2] = ch[0].Scale(px, 0);
+        if (!alpha.empty()) alpha[static_cast<size_t>(y) * h.width + x] = ch[3].Scale(px, 255);
+      }
+    }
+  }
+}
+
+void ApplyAlpha(const std::vector<uint8_t>& alpha, Image& image) {
+  for (int32_t y = 0; y < image.height; ++y) {
+    uint8_t* p = image.Row(y);
+    for (int32_t x = 0; x < image.width; ++x, p += 3) {
+      const uint8_t a = alpha[static_cast<size_t>(y) * image.width + x];
+      p[0] = OverWhite(p[0], a), p[1] = OverWhite(p[1], a), p[2] = OverWhite(p[2], a);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset, bool icon,
+                               const DecodeLimits& limits) {
+  DibHeader h;
+  if (!ParseHeader(dib, h)) return std::nullopt;
+  if (icon) {
+    if (h.compression == kRle4 || h.compression == kRle8 || h.top_down) return std::nullopt;
+    h.height /= 2;  // colour rows, then as many AND-mask rows
+    if (h.bits == 32 && h.compression == kRgb) h.masks[3] = 0xFF000000u;
+  }
+  if (!SizeAllowed(h.width, h.height, limits)) return std::nullopt;
+
+  // Colour table: as many entries as the header says (never more than the depth allows),
+  // and no further than the pixels' start. Indices past its end read black.
+  std::vector<Bgr> palette;
+  if (h.bits <= 8) {
+    const uint32_t depth_max = 1u << h.bits;
+    uint64_t count = (h.colors_used == 0 || h.colors_used > depth_max) ? depth_max : h.colors_used;
+    const size_t end = pixel_offset ? std::min(*pixel_offset, dib.size()) : dib.size();
+    const size_t room = end > h.palette_offset ? end - h.palette_offset : 0;
+    if (count * h.palette_entry > room) {
+      if (icon) return std::nullopt;
+      count = room / h.palette_entry;
+    }
+    palette.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const size_t at = h.palette_offset + i * h.palette_entry;
+      palette[i] = Bgr{dib.U8(at), dib.U8(at + 1), dib.U8(at + 2)};
+    }
+    if (!pixel_offset) pixel_offset = h.palette_offset + count * h.palette_entry;
+  }
+  if (!pixel_offset) pixel_offset = h.palette_offset;
+  if (*pixel_offset < h.palette_offset || *pixel_offset > dib.size()) return std::nullopt;
+  const ByteView data(std::span(dib.data() + *pixel_offset, dib.size() - *pixel_offset));
+
+  std::array<Channel, 4> ch{};
+  if (h.bits == 16 || h.bits == 32) {
+    if (h.compression == kRgb) {
+      const uint32_t alpha = h.masks[3];
+      h.masks = h.bits == 16 ? std::array<uint32_t, 4>{0x7C00, 0x03E0, 0x001F, 0}
+                             : std::array<uint32_t, 4>{0xFF0000, 0xFF00, 0xFF, 0};
+      h.masks[3] = alpha;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+      if (!MakeChannel(h.masks[i], ch[i])) return std::nullopt;
+    }
+  }
+
+  std::optional<Image> image = NewImage(h.width, h.height, limits);
+  if (!image) return std::nullopt;
+  if (h.compression == kRle8 || h.compression == kRle4) {
+    if (!DecodeRle(data, palette, h.compression == kRle8, *image)) return std::nullopt;
+    return image;
+  }
+  const uint64_t stride = ((static_cast<uint64_t>(h.width) * h.bits + 31) / 32) * 4;
+  const uint64_t mask_stride = ((static_cast<uint64_t>(h.width) + 31) / 32) * 4;
+  const uint64_t needed = stride * h.height + (icon ? mask_stride * h.height : 0);
+  if (needed > data.size()) return std::nullopt;  // the header claims more than the bytes hold
+
+  std::vector<uint8_t> alpha;
+  if (ch[3].max != 0) alpha.assign(static_cast<size_t>(h.width * h.height), 0);
+  DecodeRows(data, stride, h, palette, ch, *image, alpha);
+  // An alpha channel that is zero everywhere is a fourth byte the writer left unused: such
+  // a bitmap is opaque.
+  bool has_alpha = false;
+  for (uint8_t a : alpha) has_alpha |= a != 0;
+  if (has_alpha) {
+    ApplyAlpha(alpha, *image);
+  } else if (icon) {  // the AND mask: 1 marks a transparent pixel, shown over white
+    const uint8_t* mask = data.data() + stride * h.height;
+    for (int64_t i = 0; i < h.height; ++i) {
+      uint8_t* out = image->Row(static_cast<int32_t>(h.height - 1 - i));
+      for (int64_t x = 0; x < h.width; ++x) {
+        if (IndexAt(mask + i * mask_stride, x, 1)) out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = 255;
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace pictora::picture

@@ -1,0 +1,45 @@
+#include <cstring>
+
+#include "platform/picture/readers.h"
+#include "platform/picture/jpeg_reader.h"
+
+namespace pictora::picture {
+namespace {
+
+bool StartsWith(std::span<const uint8_t> bytes, const char* signature, size_t length) {
+  return bytes.size() >= length && std::memcmp(bytes.data(), signature, length) == 0;
+}
+
+}  // namespace
+
+Format DetectFormat(std::span<const uint8_t> bytes) {
+  if (StartsWith(bytes, "BM", 2)) return Format::kBmp;
+  if (StartsWith(bytes, "\xFF\xD8\xFF", 3)) return Format::kJpeg;
+  if (StartsWith(bytes, "GIF87a", 6) || StartsWith(bytes, "GIF89a", 6)) return Format::kGif;
+  if (StartsWith(bytes, "\x89PNG\r\n\x1A\n", 8)) return Format::kPng;
+  if (bytes.size() >= 12 && StartsWith(bytes, "RIFF", 4) &&
+      std::memcmp(bytes.data() + 8, "WEBP", 4) == 0) {
+    return Format::kWebp;
+  }
+  // ICO (type 1) and CUR (type 2): reserved word 0, type, a non-zero entry count.
+  if (bytes.size() >= 6 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
+      bytes[3] == 0 && (bytes[4] != 0 || bytes[5] != 0)) {
+    return Format::kIco;
+  }
+  return Format::kNone;
+}
+
+std::optional<Image> DecodeAny(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  switch (DetectFormat(bytes)) {
+    case Format::kBmp: return DecodeBmp(bytes, limits);
+    case Format::kIco: return DecodeIco(bytes, limits);
+    case Format::kJpeg: return DecodeJpeg(bytes, limits);
+    case Format::kGif: return DecodeGif(bytes, limits);
+    case Format::kPng: return DecodePng(bytes, limits);
+    case Format::kWebp: return DecodeWebp(bytes, limits);
+    case Format::kNone: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pictora::picture

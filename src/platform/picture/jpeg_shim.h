@@ -1,0 +1,35 @@
+// The only code that calls libjpeg-turbo. libjpeg reports errors by longjmp, so these
+// functions are written in the C style: their frames hold no C++ objects, the jump lands
+// in the function that set it, and each turns it into a false result.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE declared first
+
+#include <jpeglib.h>
+
+namespace pictora::picture {
+
+struct JpegShim {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr error;
+  jmp_buf jump;
+  bool created;
+  bool cmyk;           // four channels (CMYK, or YCCK converted to CMYK)
+  bool inverted;       // Adobe's CMYK, stored as 255 - value
+  uint32_t width;      // output size at the chosen scale
+  uint32_t height;
+};
+
+// Reads the header and prepares a decode at 1/denominator (1, 2, 4 or 8) into B,G,R.
+// False when libjpeg cannot read the header. Close must follow in every case.
+bool JpegShimOpen(JpegShim* shim, const uint8_t* data, size_t size, unsigned denominator);
+// Decodes every row: row y of the output goes to first_row + y * row_step (3 bytes per
+// pixel). `scratch` holds one row of 4-byte pixels for CMYK pictures (else unused). False
+// on a decoding error or when the data ends before the picture does.
+bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch);
+void JpegShimClose(JpegShim* shim);
+
+}  // namespace pictora::picture

@@ -1,0 +1,101 @@
+// PNG through libpng: every colour type and bit depth, interlaced or not, with alpha (and
+// tRNS transparency) composited over white. libpng reports errors by longjmp, so the calls
+// into it sit in C-style functions whose frames hold no C++ objects.
+#include <png.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/picture/readers.h"
+
+namespace pictora::picture {
+namespace {
+
+struct PngShim {
+  png_structp png;
+  png_infop info;
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+  uint32_t width;
+  uint32_t height;
+  uint32_t channels;  // 3 (B,G,R) or 4 (B,G,R,A) after the transformations
+};
+
+void ReadData(png_structp png, png_bytep out, size_t length) {
+  PngShim* s = static_cast<PngShim*>(png_get_io_ptr(png));
+  if (length > s->size - s->pos) png_error(png, "truncated");
+  std::memcpy(out, s->data + s->pos, length);
+  s->pos += length;
+}
+
+void Error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Warning(png_structp, png_const_charp) {}
+
+bool PngShimOpen(PngShim* s) {
+  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, Error, Warning);
+  if (s->png == nullptr) return false;
+  s->info = png_create_info_struct(s->png);
+  if (s->info == nullptr) return false;
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  png_set_read_fn(s->png, s, ReadData);
+  png_set_user_limits(s->png, 65535, 65535);
+  png_read_info(s->png, s->info);
+  png_set_expand(s->png);  // palette to colour, grey below 8 bits to 8, tRNS to alpha
+  png_set_scale_16(s->png);
+  png_set_gray_to_rgb(s->png);
+  png_set_bgr(s->png);
+  png_set_interlace_handling(s->png);
+  png_read_update_info(s->png, s->info);
+  s->width = png_get_image_width(s->png, s->info);
+  s->height = png_get_image_height(s->png, s->info);
+  s->channels = png_get_channels(s->png, s->info);
+  return (s->channels == 3 || s->channels == 4) &&
+         png_get_rowbytes(s->png, s->info) == static_cast<size_t>(s->width) * s->channels;
+}
+
+bool PngShimRead(PngShim* s, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  png_read_image(s->png, rows);
+  return true;
+}
+
+void PngShimClose(PngShim* s) {
+  if (s->png != nullptr) png_destroy_read_struct(&s->png, s->info ? &s->info : nullptr, nullptr);
+}
+
+std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
+  if (!PngShimOpen(&s)) return std::nullopt;
+  std::optional<Image> image = NewImage(s.width, s.height, limits);
+  if (!image) return std::nullopt;
+  std::vector<uint8_t> bgra;
+  std::vector<png_bytep> rows;
+  try {
+    if (s.channels == 4) bgra.resize(static_cast<size_t>(s.width) * s.height * 4);
+    rows.resize(s.height);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  for (uint32_t y = 0; y < s.height; ++y) {
+    rows[y] = s.channels == 4 ? bgra.data() + static_cast<size_t>(y) * s.width * 4
+                              : image->Row(static_cast<int32_t>(y));
+  }
+  if (!PngShimRead(&s, rows.data())) return std::nullopt;
+  if (s.channels == 4) CompositeBgraOverWhite(bgra.data(), static_cast<size_t>(s.width) * 4, *image);
+  return image;
+}
+
+}  // namespace
+
+std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  if (DetectFormat(bytes) != Format::kPng) return std::nullopt;
+  PngShim shim{};
+  shim.data = bytes.data();
+  shim.size = bytes.size();
+  std::optional<Image> image = Decode(shim, limits);
+  PngShimClose(&shim);
+  return image;
+}
+
+}  // namespace pictora::picture

@@ -1,0 +1,32 @@
+// The readers: pure functions from the bytes of a picture file to an owned 24-bit image.
+// Each refuses (nullopt) what it cannot read whole: a truncated or malformed file, a
+// header that claims more data than the bytes hold, a picture over the pixel limit.
+// None reads past its input, throws, or allocates from a header field it has not checked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "platform/picture/image.h"
+
+namespace pictora::picture {
+
+enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp };
+
+// The format the bytes announce by their signature (never by a file name).
+Format DetectFormat(std::span<const uint8_t> bytes);
+
+std::optional<Image> DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// ICO and CUR: the largest entry, BMP (with its AND mask) or PNG.
+std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// The whole JPEG at full size with its EXIF orientation applied.
+std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+
+// Any format above, by its signature.
+std::optional<Image> DecodeAny(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+
+}  // namespace pictora::picture

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "draw_helpers.h"
+#include "platform/gdi.h"
+
+namespace pictora::gdi {
+namespace {
+
+using testing::Canvas;
+
+// A picture whose pixel (x, y), y from the top, has blue x, green y and red x + y; the
+// reduced decode gives the pixel at (d * x, d * y) with red inverted, so its use shows.
+struct Calls {
+  int full = 0, reduced = 0;
+  uint32_t denominator = 0;
+};
+class FakePixels : public DeferredPixels {
+ public:
+  FakePixels(int32_t w, int32_t h, Calls* calls, bool reduced_works = true)
+      : w_(w), h_(h), calls_(calls), reduced_works_(reduced_works) {}
+  bool Decode(uint8_t* bits, uint32_t stride) override {
+    ++calls_->full;
+    Fill(bits, stride, w_, h_, 1, false);
+    return true;
+  }
+  bool DecodeReduced(uint32_t d, int32_t* width, int32_t* height, std::unique_ptr<uint8_t[]>* bits,
+                     uint32_t* stride) override {
+    ++calls_->reduced;
+    calls_->denominator = d;
+    if (!reduced_works_) return false;
+    *width = static_cast<int32_t>((w_ + d - 1) / d);
+    *height = static_cast<int32_t>((h_ + d - 1) / d);
+    *stride = (3 * static_cast<uint32_t>(*width) + 3) & ~3u;
+    bits->reset(new uint8_t[*stride * static_cast<uint32_t>(*height)]());
+    Fill(bits->get(), *stride, *width, *height, static_cast<int32_t>(d), true);
+    return true;
+  }
+  static void Fill(uint8_t* bits, uint32_t stride, int32_t w, int32_t h, int32_t d, bool marked) {
+    for (int32_t y = 0; y < h; ++y) {
+      uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;  // bottom-up
+      for (int32_t x = 0; x < w; ++x) {
+        row[3 * x] = static_cast<uint8_t>(d * x);
+        row[3 * x + 1] = static_cast<uint8_t>(d * y);
+        row[3 * x + 2] = static_cast<uint8_t>(marked ? ~(d * (x + y)) : d * (x + y));
+      }
+    }
+  }
+
+ private:
+  int32_t w_, h_;
+  Calls* calls_;
+  bool reduced_works_;
+};
+
+struct Deferred {
+  HBITMAP bitmap;
+  HDC dc;
+  HGDIOBJ old;
+  Deferred(int32_t w, int32_t h, Calls* calls, bool reduced_works = true) {
+    bitmap = CreateDeferredBitmap(w, h, std::make_unique<FakePixels>(w, h, calls, reduced_works));
+    dc = CreateCompatibleDC(0);
+    old = SelectObject(dc, bitmap);
+  }
+  ~Deferred() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+};
+
+TEST(DrawDeferred, DescriptionsNeedNoDecodeAndPixelsDecodeOnce) {
+  Calls calls;
+  Deferred d(30, 20, &calls);
+  BITMAP b{};
+  ASSERT_EQ(GetObjectA(d.bitmap, sizeof b, &b), 24);
+  EXPECT_EQ(b.bmWidth, 30);
+  EXPECT_EQ(b.bmBitsPixel, 24);
+  EXPECT_NE(PixelToken(d.bitmap), 0u);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = 40;
+  ASSERT_NE(GetDIBits(d.dc, d.bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(info.bmiHeader.biHeight, 20);
+  EXPECT_EQ(calls.full, 0);
+  Canvas copy(30, 20, 24);
+  ASSERT_TRUE(BitBlt(copy.dc, 0, 0, 30, 20, d.dc, 0, 0, SRCCOPY));  // a touch decodes
+  EXPECT_EQ(calls.full, 1);
+  EXPECT_EQ(copy.Bgr(5, 7), 5u | 7u << 8 | 12u << 16);
+  ASSERT_NE(BitmapBits(d.bitmap), nullptr);
+  EXPECT_EQ(calls.full, 1);
+}
+
+TEST(DrawDeferred, EveryKindOfTouchDecodes) {
+  using Touch = bool (*)(HDC dc, HBITMAP bitmap);
+  const Touch touches[] = {
+      [](HDC, HBITMAP b) { return BitmapBits(b) != nullptr; },
+      [](HDC dc, HBITMAP) {
+        Canvas c(4, 4, 24);
+        return BitBlt(dc, 0, 0, 4, 4, c.dc, 0, 0, SRCCOPY) != 0;  // as destination
+      },
+      [](HDC dc, HBITMAP) { return Rectangle(dc, 0, 0, 3, 3) != 0; },
+      [](HDC dc, HBITMAP b) {
+        std::vector<uint8_t> rows(40 * 10);
+        BITMAPINFO info{};
+        info.bmiHeader = {40, 10, 10, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        return GetDIBits(dc, b, 0, 10, rows.data(), &info, DIB_RGB_COLORS) == 10;
+      },
+      [](HDC dc, HBITMAP) {
+        Canvas c(4, 4, 24);
+        SetStretchBltMode(c.dc, COLORONCOLOR);  // only HALFTONE shrinks on load
+        return StretchBlt(c.dc, 0, 0, 1, 1, dc, 0, 0, 10, 10, SRCCOPY) != 0;
+      },
+  };
+  for (Touch touch : touches) {
+    Calls calls;
+    Deferred d(10, 10, &calls);
+    EXPECT_TRUE(touch(d.dc, d.bitmap));
+    EXPECT_EQ(calls.full, 1);
+    EXPECT_EQ(calls.reduced, 0);
+  }
+}
+
+TEST(DrawDeferred, ShrinkOnLoad) {
+  struct Case {
+    int32_t w, h;     // the picture
+    int32_t tw, th;   // the target
+    uint32_t denominator;  // 0: decoded in full
+  } cases[] = {
+      {800, 600, 100, 75, 4}, {800, 600, 50, 37, 8},  {801, 601, 200, 150, 2}, {800, 600, 399, 299, 0},
+      {800, 600, 400, 100, 0}, {64, 64, 1, 1, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th);
+    Calls calls;
+    Deferred d(c.w, c.h, &calls);
+    Canvas got(c.tw, c.th, 24);
+    SetStretchBltMode(got.dc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(got.dc, 0, 0, c.tw, c.th, d.dc, 0, 0, c.w, c.h, SRCCOPY));
+    EXPECT_EQ(calls.full, c.denominator == 0 ? 1 : 0);
+    EXPECT_EQ(calls.denominator, c.denominator);
+    // The result is the HALFTONE stretch of what was decoded.
+    int32_t d_ = c.denominator ? static_cast<int32_t>(c.denominator) : 1;
+    int32_t rw = (c.w + d_ - 1) / d_, rh = (c.h + d_ - 1) / d_;
+    Canvas decoded(rw, rh, 24), want(c.tw, c.th, 24);
+    FakePixels::Fill(decoded.bits, decoded.stride, rw, rh, d_, c.denominator != 0);
+    SetStretchBltMode(want.dc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(want.dc, 0, 0, c.tw, c.th, decoded.dc, 0, 0, rw, rh, SRCCOPY));
+    EXPECT_EQ(std::memcmp(want.bits, got.bits, want.stride * c.th), 0);
+    if (c.denominator) {  // still undecoded; the next touch decodes in full
+      ASSERT_NE(BitmapBits(d.bitmap), nullptr);
+      EXPECT_EQ(calls.full, 1);
+    }
+  }
+}
+
+TEST(DrawDeferred, OnlyAWholeHalftoneShrinkDecodesReduced) {
+  Calls calls;
+  Deferred d(800, 600, &calls);
+  Canvas got(100, 75, 24);
+  SetStretchBltMode(got.dc, HALFTONE);
+  ASSERT_TRUE(StretchBlt(got.dc, 0, 0, 100, 75, d.dc, 1, 0, 799, 600, SRCCOPY));  // part of it
+  EXPECT_EQ(calls.reduced, 0);
+  EXPECT_EQ(calls.full, 1);
+}
+
+TEST(DrawDeferred, FailedReducedDecodeFallsBackToTheFullPicture) {
+  Calls calls;
+  Deferred d(80, 60, &calls, false);
+  Canvas got(10, 7, 24), want(10, 7, 24), full(80, 60, 24);
+  SetStretchBltMode(got.dc, HALFTONE);
+  SetStretchBltMode(want.dc, HALFTONE);
+  ASSERT_TRUE(StretchBlt(got.dc, 0, 0, 10, 7, d.dc, 0, 0, 80, 60, SRCCOPY));
+  EXPECT_EQ(calls.reduced, 1);
+  EXPECT_EQ(calls.full, 1);
+  FakePixels::Fill(full.bits, full.stride, 80, 60, 1, false);
+  ASSERT_TRUE(StretchBlt(want.dc, 0, 0, 10, 7, full.dc, 0, 0, 80, 60, SRCCOPY));
+  EXPECT_EQ(std::memcmp(want.bits, got.bits, want.stride * 7), 0);
+}
+
+}  // namespace
+}  // namespace pictora::gdi

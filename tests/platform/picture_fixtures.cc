@@ -1,0 +1,487 @@
+#include "platform/picture_fixtures.h"
+
+#include <gif_lib.h>
+#include <png.h>
+#include <webp/encode.h>
+
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+#include <sstream>
+
+namespace pictora::picture::fixtures {
+namespace {
+
+void Put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+void Set32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+size_t Stride(int width, int bits) { return ((static_cast<size_t>(width) * bits + 31) / 32) * 4; }
+
+// One row of uncompressed pixels at `bits` per pixel.
+void PutRow(Bytes& out, int bits, int width, const std::function<uint32_t(int)>& value) {
+  Bytes row(Stride(width, bits), 0);
+  for (int x = 0; x < width; ++x) {
+    const uint32_t v = value(x);
+    switch (bits) {
+      case 1: row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8)); break;
+      case 4: row[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
+      case 8: row[x] = static_cast<uint8_t>(v); break;
+      case 16: row[x * 2] = static_cast<uint8_t>(v), row[x * 2 + 1] = static_cast<uint8_t>(v >> 8); break;
+      case 24:
+        row[x * 3] = static_cast<uint8_t>(v), row[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
+        row[x * 3 + 2] = static_cast<uint8_t>(v >> 16);
+        break;
+      case 32:
+        for (int i = 0; i < 4; ++i) row[x * 4 + i] = static_cast<uint8_t>(v >> (8 * i));
+        break;
+    }
+  }
+  out.insert(out.end(), row.begin(), row.end());
+}
+
+// RLE8/RLE4: each row as runs of equal indices, the first run of a row with 3 or more
+// pixels in absolute mode (to cover both modes), rows ended by 0 0, the last by 0 1.
+void PutRle(Bytes& out, bool rle8, int width, int height,
+            const std::function<uint32_t(int, int)>& value) {
+  for (int row = 0; row < height; ++row) {
+    const int y = height - 1 - row;
+    int x = 0;
+    bool absolute_done = false;
+    while (x < width) {
+      if (!absolute_done && width - x >= 3) {
+        const int n = 3;
+        out.push_back(0);
+        out.push_back(n);
+        Bytes bytes;
+        for (int i = 0; i < n; ++i) {
+          const uint8_t v = static_cast<uint8_t>(value(x + i, y));
+          if (rle8) bytes.push_back(v);
+          else if (i % 2 == 0) bytes.push_back(static_cast<uint8_t>(v << 4));
+          else bytes.back() |= v;
+        }
+        if (bytes.size() % 2) bytes.push_back(0);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        x += n;
+        absolute_done = true;
+        continue;
+      }
+      int n = 1;
+      const uint32_t v = value(x, y);
+      while (x + n < width && n < 255 && value(x + n, y) == v) ++n;
+      out.push_back(static_cast<uint8_t>(n));
+      out.push_back(static_cast<uint8_t>(rle8 ? v : (v << 4) | v));
+      x += n;
+    }
+    out.push_back(0);
+    out.push_back(row == height - 1 ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+::testing::AssertionResult SamePixels(const Image& image, int width, int height,
+                                      const PixelFn& expected, int tolerance) {
+  if (image.width != width || image.height != height) {
+    return ::testing::AssertionFailure() << "size " << image.width << "x" << image.height
+                                         << ", expected " << width << "x" << height;
+  }
+  std::ostringstream errors;
+  int bad = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = image.Row(y) + x * 3;
+      const Bgr e = expected(x, y);
+      if (std::abs(p[0] - e.b) > tolerance || std::abs(p[1] - e.g) > tolerance ||
+          std::abs(p[2] - e.r) > tolerance) {
+        if (++bad <= 5) {
+          errors << " (" << x << "," << y << ") BGR " << int(p[0]) << "," << int(p[1]) << ","
+                 << int(p[2]) << " expected " << int(e.b) << "," << int(e.g) << "," << int(e.r);
+        }
+      }
+    }
+  }
+  if (bad == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << bad << " pixels differ:" << errors.str();
+}
+
+Bytes WriteBmp(const BmpSpec& spec, int width, int height,
+               const std::function<uint32_t(int x, int y)>& value) {
+  Bytes dib;
+  const bool core = spec.header_size == 12;
+  Put32(dib, spec.header_size);
+  if (core) {
+    Put16(dib, static_cast<uint32_t>(width));
+    Put16(dib, static_cast<uint32_t>(height));
+    Put16(dib, 1);
+    Put16(dib, spec.bits);
+  } else {
+    Put32(dib, static_cast<uint32_t>(width));
+    Put32(dib, static_cast<uint32_t>(spec.top_down ? -height : height));
+    Put16(dib, 1);
+    Put16(dib, spec.bits);
+    Put32(dib, spec.compression);
+    Put32(dib, 0);  // image size: may be 0 for uncompressed pixels; filled in below
+    Put32(dib, 2835);
+    Put32(dib, 2835);
+    Put32(dib, spec.colors_used);
+    Put32(dib, 0);
+    dib.resize(spec.header_size, 0);
+    if (spec.header_size >= 52) {
+      for (int i = 0; i < (spec.header_size >= 56 ? 4 : 3); ++i) Set32(dib, 40 + 4 * i, spec.masks[i]);
+    } else if (spec.compression == 3) {
+      for (int i = 0; i < 3; ++i) Put32(dib, spec.masks[i]);
+    }
+  }
+  for (const Bgr& c : spec.palette) {
+    dib.push_back(c.b), dib.push_back(c.g), dib.push_back(c.r);
+    if (!core) dib.push_back(0);
+  }
+  const size_t pixels_at = 14 + dib.size();
+  Bytes data;
+  if (spec.compression == 1 || spec.compression == 2) {
+    PutRle(data, spec.compression == 1, width, height, value);
+  } else {
+    for (int row = 0; row < height; ++row) {
+      const int y = spec.top_down ? row : height - 1 - row;
+      PutRow(data, spec.bits, width, [&](int x) { return value(x, y); });
+    }
+  }
+  if (!core) Set32(dib, 20, static_cast<uint32_t>(data.size()));
+  Bytes file = {'B', 'M'};
+  Put32(file, static_cast<uint32_t>(pixels_at + data.size()));
+  Put32(file, 0);
+  Put32(file, static_cast<uint32_t>(pixels_at));
+  file.insert(file.end(), dib.begin(), dib.end());
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+Bytes WriteIconDib(uint16_t bits, int width, int height, const std::vector<Bgr>& palette,
+                   const std::function<uint32_t(int x, int y)>& value,
+                   const std::function<bool(int x, int y)>& mask) {
+  Bytes dib;
+  Put32(dib, 40);
+  Put32(dib, static_cast<uint32_t>(width));
+  Put32(dib, static_cast<uint32_t>(height * 2));
+  Put16(dib, 1);
+  Put16(dib, bits);
+  for (int i = 0; i < 4; ++i) Put32(dib, 0);
+  Put32(dib, static_cast<uint32_t>(palette.size()));  // colours used
+  Put32(dib, 0);
+  for (const Bgr& c : palette) dib.push_back(c.b), dib.push_back(c.g), dib.push_back(c.r), dib.push_back(0);
+  for (int row = 0; row < height; ++row) {
+    PutRow(dib, bits, width, [&](int x) { return value(x, height - 1 - row); });
+  }
+  for (int row = 0; row < height; ++row) {
+    PutRow(dib, 1, width, [&](int x) { return mask(x, height - 1 - row) ? 1u : 0u; });
+  }
+  return dib;
+}
+
+Bytes WriteIco(const std::vector<IconEntry>& entries, bool cursor) {
+  Bytes file;
+  Put16(file, 0);
+  Put16(file, cursor ? 2 : 1);
+  Put16(file, static_cast<uint32_t>(entries.size()));
+  size_t offset = 6 + 16 * entries.size();
+  for (const IconEntry& e : entries) {
+    file.push_back(static_cast<uint8_t>(e.width == 256 ? 0 : e.width));
+    file.push_back(static_cast<uint8_t>(e.height == 256 ? 0 : e.height));
+    file.push_back(0);
+    file.push_back(0);
+    Put16(file, cursor ? 3 : 1);          // planes, or the hot spot's x
+    Put16(file, cursor ? 4 : e.bits);     // bit count, or the hot spot's y
+    Put32(file, static_cast<uint32_t>(e.data.size()));
+    Put32(file, static_cast<uint32_t>(offset));
+    offset += e.data.size();
+  }
+  for (const IconEntry& e : entries) file.insert(file.end(), e.data.begin(), e.data.end());
+  return file;
+}
+
+Bytes ExifTiff(int orientation, bool big_endian) {
+  Bytes b;
+  auto u16 = [&](uint32_t v) {
+    if (big_endian) b.push_back(static_cast<uint8_t>(v >> 8)), b.push_back(static_cast<uint8_t>(v));
+    else b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    if (big_endian) u16(v >> 16), u16(v & 0xFFFF);
+    else u16(v & 0xFFFF), u16(v >> 16);
+  };
+  b.push_back(big_endian ? 'M' : 'I');
+  b.push_back(big_endian ? 'M' : 'I');
+  u16(42);
+  u32(8);
+  u16(2);  // two entries: an unrelated tag, then the orientation
+  u16(0x010F), u16(2), u32(4), u32(0x4D4F4F50);  // Make, ASCII "POOM" inline
+  u16(0x0112), u16(3), u32(1), u16(static_cast<uint32_t>(orientation)), u16(0);
+  u32(0);
+  return b;
+}
+
+Bytes WriteJpeg(const JpegSpec& spec, int width, int height, const PixelFn& pixel) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  jpeg_mem_dest(&cinfo, &out, &out_size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  const bool cmyk = spec.colour == JpegColour::kCmykAdobe || spec.colour == JpegColour::kYcckAdobe ||
+                    spec.colour == JpegColour::kCmykPlain;
+  if (spec.colour == JpegColour::kGrey) {
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+  } else if (cmyk) {
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+  } else {
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+  }
+  jpeg_set_defaults(&cinfo);
+  if (spec.colour == JpegColour::kYcckAdobe) jpeg_set_colorspace(&cinfo, JCS_YCCK);
+  if (spec.colour == JpegColour::kCmykPlain) cinfo.write_Adobe_marker = FALSE;
+  jpeg_set_quality(&cinfo, spec.quality, TRUE);
+  if (spec.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  if (spec.orientation != 0) {
+    Bytes exif = {'E', 'x', 'i', 'f', 0, 0};
+    const Bytes tiff = ExifTiff(spec.orientation, spec.big_endian_exif);
+    exif.insert(exif.end(), tiff.begin(), tiff.end());
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+  }
+  Bytes row(static_cast<size_t>(width) * 4);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const int y = static_cast<int>(cinfo.next_scanline);
+    for (int x = 0; x < width; ++x) {
+      const Bgr c = pixel(x, y);
+      if (spec.colour == JpegColour::kGrey) {
+        row[x] = c.g;
+      } else if (cmyk) {
+        // Inks for the colour with no black; Adobe's files store 255 - ink.
+        const bool inverted = spec.colour != JpegColour::kCmykPlain;
+        const uint8_t ink[3] = {static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g),
+                                static_cast<uint8_t>(255 - c.b)};
+        for (int i = 0; i < 3; ++i) row[x * 4 + i] = inverted ? static_cast<uint8_t>(255 - ink[i]) : ink[i];
+        row[x * 4 + 3] = inverted ? 255 : 0;
+      } else {
+        row[x * 3] = c.b, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.r;
+      }
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes result(out, out + out_size);
+  free(out);
+  return result;
+}
+
+namespace {
+
+int WriteToVector(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+ColorMapObject* MakeMap(const std::vector<Bgr>& palette) {
+  int size = 2;
+  while (size < static_cast<int>(palette.size())) size *= 2;
+  std::vector<GifColorType> colours(size, GifColorType{0, 0, 0});
+  for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+  return GifMakeMapObject(size, colours.data());
+}
+
+}  // namespace
+
+Bytes WriteGif(const GifSpec& spec, int width, int height, const std::vector<Bgr>& palette,
+               const std::function<uint8_t(int x, int y)>& index) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, WriteToVector, &error);
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* global = spec.local_map ? nullptr : MakeMap(palette);
+  ColorMapObject* local = spec.local_map ? MakeMap(palette) : nullptr;
+  EGifPutScreenDesc(gif, spec.screen_width, spec.screen_height, 8, 0, global);
+  if (spec.transparent >= 0) {
+    GraphicsControlBlock gcb{};
+    gcb.TransparentColor = spec.transparent;
+    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+  }
+  EGifPutImageDesc(gif, spec.left, spec.top, width, height, spec.interlace, local);
+  std::vector<GifPixelType> line(width);
+  std::vector<int> order;
+  if (spec.interlace) {
+    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+    for (int p = 0; p < 4; ++p) for (int y = starts[p]; y < height; y += steps[p]) order.push_back(y);
+  } else {
+    for (int y = 0; y < height; ++y) order.push_back(y);
+  }
+  for (int y : order) {
+    for (int x = 0; x < width; ++x) line[x] = index(x, y);
+    EGifPutLine(gif, line.data(), width);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(global);
+  GifFreeMapObject(local);
+  return out;
+}
+
+namespace {
+
+void WritePngData(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+}  // namespace
+
+Bytes WritePng(const PngSpec& spec, int width, int height,
+               const std::function<std::vector<uint16_t>(int x, int y)>& samples) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, WritePngData, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               spec.bit_depth, spec.colour_type,
+               spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> plte;
+  for (const Bgr& c : spec.palette) plte.push_back({c.r, c.g, c.b});
+  if (!plte.empty()) png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
+  png_color_16 trans{};
+  if (!spec.palette_alpha.empty()) {
+    png_set_tRNS(png, info, spec.palette_alpha.data(), static_cast<int>(spec.palette_alpha.size()), nullptr);
+  } else if (spec.trns_grey >= 0) {
+    trans.gray = static_cast<png_uint_16>(spec.trns_grey);
+    png_set_tRNS(png, info, nullptr, 0, &trans);
+  } else if (spec.trns_rgb[0] >= 0) {
+    trans.red = static_cast<png_uint_16>(spec.trns_rgb[0]);
+    trans.green = static_cast<png_uint_16>(spec.trns_rgb[1]);
+    trans.blue = static_cast<png_uint_16>(spec.trns_rgb[2]);
+    png_set_tRNS(png, info, nullptr, 0, &trans);
+  }
+  png_write_info(png, info);
+  const int channels = spec.colour_type == 0 || spec.colour_type == 3 ? 1
+                       : spec.colour_type == 4 ? 2 : spec.colour_type == 2 ? 3 : 4;
+  std::vector<Bytes> rows(height);
+  for (int y = 0; y < height; ++y) {
+    Bytes& row = rows[y];
+    row.assign((static_cast<size_t>(width) * channels * spec.bit_depth + 7) / 8, 0);
+    size_t bit = 0;
+    for (int x = 0; x < width; ++x) {
+      for (uint16_t s : samples(x, y)) {
+        if (spec.bit_depth == 16) {
+          row[bit / 8] = static_cast<uint8_t>(s >> 8), row[bit / 8 + 1] = static_cast<uint8_t>(s);
+        } else if (spec.bit_depth == 8) {
+          row[bit / 8] = static_cast<uint8_t>(s);
+        } else {
+          row[bit / 8] |= static_cast<uint8_t>(s << (8 - spec.bit_depth - bit % 8));
+        }
+        bit += spec.bit_depth;
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (Bytes& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes WriteWebp(int width, int height, const PixelFn& pixel,
+                const std::function<int(int x, int y)>& alpha, float quality) {
+  const bool has_alpha = alpha(0, 0) >= 0;
+  const int channels = has_alpha ? 4 : 3;
+  Bytes in(static_cast<size_t>(width) * height * channels);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = in.data() + (static_cast<size_t>(y) * width + x) * channels;
+      const Bgr c = pixel(x, y);
+      p[0] = c.b, p[1] = c.g, p[2] = c.r;
+      if (has_alpha) p[3] = static_cast<uint8_t>(alpha(x, y));
+    }
+  }
+  uint8_t* out = nullptr;
+  size_t size;
+  const int stride = width * channels;
+  if (quality < 0) {
+    size = has_alpha ? WebPEncodeLosslessBGRA(in.data(), width, height, stride, &out)
+                     : WebPEncodeLosslessBGR(in.data(), width, height, stride, &out);
+  } else {
+    size = has_alpha ? WebPEncodeBGRA(in.data(), width, height, stride, quality, &out)
+                     : WebPEncodeBGR(in.data(), width, height, stride, quality, &out);
+  }
+  Bytes result(out, out + size);
+  WebPFree(out);
+  return result;
+}
+
+uint8_t OverWhite8(int value, int alpha) {
+  return static_cast<uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+namespace {
+
+std::vector<Bgr> SampleColours(int n) {
+  std::vector<Bgr> p;
+  for (int i = 0; i < n; ++i) {
+    p.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(250 - i * 3), static_cast<uint8_t>(i * 61 % 256)});
+  }
+  return p;
+}
+
+}  // namespace
+
+std::vector<Sample> SampleFiles() {
+  auto colour = [](int x, int y) { return Bgr{static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 11), 99}; };
+  std::vector<Sample> files;
+  BmpSpec bmp;
+  files.push_back({"bmp", WriteBmp(bmp, 9, 7, [](int x, int y) { return uint32_t(x * 1000 + y); })});
+  BmpSpec rle;
+  rle.bits = 8, rle.compression = 1, rle.palette = SampleColours(8);
+  files.push_back({"bmp-rle8", WriteBmp(rle, 9, 7, [](int x, int) { return uint32_t(x / 3); })});
+  const Bytes icon = WriteIconDib(8, 16, 16, SampleColours(16), [](int x, int) { return uint32_t(x % 16); },
+                                  [](int x, int) { return x < 3; });
+  files.push_back({"ico", WriteIco({{16, 16, 8, icon}})});
+  files.push_back({"jpeg", WriteJpeg({}, 24, 16, colour)});
+  files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour)});
+  files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour)});
+  files.push_back({"gif", WriteGif({12, 10, 1, 1, true, 2}, 10, 8, SampleColours(8), [](int x, int y) { return uint8_t((x + y) % 8); }), 2});
+  PngSpec png;
+  png.colour_type = 6, png.interlace = true;
+  files.push_back({"png", WritePng(png, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x), uint16_t(y), 7, uint16_t(x * y)}; }), 12});
+  files.push_back({"webp", WriteWebp(9, 7, colour, [](int x, int) { return x * 20; })});
+  files.push_back({"webp-lossy", WriteWebp(9, 7, colour, [](int, int) { return -1; }, 80)});
+  return files;
+}
+
+std::vector<Bytes> Truncations(const Bytes& file) {
+  std::vector<Bytes> cuts;
+  for (size_t length : {size_t{0}, size_t{1}, size_t{8}, size_t{20}, file.size() / 2,
+                        file.size() - 2, file.size() - 1}) {
+    if (length < file.size()) cuts.emplace_back(file.begin(), file.begin() + static_cast<ptrdiff_t>(length));
+  }
+  return cuts;
+}
+
+}  // namespace pictora::picture::fixtures

@@ -1,0 +1,211 @@
+// JPEG through libjpeg-turbo: colour forms, EXIF orientation, header-only size, reduced
+// decodes and damaged files.
+#include <gtest/gtest.h>
+
+#include "platform/picture/exif.h"
+#include "platform/picture/jpeg_reader.h"
+#include "platform/picture/readers.h"
+#include "platform/picture_fixtures.h"
+
+namespace pictora::picture {
+namespace {
+
+using namespace fixtures;
+
+// Four flat quadrants; their borders fall on 16-pixel block boundaries so that compression
+// leaves the inner pixels of each quadrant close to its colour.
+constexpr Bgr kTopLeft{0, 0, 255}, kTopRight{0, 255, 0}, kBottomLeft{255, 0, 0},
+    kBottomRight{255, 255, 255};
+Bgr Quadrants(int x, int y, int w, int h) {
+  if (y < h / 2) return x < w / 2 ? kTopLeft : kTopRight;
+  return x < w / 2 ? kBottomLeft : kBottomRight;
+}
+
+// Checks the pixels at least 3 away from quadrant borders and edges.
+::testing::AssertionResult QuadrantsAre(const Image& image, Bgr tl, Bgr tr, Bgr bl, Bgr br, int tolerance) {
+  const int w = image.width, h = image.height;
+  return SamePixels(image, w, h, [&](int x, int y) -> Bgr {
+    const bool near = std::abs(x - w / 2) < 3 || std::abs(y - h / 2) < 3 || std::abs(x - w / 2 + 1) < 3 ||
+                      std::abs(y - h / 2 + 1) < 3;
+    if (near) {
+      const uint8_t* p = image.Row(y) + x * 3;
+      return {p[0], p[1], p[2]};  // not checked
+    }
+    if (y < h / 2) return x < w / 2 ? tl : tr;
+    return x < w / 2 ? bl : br;
+  }, tolerance);
+}
+
+uint8_t Grey(Bgr c) { return c.g; }  // the writer takes the green channel as the grey value
+
+TEST(JpegReader, ColourFormsDecodeToTheirColours) {
+  const struct {
+    const char* name;
+    JpegSpec spec;
+  } cases[] = {
+      {"baseline YCbCr", {JpegColour::kYcc, false}},
+      {"progressive YCbCr", {JpegColour::kYcc, true}},
+      {"grey", {JpegColour::kGrey, false}},
+      {"progressive grey", {JpegColour::kGrey, true}},
+      {"Adobe CMYK (inverted)", {JpegColour::kCmykAdobe, false}},
+      {"Adobe YCCK (inverted)", {JpegColour::kYcckAdobe, false}},
+      {"plain CMYK", {JpegColour::kCmykPlain, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = WriteJpeg(c.spec, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
+    const std::optional<Image> image = DecodeJpeg(file);
+    ASSERT_TRUE(image.has_value());
+    if (c.spec.colour == JpegColour::kGrey) {
+      auto g = [](Bgr q) { const uint8_t v = Grey(q); return Bgr{v, v, v}; };
+      EXPECT_TRUE(QuadrantsAre(*image, g(kTopLeft), g(kTopRight), g(kBottomLeft), g(kBottomRight), 4));
+    } else {
+      EXPECT_TRUE(QuadrantsAre(*image, kTopLeft, kTopRight, kBottomLeft, kBottomRight, 8));
+    }
+  }
+}
+
+TEST(JpegReader, ExifOrientationsGiveTheViewersSizeAndCorners) {
+  // Stored 64 x 32. Where each stored corner appears once the picture is shown as the
+  // orientation says (TL, TR, BL, BR of the shown picture).
+  const Bgr TL = kTopLeft, TR = kTopRight, BL = kBottomLeft, BR = kBottomRight;
+  const struct {
+    int orientation;
+    Bgr tl, tr, bl, br;
+  } cases[] = {
+      {1, TL, TR, BL, BR},  // as stored
+      {2, TR, TL, BR, BL},  // mirrored left-right
+      {3, BR, BL, TR, TL},  // turned 180 degrees
+      {4, BL, BR, TL, TR},  // mirrored top-bottom
+      {5, TL, BL, TR, BR},  // transposed
+      {6, BL, TL, BR, TR},  // stored turned left: shown turned 90 degrees clockwise
+      {7, BR, TR, BL, TL},  // transversed
+      {8, TR, BR, TL, BL},  // stored turned right: shown turned 90 degrees counter-clockwise
+  };
+  for (bool big_endian : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation << (big_endian ? " MM" : " II"));
+      JpegSpec spec;
+      spec.orientation = c.orientation;
+      spec.big_endian_exif = big_endian;
+      const Bytes file = WriteJpeg(spec, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
+      const std::optional<JpegInfo> info = ReadJpegInfo(file);
+      ASSERT_TRUE(info.has_value());
+      EXPECT_EQ(info->orientation, c.orientation);
+      const bool swapped = c.orientation >= 5;
+      EXPECT_EQ(info->width, swapped ? 32 : 64);
+      EXPECT_EQ(info->height, swapped ? 64 : 32);
+      const std::optional<Image> image = DecodeJpeg(file);
+      ASSERT_TRUE(image.has_value());
+      EXPECT_TRUE(QuadrantsAre(*image, c.tl, c.tr, c.bl, c.br, 8));
+    }
+  }
+}
+
+TEST(JpegReader, ReducedDecodesHaveLibjpegsSizesAndKeepTheOrientation) {
+  JpegSpec spec;
+  spec.orientation = 6;
+  const Bytes file = WriteJpeg(spec, 130, 66, [](int x, int y) { return Quadrants(x, y, 130, 66); });
+  const std::optional<JpegInfo> info = ReadJpegInfo(file);
+  ASSERT_TRUE(info.has_value());
+  const struct {
+    uint32_t denominator;
+    int32_t width, height;  // shown: ceil(66 / d) x ceil(130 / d)
+  } cases[] = {{1, 66, 130}, {2, 33, 65}, {4, 17, 33}, {8, 9, 17}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.denominator);
+    int32_t w, h;
+    ReducedJpegSize(*info, c.denominator, &w, &h);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    std::optional<Image> image = NewImage(w, h, {});
+    ASSERT_TRUE(DecodeJpegInto(file, *info, c.denominator, RowsOf(*image)));
+    // The stored bottom-left quadrant is shown top-left, the stored top-right bottom-right.
+    const uint8_t* tl = image->Row(0);
+    const uint8_t* br = image->Row(h - 1) + (w - 1) * 3;
+    EXPECT_NEAR(tl[0], kBottomLeft.b, 12);
+    EXPECT_NEAR(tl[2], kBottomLeft.r, 12);
+    EXPECT_NEAR(br[1], kTopRight.g, 12);
+    EXPECT_NEAR(br[2], kTopRight.r, 12);
+  }
+  std::optional<Image> wrong = NewImage(10, 10, {});
+  EXPECT_FALSE(DecodeJpegInto(file, *info, 3, RowsOf(*wrong)));
+  EXPECT_FALSE(DecodeJpegInto(file, *info, 2, RowsOf(*wrong)));
+}
+
+// The offset of the SOF0 segment's height field.
+size_t FrameSizeAt(const Bytes& file) {
+  for (size_t i = 2; i + 1 < file.size(); ++i) {
+    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) return i + 5;
+  }
+  return 0;
+}
+
+Bytes WithFrameSize(Bytes file, uint16_t width, uint16_t height) {
+  const size_t at = FrameSizeAt(file);
+  file[at] = static_cast<uint8_t>(height >> 8), file[at + 1] = static_cast<uint8_t>(height);
+  file[at + 2] = static_cast<uint8_t>(width >> 8), file[at + 3] = static_cast<uint8_t>(width);
+  return file;
+}
+
+TEST(JpegReader, SizeComesFromTheHeaderAloneWithinTheLimit) {
+  const Bytes file = WriteJpeg({}, 16, 16, [](int, int) { return Bgr{1, 2, 3}; });
+  // 16,000 x 16,000 is exactly the limit: the header is read without any decoding.
+  const std::optional<JpegInfo> at_limit = ReadJpegInfo(WithFrameSize(file, 16000, 16000));
+  ASSERT_TRUE(at_limit.has_value());
+  EXPECT_EQ(at_limit->width, 16000);
+  EXPECT_FALSE(ReadJpegInfo(WithFrameSize(file, 16001, 16000)).has_value());
+  EXPECT_FALSE(ReadJpegInfo(file, DecodeLimits{255}).has_value());
+  // Decoding those claimed rows from 16 x 16 worth of data fails cleanly.
+  EXPECT_FALSE(DecodeJpeg(WithFrameSize(file, 2000, 2000)).has_value());
+}
+
+TEST(JpegReader, DamagedFilesGiveNoPicture) {
+  for (bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    JpegSpec spec;
+    spec.progressive = progressive;
+    spec.orientation = 6;
+    const Bytes file = WriteJpeg(spec, 48, 40, [](int x, int y) { return Quadrants(x, y, 48, 40); });
+    ASSERT_TRUE(DecodeJpeg(file).has_value());
+    for (const Bytes& cut : Truncations(file)) {
+      EXPECT_FALSE(ReadJpegInfo(cut).has_value()) << cut.size();
+      EXPECT_FALSE(DecodeJpeg(cut).has_value()) << cut.size();
+    }
+    // The scan cut short but the end marker kept: the data runs out inside the scan.
+    Bytes holed(file.begin(), file.begin() + static_cast<ptrdiff_t>(file.size() * 2 / 3));
+    holed.push_back(0xFF), holed.push_back(0xD9);
+    EXPECT_FALSE(DecodeJpeg(holed).has_value());
+    EXPECT_FALSE(DecodeJpeg(WithFrameSize(file, 0, 40)).has_value());
+    Bytes bad_marker = file;
+    bad_marker[3] = 0x00;  // FF D8 FF 00: no segment
+    EXPECT_FALSE(DecodeJpeg(bad_marker).has_value());
+  }
+}
+
+TEST(ExifParser, ReadsTheOrientationTagAndRefusesWhatDoesNotHoldTogether) {
+  auto tiff = [](std::vector<uint8_t> b) { return b; };
+  // II, 42, IFD at 8, one entry: 0x0112 SHORT count 1 value 6.
+  const std::vector<uint8_t> good = tiff({'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0});
+  EXPECT_EQ(ExifOrientation(good), 6);
+  const struct {
+    const char* name;
+    size_t at;
+    uint8_t value;
+  } damage[] = {
+      {"byte order", 0, 'X'}, {"magic", 2, 43}, {"IFD past the end", 4, 200},
+      {"no entries", 8, 0}, {"other tag", 10, 0x13}, {"wrong type", 12, 7}, {"count 2", 14, 2}, {"value 9", 18, 9},
+      {"value 0", 18, 0},
+  };
+  for (const auto& d : damage) {
+    std::vector<uint8_t> b = good;
+    b[d.at] = d.value;
+    EXPECT_EQ(ExifOrientation(b), 1) << d.name;
+  }
+  for (size_t n = 0; n < good.size(); ++n) {
+    EXPECT_EQ(ExifOrientation(std::span(good.data(), n)), 1) << n;
+  }
+}
+
+}  // namespace
+}  // namespace pictora::picture
