@@ -6,7 +6,9 @@
 # Needs the `vips` command: apt-get install -y libvips-tools (this script installs
 # nothing else). vips reads a .v file (its own uncompressed format, mapped, so no decoding
 # is timed); its time is the best of several runs minus the best time of the same command
-# on a 1x1 picture (process start-up). Ours is the Google Benchmark time of the kernel.
+# on a 1x1 picture (process start-up). Ours is the Google Benchmark time of the kernel on
+# pixels already in memory; vips's time includes reading the mapped file, so the time of
+# `vips avg` (one pass over the same file) is printed as well, for judging that share.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v vips >/dev/null; then
@@ -49,6 +51,7 @@ json=$work/ours.json
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$json" 2>/dev/null
 
 startup=$(best_ms vips shrink "$work/tiny.v" "$work/out_tiny.v" 1 1)
+read_pass=$(best_ms vips avg "$work/source.v")
 printf '%-22s %12s %12s %8s\n' reduction "vips (ms)" "ours (ms)" ratio
 for case in "200 133" "3000 2000"; do
   set -- $case
@@ -69,3 +72,4 @@ vips = (total - startup) / 1000.0
 print(f"{'6000x4000 -> ' + w + 'x' + h:22s} {vips:12.1f} {ours:12.1f} {ours / vips:8.2f}")
 PY
 done
+/usr/bin/python3 -c "print(f'vips avg of the same file (one read of the input): {($read_pass - $startup) / 1000:.1f} ms')"

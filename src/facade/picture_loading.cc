@@ -1,9 +1,6 @@
 // PictureFromBytes.
 #include "facade/picture_loading.h"
 
-#include <new>
-
-#include "base/failure.h"
 #include "base/notice.h"
 
 namespace pictora::facade {
@@ -19,17 +16,8 @@ picture::PicturePtr PictureFromBytes(const ByteArray& bytes) {
     return nullptr;
   }
   if (bytes.size() == 0) return nullptr;
-  try {
-    // Bytes that are no picture we read simply give no picture.
-    return picture::LoadPictureFromBytes(bytes.span());
-  } catch (const Failure& failure) {
-    ReportNotice(failure.number() == static_cast<int32_t>(FailureCode::kSubscriptOutOfRange)
-                     ? std::string(kNeedBytes)
-                     : FailureNotice(failure));
-  } catch (const std::bad_alloc&) {
-    ReportNotice(FailureNotice(Failure(FailureCode::kOutOfMemory)));
-  }
-  return nullptr;
+  // Bytes that are no picture we read, like memory that runs out, simply give no picture.
+  return picture::LoadPictureFromBytes(bytes.span());
 }
 
 }  // namespace pictora::facade

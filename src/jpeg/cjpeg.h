@@ -13,6 +13,8 @@
 
 namespace pictora::jpeg {
 
+struct EncoderState;  // encoder_state.h
+
 class cJpeg {
  public:
   cJpeg();
@@ -38,8 +40,8 @@ class cJpeg {
   ByteArray SaveBinary();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  friend struct cJpegInternals;  // the encoder's own files and tests reach the state
+  std::unique_ptr<EncoderState> state_;
 };
 
 }  // namespace pictora::jpeg

@@ -151,17 +151,38 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int32_t width, int32_t height);
 HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx,
                     int32_t cy, uint32_t flags);
 
-// Transfers.
+// Transfers. Between formats pixels convert through RGB; into 1/4/8-bit bitmaps each colour
+// becomes the nearest colour-table entry (least squared RGB distance, lowest index on
+// ties). Nothing is drawn into a new context's 1x1 bitmap or the screen (the call fails).
+//
+// BitBlt: any ternary raster operation (the brush is the pattern); a destination pixel
+// changes only where it lies inside its bitmap and, if the operation reads the source,
+// its source pixel lies inside the source bitmap. Source and destination may overlap.
 BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t x1,
             int32_t y1, uint32_t rop);
 int32_t SetStretchBltMode(HDC hdc, int32_t mode);  // returns the previous mode, never 0
 int32_t GetStretchBltMode(HDC hdc);
+// StretchBlt (SRCCOPY; other operations only without stretching): HALFTONE as the
+// separable integer area / linear rule, COLORONCOLOR (and the other modes) nearest pixel.
+// A destination pixel is written only where it lies inside its bitmap and every source
+// pixel it draws from lies inside the source bitmap. Negative extents mirror, the
+// rectangle then spanning x + w + 1 .. x.
 BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t xs,
                 int32_t ys, int32_t ws, int32_t hs, uint32_t rop);
+// PlgBlt: points are where the source's upper-left, upper-right and lower-left corners
+// go; each destination pixel takes the source pixel under the exact preimage of its
+// centre. Masks are not supported (the call fails).
 BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32_t w,
             int32_t h, HBITMAP mask, int32_t xm, int32_t ym);
+// GetDIBits with bits null answers from the header alone (biBitCount 0: the bitmap's own
+// format and size; else the image size of the format asked). Scan lines count from the
+// bottom row; a paletted target of the bitmap's own bit count receives its colour table,
+// any other maps colours onto the table the caller supplies. Returns the rows copied.
 int32_t GetDIBits(HDC hdc, HBITMAP bitmap, uint32_t start, uint32_t lines, void* bits,
                   BITMAPINFO* info, uint32_t usage);
+// SetDIBitsToDevice: destination pixel (x + i, y + j) takes column xs + i and row
+// ys + (h - 1 - j) counted from the bottom (ys + j from the top for a top-down picture), if
+// that row is in the band of `lines` rows from `start` and the pixel is in the bitmap.
 int32_t SetDIBitsToDevice(HDC hdc, int32_t x, int32_t y, uint32_t w, uint32_t h, int32_t xs,
                           int32_t ys, uint32_t start, uint32_t lines, const void* bits,
                           const BITMAPINFO* info, uint32_t usage);

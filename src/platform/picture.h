@@ -39,7 +39,8 @@ class Picture {
 
 using PicturePtr = std::shared_ptr<Picture>;
 
-// A picture from the bytes of a picture file, or nullptr when they are none we read.
+// A picture from the bytes of a picture file, or nullptr when they are none we read (or
+// memory runs out). Never throws.
 PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
 // The same from a file path (nullptr when missing, unreadable or not a picture).
 PicturePtr LoadPictureFromPath(const std::string& path);

@@ -254,5 +254,72 @@ TEST(DrawBlit, NearestColourOnAWholePicture) {
   EXPECT_EQ(dst.Index(0, 0), 12u);
 }
 
+TEST(DrawBlit, GetDIBitsIntoPalettedTargetsAndEitherRowOrder) {
+  // A bitmap of the same bit count hands over its own table and indices.
+  std::vector<RGBQUAD> table(16);
+  for (int i = 0; i < 16; ++i) table[i] = RGBQUAD{uint8_t(i * 3), uint8_t(i * 5), uint8_t(255 - i), 0};
+  Canvas four(7, 3, 4, false, table);
+  four.Randomise(3);
+  BITMAPINFO256 info{};
+  info.bmiHeader = {40, 7, -3, 1, 4, BI_RGB, 0, 0, 0, 0, 0};  // asked top-down
+  std::vector<uint8_t> rows(4 * 3);
+  ASSERT_EQ(GetDIBits(four.dc, four.bitmap, 0, 3, rows.data(), info.info(), DIB_RGB_COLORS), 3);
+  EXPECT_EQ(std::memcmp(info.bmiColors, table.data(), 16 * sizeof(RGBQUAD)), 0);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      uint32_t index = (rows[4 * y + x / 2] >> ((x & 1) ? 0 : 4)) & 15;
+      ASSERT_EQ(index, four.Index(x, y)) << x << "," << y;
+    }
+  }
+  // Any other source maps onto the caller's table: grey levels here.
+  Canvas rgb(3, 2, 24);
+  rgb.SetBgr(0, 0, 0x101010), rgb.SetBgr(1, 0, 0xF0F0F0), rgb.SetBgr(2, 1, 0x7F7F80);
+  BITMAPINFO256 grey{};
+  grey.bmiHeader = {40, 3, 2, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+  auto ramp = testing::GreyTable(256);
+  std::copy(ramp.begin(), ramp.end(), grey.bmiColors);
+  std::vector<uint8_t> bytes(4 * 2);
+  ASSERT_EQ(GetDIBits(rgb.dc, rgb.bitmap, 0, 2, bytes.data(), grey.info(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(bytes[4 + 0], 0x10);  // bottom-up: the top row is the second in memory
+  EXPECT_EQ(bytes[4 + 1], 0xF0);
+  EXPECT_EQ(bytes[2], 0x7F);  // (127, 127, 128): grey 127 is nearer than 128
+  // A band of rows: scan 1 counted from the bottom is the top row of a 2-row bitmap.
+  std::vector<uint8_t> one(4);
+  ASSERT_EQ(GetDIBits(rgb.dc, rgb.bitmap, 1, 5, one.data(), grey.info(), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(one[1], 0xF0);
+}
+
+// Extreme coordinates and extents clip or fail; none may overflow (the sanitiser build
+// checks) or touch memory outside the bitmaps.
+TEST(DrawBlit, ExtremeArgumentsStayInside) {
+  const int32_t lo = INT32_MIN, hi = INT32_MAX;
+  Canvas src(5, 4, 24), dst(6, 3, 24);
+  src.Randomise(1);
+  dst.Fill(0x5A);
+  const int32_t values[] = {lo, lo + 1, -1, hi - 1, hi};
+  SetStretchBltMode(dst.dc, HALFTONE);
+  for (int32_t a : values) {
+    for (int32_t b : values) {
+      BitBlt(dst.dc, a, b, hi, hi, src.dc, b, a, SRCCOPY);
+      BitBlt(dst.dc, a, 0, 3, 3, src.dc, b, 0, SRCINVERT);
+      StretchBlt(dst.dc, a, b, 4, 4, src.dc, 0, 0, 5, 4, SRCCOPY);
+      StretchBlt(dst.dc, 0, 0, a, b, src.dc, 0, 0, 5, 4, SRCCOPY);
+      StretchBlt(dst.dc, 0, 0, 6, 3, src.dc, a, b, 5, 4, SRCCOPY);
+      StretchBlt(dst.dc, 0, 0, 6, 3, src.dc, 0, 0, a, b, SRCCOPY);
+      Rectangle(dst.dc, a, b, b, a);
+      const POINT p[3] = {{a, b}, {b, a}, {a, a}};
+      PlgBlt(dst.dc, p, src.dc, a, b, 5, 4, 0, 0, 0);
+      PlgBlt(dst.dc, p, src.dc, 0, 0, hi, hi, 0, 0, 0);
+      BITMAPINFO info{};
+      info.bmiHeader = {40, 5, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+      std::vector<uint8_t> rows(16 * 4);
+      SetDIBitsToDevice(dst.dc, a, b, uint32_t(hi), uint32_t(hi), b, a, 0, uint32_t(hi), rows.data(), &info,
+                        DIB_RGB_COLORS);
+      GetDIBits(src.dc, src.bitmap, uint32_t(a), uint32_t(b), rows.data(), &info, DIB_RGB_COLORS);
+    }
+  }
+  SUCCEED();
+}
+
 }  // namespace
 }  // namespace pictora::gdi

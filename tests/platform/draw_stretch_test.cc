@@ -176,6 +176,21 @@ TEST(DrawStretch, ConvertsBetweenFormats) {
   }
 }
 
+// Within one bitmap the source is read whole before anything is written.
+TEST(DrawStretch, SourceAndTargetInOneBitmap) {
+  for (int bpp : {24, 32}) {
+    Canvas c(20, 12, bpp), copy(20, 12, bpp), want(20, 12, bpp);
+    c.Randomise(4);
+    std::memcpy(copy.bits, c.bits, c.stride * 12);
+    std::memcpy(want.bits, c.bits, c.stride * 12);
+    SetStretchBltMode(c.dc, HALFTONE);
+    SetStretchBltMode(want.dc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(c.dc, 3, 2, 15, 9, c.dc, 0, 0, 20, 12, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(want.dc, 3, 2, 15, 9, copy.dc, 0, 0, 20, 12, SRCCOPY));
+    EXPECT_EQ(std::memcmp(c.bits, want.bits, c.stride * 12), 0) << bpp;
+  }
+}
+
 // The vectorised pass must give the very bytes of the scalar one.
 TEST(DrawStretch, VectorisedEqualsScalar) {
   std::mt19937 rng(17);
@@ -188,6 +203,14 @@ TEST(DrawStretch, VectorisedEqualsScalar) {
     draw::AccumulateRowScalar(src.data(), 4000, a.data(), n);
     draw::AccumulateRowVector(src.data(), 4000, b.data(), n);
     EXPECT_EQ(a, b) << n;
+    for (size_t count : {1u, 4u, 7u}) {  // several rows at once: whole groups of four and the rest
+      std::vector<const uint8_t*> rows(count, src.data());
+      std::vector<uint32_t> weights(count);
+      for (auto& w : weights) w = uint32_t(rng() % 4096);
+      draw::AccumulateRowsScalar(rows.data(), weights.data(), count, a.data(), n);
+      draw::AccumulateRowsVector(rows.data(), weights.data(), count, b.data(), n);
+      EXPECT_EQ(a, b) << n << " x " << count;
+    }
   }
   for (Size s : {Size{301, 41, 100, 13}, Size{97, 50, 301, 77}, Size{1024, 8, 7, 8}}) {
     std::vector<uint8_t> src(3 * s.sw * s.sh), one(3 * s.dw * s.dh), two(3 * s.dw * s.dh);

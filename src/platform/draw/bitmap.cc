@@ -71,7 +71,15 @@ void Bitmap::DecodeOnce() {
   // A failed decode keeps whatever it wrote; the bitmap counts as decoded either way, so
   // a broken picture is not decoded again on every touch.
   if (Allocate()) deferred_->Decode(pixels_.get(), stride_);
+  deferred_.reset();  // whatever the source held (the file's bytes) is no longer needed
   ready_.store(true, std::memory_order_release);
+}
+
+bool Bitmap::DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
+                           std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) {
+  std::lock_guard lock(decode_mutex_);
+  if (ready_.load(std::memory_order_acquire)) return false;
+  return deferred_->DecodeReduced(denominator, width, height, bits, stride);
 }
 
 uint8_t* Bitmap::Bits() {

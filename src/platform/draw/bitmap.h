@@ -55,7 +55,10 @@ class Bitmap final : public Object {
   PixelView View();
   // A deferred bitmap that has not been decoded yet, and its source (for reduced decodes).
   bool Undecoded() const { return !ready_.load(std::memory_order_acquire); }
-  DeferredPixels* deferred_source() { return deferred_.get(); }
+  // A reduced decode of a still undecoded bitmap (serialised with the full decode); false
+  // when the bitmap has been decoded meanwhile or the source cannot do it.
+  bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height, std::unique_ptr<uint8_t[]>* bits,
+                     uint32_t* stride);
 
  private:
   Bitmap() : Object(Kind::kBitmap) {}

@@ -62,9 +62,11 @@ int32_t GetDIBits(HDC hdc, HBITMAP handle, uint32_t start, uint32_t lines, void*
   PixelView from = bitmap->View();
   if (from.top == nullptr) return 0;
   if (IsIndexed(bitmap->format()) && bitmap->format() == format.layout.format) {
-    std::copy(bitmap->palette().begin(), bitmap->palette().end(), ColourTable(info));
-    info->bmiHeader.biClrUsed = 0;
-    format.colour_count = static_cast<uint32_t>(bitmap->palette().size());
+    // Only as many entries as the caller's header has room for.
+    const auto& palette = bitmap->palette();
+    std::copy_n(palette.begin(), std::min<size_t>(format.colour_count, palette.size()), ColourTable(info));
+    format.colours = palette.data();
+    format.colour_count = static_cast<uint32_t>(palette.size());
   }
   PixelView to = CallerView(format, static_cast<uint8_t*>(bits), rows);
   // View row 0 is the top row of the band: bitmap row height - start - rows.

@@ -71,6 +71,9 @@ class HandleTable {
     if (state.dc->brush_object) state.brush_colour = static_cast<Brush&>(*state.dc->brush_object).colour;
     if (state.dc->pen_object) state.pen_colour = static_cast<Pen&>(*state.dc->pen_object).colour;
     state.stretch_mode = state.dc->stretch_mode;
+    state.font = state.dc->font_object;
+    state.text_colour = state.dc->text_colour;
+    state.background_mode = state.dc->background_mode;
     return state;
   }
 
@@ -111,6 +114,14 @@ class HandleTable {
     int32_t previous = dc.stretch_mode;
     dc.stretch_mode = mode;
     return previous;
+  }
+
+  bool Change(HDC hdc, void (*change)(Dc&, void*), void* data) {
+    std::lock_guard lock(mutex_);
+    Object* object = Lookup(hdc);
+    if (object == nullptr || object->kind() != Kind::kDc) return false;
+    change(static_cast<Dc&>(*object), data);
+    return true;
   }
 
   HGDIOBJ Current(HDC hdc, Kind kind) {
@@ -214,5 +225,8 @@ std::optional<DcState> ReadContext(HDC hdc) { return HandleTable::Get().Read(hdc
 HGDIOBJ SelectIntoContext(HDC hdc, HGDIOBJ object) { return HandleTable::Get().Select(hdc, object); }
 int32_t ExchangeStretchMode(HDC hdc, int32_t mode) { return HandleTable::Get().ExchangeStretchMode(hdc, mode); }
 HGDIOBJ CurrentObject(HDC hdc, Kind kind) { return HandleTable::Get().Current(hdc, kind); }
+bool ChangeContextImpl(HDC hdc, void (*change)(Dc&, void*), void* data) {
+  return HandleTable::Get().Change(hdc, change, data);
+}
 
 }  // namespace pictora::gdi::draw

@@ -56,6 +56,8 @@ struct Dc final : Object {
   HFONT font = 0;
   std::shared_ptr<Object> bitmap_object, brush_object, pen_object, font_object;
   int32_t stretch_mode = BLACKONWHITE;
+  COLORREF text_colour = 0x000000;
+  int32_t background_mode = 2;  // OPAQUE
 };
 
 // Everything a drawing call needs to know about a context, read at once.
@@ -65,6 +67,9 @@ struct DcState {
   COLORREF brush_colour = 0xFFFFFF;
   COLORREF pen_colour = 0;
   int32_t stretch_mode = BLACKONWHITE;
+  std::shared_ptr<Object> font;  // null until a font is selected
+  COLORREF text_colour = 0x000000;
+  int32_t background_mode = 2;
 };
 
 HANDLE32 AddObject(std::shared_ptr<Object> object);  // 0 when the table is full
@@ -86,5 +91,12 @@ HGDIOBJ SelectIntoContext(HDC hdc, HGDIOBJ object);
 // Sets the stretch mode, returning the previous one (0 for a bad context or mode).
 int32_t ExchangeStretchMode(HDC hdc, int32_t mode);
 HGDIOBJ CurrentObject(HDC hdc, Kind kind);
+// Runs `change(Dc&)` on the context under the table's lock (for settings such as the text
+// colour); false for a bad handle. `change` must not call back into the table.
+bool ChangeContextImpl(HDC hdc, void (*change)(Dc&, void*), void* data);
+template <class F>
+bool ChangeContext(HDC hdc, F change) {
+  return ChangeContextImpl(hdc, [](Dc& dc, void* f) { (*static_cast<F*>(f))(dc); }, &change);
+}
 
 }  // namespace pictora::gdi::draw

@@ -8,6 +8,14 @@
 namespace pictora::gdi::draw {
 namespace {
 
+// Built with PICTORA_FORCE_SCALAR, every kernel runs its scalar twin (to check that the
+// whole suite gives the same results without the vectorised paths).
+#ifdef PICTORA_FORCE_SCALAR
+constexpr bool kVectorAllowed = false;
+#else
+constexpr bool kVectorAllowed = true;
+#endif
+
 // Divides by the common factor of all weights and the total.
 void Reduce(AxisWeights* axis) {
   uint32_t g = axis->total;
@@ -126,6 +134,11 @@ void AccumulateRowScalar(const uint8_t* src, uint32_t weight, uint32_t* acc, siz
   for (size_t i = 0; i < n; ++i) acc[i] += weight * src[i];
 }
 
+void AccumulateRowsScalar(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
+                          size_t n) {
+  for (size_t k = 0; k < count; ++k) AccumulateRowScalar(rows[k], weights[k], acc, n);
+}
+
 void GatherRowScalar(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
                      size_t stride, size_t n, uint32_t* acc) {
   for (size_t o = 0; o < n; ++o) {
@@ -189,6 +202,7 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
               const PixelView& dst, int32_t dx, int32_t dy, bool vectorised) {
   if (tx0 >= tx1 || ty0 >= ty1) return;
+  vectorised = vectorised && kVectorAllowed;
   const size_t channels = src.format == PixelFormat::kBgr24 ? 3 : 4;
   // The source columns the targets need; windows move monotonically in one direction.
   int32_t c0 = INT32_MAX, c1 = INT32_MIN;
@@ -201,7 +215,8 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
   const uint64_t total = uint64_t{wx.total} * wy.total;
   const Divider divide(total);
   const bool narrow = 256 * total < (uint64_t{1} << 32);  // every sum and its rounding fit 32 bits
-  auto accumulate = vectorised ? AccumulateRowVector : AccumulateRowScalar;
+  auto accumulate = vectorised ? AccumulateRowsVector : AccumulateRowsScalar;
+  std::vector<const uint8_t*> rows;
   // Sums that fit 32 bits take the gathering pass, vectorised or not.
   std::optional<GatherTable> gather;
   std::vector<uint32_t> gathered;
@@ -213,11 +228,11 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
   auto gather_row = vectorised ? GatherRowVector : GatherRowScalar;
   for (int32_t ty = ty0; ty < ty1; ++ty) {
     std::fill(column_sums.begin(), column_sums.end(), 0u);
-    const uint32_t* w = wy.weights_of(ty);
+    rows.clear();
     for (int32_t k = 0; k < wy.count(ty); ++k) {
-      const uint8_t* row = src.Row(sy + wy.first_of(ty) + k) + static_cast<size_t>(sx + c0) * channels;
-      accumulate(row, w[k], column_sums.data(), span);
+      rows.push_back(src.Row(sy + wy.first_of(ty) + k) + static_cast<size_t>(sx + c0) * channels);
     }
+    accumulate(rows.data(), wy.weights_of(ty), rows.size(), column_sums.data(), span);
     uint8_t* out = dst.Row(dy + ty) + static_cast<size_t>(dx) * channels;
     if (gather) {
       gather_row(column_sums.data(), gather->index.data(), gather->weights.data(), gather->taps, channels,

@@ -60,6 +60,11 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
 // acc[i] += weight * src[i] for i < n: the vertical pass, scalar and vectorised twins.
 void AccumulateRowScalar(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
 void AccumulateRowVector(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
+// acc[i] += sum over k < count of weights[k] * rows[k][i]: several rows at once.
+void AccumulateRowsScalar(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
+                          size_t n);
+void AccumulateRowsVector(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
+                          size_t n);
 // The horizontal pass with every target channel padded to `taps` weights:
 // acc[o] = sum over k < taps of weights[k * n + o] * sums[index[o] + k * stride], for
 // o < n (a multiple of VectorLanes()).

@@ -64,9 +64,12 @@ void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelVie
   wy.Drawn(&ty0, &ty1);
   if (tx0 >= tx1 || ty0 >= ty1) return;
 
-  const PixelFormat kernel = from.format == PixelFormat::kBgr24 && to.format == PixelFormat::kBgr24
-                                 ? PixelFormat::kBgr24
-                                 : PixelFormat::kBgrx32;
+  // 24-bit pixels are resampled in place; everything else (and a source in the target's
+  // own bitmap, which is copied first) as B, G, R, X.
+  const PixelFormat kernel =
+      !same_bitmap && from.format == PixelFormat::kBgr24 && to.format == PixelFormat::kBgr24
+          ? PixelFormat::kBgr24
+          : PixelFormat::kBgrx32;
   // The source pixels the kept targets read, when they must be converted or copied first.
   PixelView src = from;
   int32_t sx = s.x, sy = s.y;
@@ -93,7 +96,6 @@ void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelVie
 // less than half its size both ways. The largest denominator that still leaves at least
 // twice the target size is used; the bitmap itself stays undecoded.
 bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
-  DeferredPixels* source = bitmap.deferred_source();
   const int64_t width = bitmap.width(), height = bitmap.height();
   for (uint32_t denominator : {8u, 4u, 2u}) {
     int64_t rw = (width + denominator - 1) / denominator, rh = (height + denominator - 1) / denominator;
@@ -101,7 +103,7 @@ bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
     int32_t got_w = 0, got_h = 0;
     uint32_t stride = 0;
     std::unique_ptr<uint8_t[]> bits;
-    if (!source->DecodeReduced(denominator, &got_w, &got_h, &bits, &stride)) return false;
+    if (!bitmap.DecodeReduced(denominator, &got_w, &got_h, &bits, &stride)) return false;
     if (bits == nullptr || got_w != rw || got_h != rh || stride < 3 * rw) return false;
     PixelView view;
     view.width = got_w;
@@ -126,7 +128,7 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   std::optional<Surface> target = WriteSurface(dst);
   if (!target) return FALSE;
   if (w == 0 || h == 0) return TRUE;
-  if (ws == 0 || hs == 0) return FALSE;
+  if (ws == 0 || hs == 0 || w == INT32_MIN || h == INT32_MIN || ws == INT32_MIN || hs == INT32_MIN) return FALSE;
   const bool halftone = target->state.stretch_mode == HALFTONE;
 
   std::optional<DcState> from = ReadContext(src);

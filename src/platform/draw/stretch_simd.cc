@@ -1,5 +1,5 @@
-// The vectorised twin of the vertical resampling pass, compiled for every target Highway
-// supports and chosen at run time.
+// The vectorised twins of the resampling passes (vertical sums, horizontal gathering),
+// compiled for every target Highway supports and chosen at run time.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/draw/stretch_simd.cc"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -21,6 +21,34 @@ void AccumulateRowImpl(const uint8_t* src, uint32_t weight, uint32_t* acc, size_
     hn::StoreU(hn::Add(hn::LoadU(d32, acc + i), hn::Mul(v, w)), d32, acc + i);
   }
   for (; i < n; ++i) acc[i] += weight * src[i];
+}
+
+// Up to four rows per pass over the sums, so that each sum is loaded and stored once for
+// four rows instead of once per row.
+void AccumulateRowsImpl(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
+                        size_t n) {
+  const hn::ScalableTag<uint32_t> d32;
+  const hn::Rebind<uint8_t, decltype(d32)> d8;
+  const size_t lanes = hn::Lanes(d32);
+  size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const uint8_t *r0 = rows[k], *r1 = rows[k + 1], *r2 = rows[k + 2], *r3 = rows[k + 3];
+    const auto w0 = hn::Set(d32, weights[k]), w1 = hn::Set(d32, weights[k + 1]);
+    const auto w2 = hn::Set(d32, weights[k + 2]), w3 = hn::Set(d32, weights[k + 3]);
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+      auto sum = hn::LoadU(d32, acc + i);
+      sum = hn::Add(sum, hn::Mul(hn::PromoteTo(d32, hn::LoadU(d8, r0 + i)), w0));
+      sum = hn::Add(sum, hn::Mul(hn::PromoteTo(d32, hn::LoadU(d8, r1 + i)), w1));
+      sum = hn::Add(sum, hn::Mul(hn::PromoteTo(d32, hn::LoadU(d8, r2 + i)), w2));
+      sum = hn::Add(sum, hn::Mul(hn::PromoteTo(d32, hn::LoadU(d8, r3 + i)), w3));
+      hn::StoreU(sum, d32, acc + i);
+    }
+    for (; i < n; ++i) {
+      acc[i] += weights[k] * r0[i] + weights[k + 1] * r1[i] + weights[k + 2] * r2[i] + weights[k + 3] * r3[i];
+    }
+  }
+  for (; k < count; ++k) AccumulateRowImpl(rows[k], weights[k], acc, n);
 }
 
 void GatherRowImpl(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
@@ -48,6 +76,12 @@ HWY_AFTER_NAMESPACE();
 namespace pictora::gdi::draw {
 HWY_EXPORT(AccumulateRowImpl);
 HWY_EXPORT(GatherRowImpl);
+HWY_EXPORT(AccumulateRowsImpl);
+
+void AccumulateRowsVector(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
+                          size_t n) {
+  HWY_DYNAMIC_DISPATCH(AccumulateRowsImpl)(rows, weights, count, acc, n);
+}
 HWY_EXPORT(LanesImpl);
 
 void GatherRowVector(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,

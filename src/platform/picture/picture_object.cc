@@ -1,6 +1,8 @@
 // The picture object: a reference-counted owner of one 24-bit bitmap in the drawing
 // layer's table. JPEG pictures get a deferred bitmap that keeps the file's bytes and
 // decodes them the first time the pixels are used.
+#include <sys/mman.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -97,12 +99,25 @@ PicturePtr FromImage(const Image& image) {
   return std::make_shared<BitmapPicture>(bitmap, image.width, image.height);
 }
 
+// The drawing layer hands a deferred bitmap fresh, untouched memory for the whole picture.
+// Asking for huge pages before the first write saves the page faults of touching it 4 KiB
+// at a time (some 18,000 for 6000 x 4000 pixels, a third of the decoding time). Only a
+// hint: it changes no contents, and nothing depends on it being granted.
+void PreferHugePages(void* memory, size_t size) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  if (size < 4 * kHuge) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // A JPEG's pixels, decoded from its bytes when the drawing layer first needs them.
 class JpegPixels final : public gdi::DeferredPixels {
  public:
   JpegPixels(std::vector<uint8_t> bytes, JpegInfo info) : bytes_(std::move(bytes)), info_(info) {}
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
+    PreferHugePages(bits, static_cast<size_t>(stride) * info_.height);
     return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height));
   }
 
@@ -136,14 +151,19 @@ PicturePtr FromJpeg(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned)
 }
 
 // `owned`, when given, holds the same bytes and may be taken over (no copy for a JPEG).
+// Running out of memory gives no picture, as any other picture that cannot be made.
 PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
-  switch (DetectFormat(bytes)) {
-    case Format::kNone: return nullptr;
-    case Format::kJpeg: return FromJpeg(bytes, owned);
-    default: break;
+  try {
+    switch (DetectFormat(bytes)) {
+      case Format::kNone: return nullptr;
+      case Format::kJpeg: return FromJpeg(bytes, owned);
+      default: break;
+    }
+    const std::optional<Image> image = DecodeAny(bytes);
+    return image ? FromImage(*image) : nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  const std::optional<Image> image = DecodeAny(bytes);
-  return image ? FromImage(*image) : nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// Sampling and saving a 4000 x 3000 picture at quality 75, single-threaded, with the
+// default factors (2,2,1,1,1,1) and full-size chroma (4,4,4,4,4,4). bench/jpeg_vs_cjpeg.sh
+// runs cjpeg beside it on the same pixels.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "jpeg/cjpeg.h"
+#include "platform/gdi.h"
+
+namespace pictora::jpeg {
+namespace {
+
+constexpr int32_t kWidth = 4000;
+constexpr int32_t kHeight = 3000;
+
+// The picture the cjpeg script encodes too (written as PPM with --ppm=path): gradients,
+// a wave pattern and noise from a fixed generator.
+std::vector<uint8_t> BenchPicture() {
+  std::vector<uint8_t> rgb(size_t(3) * kWidth * kHeight);
+  uint64_t state = 1;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const int wave = int(40 * std::sin(x / 37.0) * std::cos(y / 23.0));
+      const int base[3] = {x * 255 / kWidth, y * 255 / kHeight, (x + y) * 255 / (kWidth + kHeight)};
+      for (int c = 0; c < 3; ++c) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const int noise = int((state >> 33) % 25) - 12;
+        rgb[3 * (size_t(y) * kWidth + x) + c] = uint8_t(std::clamp(base[c] + wave + noise, 0, 255));
+      }
+    }
+  }
+  return rgb;
+}
+
+const std::vector<uint8_t>& Picture() {
+  static const std::vector<uint8_t> picture = BenchPicture();
+  return picture;
+}
+
+// The picture in a 24-bit DIB section selected into a memory context, as a canvas is.
+class Canvas {
+ public:
+  Canvas() {
+    dc_ = gdi::CreateCompatibleDC(0);
+    gdi::BITMAPINFO256 info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    bitmap_ = gdi::CreateDIBSection(dc_, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
+    previous_ = gdi::SelectObject(dc_, bitmap_);
+    const std::vector<uint8_t>& rgb = Picture();
+    const size_t stride = (3 * size_t(kWidth) + 3) & ~size_t{3};
+    for (int32_t y = 0; y < kHeight; ++y) {
+      uint8_t* row = static_cast<uint8_t*>(bits) + size_t(kHeight - 1 - y) * stride;
+      for (int32_t x = 0; x < kWidth; ++x) {
+        for (int c = 0; c < 3; ++c) row[3 * x + 2 - c] = rgb[3 * (size_t(y) * kWidth + x) + c];
+      }
+    }
+  }
+  ~Canvas() {
+    gdi::SelectObject(dc_, previous_);
+    gdi::DeleteObject(bitmap_);
+    gdi::DeleteDC(dc_);
+  }
+  gdi::HDC dc() const { return dc_; }
+
+ private:
+  gdi::HDC dc_ = 0;
+  gdi::HBITMAP bitmap_ = 0;
+  gdi::HGDIOBJ previous_ = 0;
+};
+
+void Encode(benchmark::State& state, int32_t factor) {
+  Canvas canvas;
+  size_t size = 0;
+  for (auto _ : state) {
+    cJpeg encoder;
+    encoder.SetQuality(75);
+    encoder.SetSamplingFrequencies(factor, factor, 1, 1, 1, 1);
+    if (factor == 4) encoder.SetSamplingFrequencies(4, 4, 4, 4, 4, 4);
+    if (encoder.SampleHDC(canvas.dc(), kWidth, kHeight) != 0) state.SkipWithError("no surface");
+    ByteArray stream = encoder.SaveBinary();
+    size = stream.size() - 2;
+    benchmark::DoNotOptimize(stream.data());
+  }
+  state.counters["bytes"] = double(size);
+}
+
+void BM_Encode_2x2(benchmark::State& state) { Encode(state, 2); }
+void BM_Encode_4x4(benchmark::State& state) { Encode(state, 4); }
+BENCHMARK(BM_Encode_2x2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Encode_4x4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace pictora::jpeg
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--ppm=", 6) == 0) {
+      FILE* f = std::fopen(argv[i] + 6, "wb");
+      if (f == nullptr) return 1;
+      std::fprintf(f, "P6\n%d %d\n255\n", pictora::jpeg::kWidth, pictora::jpeg::kHeight);
+      const auto& rgb = pictora::jpeg::Picture();
+      std::fwrite(rgb.data(), 1, rgb.size(), f);
+      std::fclose(f);
+      return 0;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Our encoder beside libjpeg-turbo's cjpeg on the same 4000 x 3000 pixels, single-threaded,
+# quality 75: cjpeg with its fixed tables and with -optimize -dct float, each with
+# -sample 2x2 and -sample 1x1, against bench_jpeg_encode with (2,2,1,1,1,1) and
+# (4,4,4,4,4,4). Prints every time, the ratios and the output sizes.
+# Usage: bench/jpeg_vs_cjpeg.sh [build-dir]   (build first: cmake --build build)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+bench="$build/bench/bench_jpeg_encode"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+runs=7
+
+"$bench" --ppm="$work/in.ppm"
+
+# Best of $runs wall times of a command, in milliseconds.
+best_ms() {
+  local best=""
+  for _ in $(seq "$runs"); do
+    local start end ms
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
+}
+
+declare -A time size
+for sampling in 2x2 1x1; do
+  time[fixed_$sampling]=$(best_ms cjpeg -quality 75 -sample "$sampling" -outfile "$work/fixed_$sampling.jpg" "$work/in.ppm")
+  size[fixed_$sampling]=$(stat -c %s "$work/fixed_$sampling.jpg")
+  time[opt_$sampling]=$(best_ms cjpeg -quality 75 -optimize -dct float -sample "$sampling" \
+    -outfile "$work/opt_$sampling.jpg" "$work/in.ppm")
+  size[opt_$sampling]=$(stat -c %s "$work/opt_$sampling.jpg")
+done
+# cjpeg's time includes reading the PPM file; subtract the time of reading it alone.
+read_ms=$(best_ms cat "$work/in.ppm")
+
+"$bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv 2>/dev/null > "$work/ours.csv"
+ours() {  # $1: benchmark name, $2: column (real_time or bytes)
+  /usr/bin/python3 - "$work/ours.csv" "$1" "$2" <<'PY'
+import csv, sys
+rows = list(csv.reader(line for line in open(sys.argv[1]) if not line.startswith(("Run", "--"))))
+header = rows[0]
+for row in rows[1:]:
+    if row[0].startswith(sys.argv[2]) and row[0].endswith("_median"):
+        print(round(float(row[header.index(sys.argv[3])])))
+PY
+}
+
+printf "%-34s %9s %11s\n" "run" "time ms" "bytes"
+printf "%-34s %9s %11s\n" "reading the PPM (cat)" "$read_ms" "-"
+for sampling in 2x2 1x1; do
+  if [ "$sampling" = 2x2 ]; then name=BM_Encode_2x2; label="(2,2,1,1,1,1)"; else name=BM_Encode_4x4; label="(4,4,4,4,4,4)"; fi
+  our_time=$(ours "$name" real_time)
+  our_size=$(ours "$name" bytes)
+  printf "%-34s %9s %11s\n" "cjpeg -q75 -sample $sampling" "${time[fixed_$sampling]}" "${size[fixed_$sampling]}"
+  printf "%-34s %9s %11s\n" "cjpeg -q75 -optimize -dct float $sampling" "${time[opt_$sampling]}" "${size[opt_$sampling]}"
+  printf "%-34s %9s %11s\n" "pictora $label" "$our_time" "$our_size"
+  /usr/bin/python3 - "$our_time" "${time[fixed_$sampling]}" "${time[opt_$sampling]}" "$our_size" \
+    "${size[opt_$sampling]}" "$read_ms" <<'PY'
+import sys
+ours, fixed, opt, our_size, opt_size, read = map(float, sys.argv[1:])
+print(f"  time ratio to cjpeg fixed tables: {ours / fixed:.2f}x "
+      f"({ours / max(fixed - read, 1):.2f}x without its PPM read); to -optimize: {ours / opt:.2f}x")
+print(f"  size ratio to cjpeg -optimize -dct float: {our_size / opt_size:.4f}")
+PY
+done

@@ -1,0 +1,112 @@
+// Decoding a 6000 x 4000 JPEG through the picture services: the whole path a script's
+// picture takes (LoadPictureFromBytes, then the first touch of the pixels decodes them),
+// and the reader alone. bench/decode_vs_djpeg.sh sets these side by side with djpeg.
+//
+// The JPEG is generated (a smooth scene with fine texture, quality 90, 4:2:0) and kept in
+// the file that PICTORA_BENCH_JPEG names (default /tmp/pictora_bench_6000x4000.jpg), so a
+// peer tool can decode the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/picture.h"
+#include "platform/picture/jpeg_reader.h"
+#include "platform/picture/readers.h"
+// After the project headers: jpeglib.h defines TRUE and FALSE as macros.
+#include <jpeglib.h>
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+std::vector<uint8_t> Generate() {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = kWidth;
+  cinfo.image_height = kHeight;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(kWidth * 3);
+  uint32_t noise = 1;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const double y = cinfo.next_scanline;
+    for (int x = 0; x < kWidth; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(noise >> 28) - 8;
+      const double v = 128 + 60 * std::sin(x / 190.0) * std::cos(y / 230.0) + 30 * std::sin((x + y) / 37.0);
+      row[x * 3] = static_cast<uint8_t>(std::clamp(v + grain, 0.0, 255.0));
+      row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(255 - v + grain + 20 * std::sin(x / 11.0), 0.0, 255.0));
+      row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(y * 255 / kHeight + grain, 0.0, 255.0));
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+const std::vector<uint8_t>& Jpeg() {
+  static const std::vector<uint8_t> bytes = [] {
+    const char* env = std::getenv("PICTORA_BENCH_JPEG");
+    const std::string path = env != nullptr ? env : "/tmp/pictora_bench_6000x4000.jpg";
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto info = pictora::picture::ReadJpegInfo(kept);
+    if (!info || info->width != kWidth || info->height != kHeight) {
+      kept = Generate();
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+    }
+    return kept;
+  }();
+  return bytes;
+}
+
+void LoadPictureAndTouchPixels(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = Jpeg();
+  for (auto _ : state) {
+    pictora::picture::PicturePtr picture = pictora::picture::LoadPictureFromBytes(bytes);
+    if (picture == nullptr) {
+      state.SkipWithError("no picture");
+      break;
+    }
+    const auto* bits = static_cast<const uint8_t*>(pictora::gdi::BitmapBits(picture->Handle()));
+    uint32_t sum = 0;
+    for (size_t row = 0; row < kHeight; ++row) sum += bits[row * 18000];  // one byte per row
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(LoadPictureAndTouchPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ReaderAlone(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = Jpeg();
+  for (auto _ : state) {
+    auto image = pictora::picture::DecodeJpeg(bytes);
+    benchmark::DoNotOptimize(image);
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(ReaderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,57 @@
+// The per-sample work of sampling: colour conversion of 24-bit B,G,R pixels into
+// level-shifted samples, the forward transform of 8 x 8 blocks and their quantisation.
+// The scalar functions are the definition; the vectorised twins (block_kernels_simd.cc)
+// must give the same bits, and tests compare them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace pictora::jpeg {
+
+// Weights of one output component: sample = R*r + G*g + B*b + offset, the products and the
+// sum exact in double precision, rounded once to single precision.
+struct ColourWeights {
+  float r, g, b, offset;
+};
+// Y, Cb, Cr by component index.
+extern const ColourWeights kColourWeights[3];
+
+// One pass of the factorised 8-point DCT on d[0], d[stride], ..., d[7*stride], in place.
+void TransformLine(float* d, size_t stride);
+// Columns first, then rows, on a block in natural (row-major) order.
+void TransformBlock(float block[64]);
+// out[zigzag(n)] = round_half_even(block[n] * divisors[zigzag(n)]), the product exact.
+void QuantizeBlock(const float block[64], const float divisors[64], int16_t out[64]);
+
+// The two stages as sampling runs them, on rows of a plane:
+// ConvertRow: count B,G,R pixels into count samples.
+// EncodeBand: a band of 8 sample rows (row y at band + y * stride, 8 * blocks samples each),
+// turned into `blocks` quantised blocks of 64 coefficients at out. The band is clobbered.
+using ConvertRowFn = void (*)(const uint8_t* bgr, size_t count, const ColourWeights& w,
+                              float* out);
+using EncodeBandFn = void (*)(float* band, size_t stride, size_t blocks, const float* divisors,
+                              int16_t* out);
+
+// AcMasks: for each of `blocks` quantised blocks, a mask with bit z set when coefficient z
+// (zig-zag order) is non-zero, bit 0 (the DC coefficient) always clear.
+using AcMasksFn = void (*)(const int16_t* plane, size_t blocks, uint64_t* masks);
+
+struct BlockKernels {
+  ConvertRowFn convert_row;
+  EncodeBandFn encode_band;
+  AcMasksFn ac_masks;
+};
+
+BlockKernels ScalarKernels();
+// The best vectorised kernels for this processor.
+BlockKernels VectorKernels();
+// The kernels sampling uses: the vectorised ones unless the environment variable
+// PICTORA_JPEG_SCALAR is set to a non-empty value other than "0".
+BlockKernels SelectedKernels();
+
+// For tests: runs `run` once with each vectorised target this processor supports forced.
+void ForEachVectorTarget(const std::function<void(const char* name)>& run);
+
+}  // namespace pictora::jpeg

@@ -1,0 +1,65 @@
+// Helpers for the encoder's tests: random pictures, sampling a plain buffer the way
+// SampleHDC samples its capture surface, and decoding streams with libjpeg-turbo.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "jpeg/cjpeg.h"
+
+namespace pictora::jpeg::testing {
+
+// Top-down 8-bit R,G,B pixels.
+struct Picture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(int32_t x, int32_t y) const { return &rgb[3 * (size_t(y) * width + x)]; }
+};
+
+// Smooth gradients plus noise: compresses like a photograph, not like white noise.
+Picture RandomPicture(int32_t width, int32_t height, uint32_t seed, int32_t noise = 24);
+
+// Samples the picture into the encoder's planes through the same capture sequence as
+// SampleHDC, with a plain buffer for the surface: full-size planes are copies, reduced
+// planes a box average (the drawing layer's stretching is not needed here).
+void SamplePicture(cJpeg& encoder, const Picture& picture);
+
+// Decodes a stream with libjpeg-turbo. Returns false on an error; `warnings` counts the
+// decoder's warnings (a corrupt but decodable stream).
+struct Decoded {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t components = 0;
+  std::vector<uint8_t> pixels;  // R,G,B or grey, top-down
+  int32_t warnings = 0;
+  std::string message;
+};
+bool DecodeJpeg(const uint8_t* data, size_t size, Decoded& out);
+
+// The failure number a call throws, or 0.
+inline int32_t FailureNumberOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& f) {
+    return f.number();
+  }
+  return 0;
+}
+inline std::string FailureTextOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& f) {
+    return f.ErrorText();
+  }
+  return "";
+}
+
+// FNV-1a, 64 bits, as hex: the hash the known-answer data file records.
+std::string Fnv1a64(const uint8_t* data, size_t size);
+
+}  // namespace pictora::jpeg::testing

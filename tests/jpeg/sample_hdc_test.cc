@@ -1,0 +1,131 @@
+// SampleHDC through the drawing layer: a canvas in a memory context, captured, encoded and
+// decoded back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "encode_helper.h"
+#include "platform/gdi.h"
+
+namespace pictora::jpeg {
+namespace {
+
+using testing::Picture;
+
+// A memory context holding a DIB section with the picture (24 or 32 bits per pixel).
+class Canvas {
+ public:
+  Canvas(const Picture& p, uint16_t bits_per_pixel = 24) {
+    dc_ = gdi::CreateCompatibleDC(0);
+    gdi::BITMAPINFO256 info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = p.width;
+    info.bmiHeader.biHeight = p.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = bits_per_pixel;
+    void* bits = nullptr;
+    bitmap_ = gdi::CreateDIBSection(dc_, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
+    previous_ = gdi::SelectObject(dc_, bitmap_);
+    const size_t bytes = bits_per_pixel / 8;
+    const size_t stride = (bytes * p.width + 3) & ~size_t{3};
+    auto* rows = static_cast<uint8_t*>(bits);
+    for (int32_t y = 0; y < p.height; ++y) {
+      for (int32_t x = 0; x < p.width; ++x) {
+        uint8_t* out = rows + (p.height - 1 - y) * stride + bytes * x;
+        out[0] = p.at(x, y)[2];
+        out[1] = p.at(x, y)[1];
+        out[2] = p.at(x, y)[0];
+      }
+    }
+  }
+  ~Canvas() {
+    gdi::SelectObject(dc_, previous_);
+    gdi::DeleteObject(bitmap_);
+    gdi::DeleteDC(dc_);
+  }
+  gdi::HDC dc() const { return dc_; }
+
+ private:
+  gdi::HDC dc_ = 0;
+  gdi::HBITMAP bitmap_ = 0;
+  gdi::HGDIOBJ previous_ = 0;
+};
+
+ByteArray ThroughCanvas(const Picture& p, const int f[6], uint16_t bits_per_pixel = 24) {
+  Canvas canvas(p, bits_per_pixel);
+  cJpeg encoder;
+  encoder.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+  EXPECT_EQ(encoder.SampleHDC(canvas.dc(), p.width, p.height), 0);
+  return encoder.SaveBinary();
+}
+
+ByteArray ThroughBuffer(const Picture& p, const int f[6]) {
+  cJpeg encoder;
+  encoder.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+  testing::SamplePicture(encoder, p);
+  return encoder.SaveBinary();
+}
+
+TEST(SampleHDC, CapturesLikeThePlainBufferPath) {
+  // Full-size planes are exact copies; halving even sizes averages 2 x 2 pixels with
+  // round-half-up in both, so the streams agree byte for byte.
+  const int factor_sets[][6] = {{1, 1, 1, 1, 1, 1}, {4, 4, 4, 4, 4, 4}, {1, 1, 0, 0, 0, 0},
+                                {2, 2, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1}};
+  const int sizes[][2] = {{1, 1}, {9, 7}, {16, 16}, {24, 18}, {50, 34}};
+  for (const auto& f : factor_sets) {
+    for (const auto& s : sizes) {
+      const bool halves = f[0] != f[2] && f[2] != 0;
+      if (halves && (s[0] % 2 != 0 || s[1] % 2 != 0)) continue;
+      const Picture p = testing::RandomPicture(s[0], s[1], uint32_t(s[0] * 100 + s[1]));
+      EXPECT_EQ(ThroughCanvas(p, f), ThroughBuffer(p, f)) << f[0] << f[1] << " " << s[0] << "x" << s[1];
+      if (!halves) {
+        EXPECT_EQ(ThroughCanvas(p, f, 32), ThroughBuffer(p, f)) << "32-bit canvas";
+      }
+    }
+  }
+}
+
+TEST(SampleHDC, OddSizesAndOffsetsDecodeCleanly) {
+  const int defaults[6] = {2, 2, 1, 1, 1, 1};
+  for (const auto& s : {std::pair{7, 9}, std::pair{24, 17}, std::pair{33, 65}, std::pair{1, 1}}) {
+    const Picture p = testing::RandomPicture(s.first, s.second, 77, 3);
+    const ByteArray stream = ThroughCanvas(p, defaults);
+    testing::Decoded d;
+    ASSERT_TRUE(testing::DecodeJpeg(stream.data(), stream.size() - 2, d)) << d.message;
+    EXPECT_EQ(d.warnings, 0);
+    EXPECT_EQ(d.width, s.first);
+    EXPECT_EQ(d.height, s.second);
+  }
+  // A rectangle at an offset of a larger canvas is the same as a canvas of that rectangle.
+  const Picture big = testing::RandomPicture(40, 30, 9);
+  Picture part{17, 12, {}};
+  for (int32_t y = 0; y < part.height; ++y) {
+    for (int32_t x = 0; x < part.width; ++x) {
+      const uint8_t* px = big.at(x + 5, y + 11);
+      part.rgb.insert(part.rgb.end(), px, px + 3);
+    }
+  }
+  const int full[6] = {1, 1, 1, 1, 1, 1};
+  Canvas canvas(big);
+  cJpeg encoder;
+  encoder.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
+  ASSERT_EQ(encoder.SampleHDC(canvas.dc(), 17, 12, 5, 11), 0);
+  EXPECT_EQ(encoder.SaveBinary(), ThroughCanvas(part, full));
+}
+
+TEST(SampleHDC, EmptyOrNegativeSizeBuildsNoPlane) {
+  const Picture p = testing::RandomPicture(8, 8, 1);
+  Canvas canvas(p);
+  cJpeg encoder;
+  for (auto [w, h] : {std::pair{0, 8}, std::pair{8, 0}, std::pair{-8, 8}, std::pair{8, -16}}) {
+    EXPECT_EQ(encoder.SampleHDC(canvas.dc(), w, h), 1) << w << "x" << h;
+  }
+  EXPECT_EQ(testing::FailureNumberOf([&] { encoder.SaveBinary(); }), 9);
+  EXPECT_EQ(testing::FailureNumberOf([&] { encoder.SampleHDC(canvas.dc(), INT32_MAX, 8); }), 6);
+  // A bad source context draws nothing: the planes are the surface's zero bytes.
+  EXPECT_EQ(encoder.SampleHDC(0xDEAD, 8, 8), 0);
+  EXPECT_NO_THROW(encoder.SaveBinary());
+}
+
+}  // namespace
+}  // namespace pictora::jpeg
