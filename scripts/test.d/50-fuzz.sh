@@ -12,10 +12,12 @@ targets=(bmp ico jpeg gif png webp exif)
 # slowest: a few bytes of run-length codes can describe a whole picture of white.
 declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [gif]=200000 [png]=500000 [webp]=500000 [exif]=500000)
 scale=${PICTORA_FUZZ_SCALE:-1}
+# Coverage for libFuzzer; the readers skip checksums in this build (see png_reader.cc).
+flags="-fsanitize=fuzzer-no-link -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPICTORA_FUZZ=ON -DPICTORA_BENCH=OFF \
   -DPICTORA_PYTHON=OFF -DPICTORA_SANITIZE=address,undefined \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
 cmake --build "$build" -j 8 --target test_platform "${targets[@]/#/fuzz_}" "${targets[@]/#/replay_}"
 
 seeds=$build/seeds

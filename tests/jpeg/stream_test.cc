@@ -3,6 +3,7 @@
 
 #include "encode_helper.h"
 #include "jpeg/encoder_state.h"
+#include "jpeg/segments.h"
 
 namespace pictora::jpeg {
 namespace {
@@ -149,6 +150,21 @@ TEST(StreamLayout, MissingOrStalePlanesAreRefused) {
   Encode(encoder, 9, 9);
   cJpegInternals::Of(encoder).width = 40;  // a frame size the planes were not made for
   EXPECT_EQ(FailureNumberOf([&] { encoder.SaveBinary(); }), 9);
+}
+
+TEST(StreamLayout, SegmentGuards) {
+  OutputBuffer out;
+  QuantTable wide;
+  wide.entries.fill(1);
+  wide.entries[63] = 256;  // would need 16-bit entries
+  EXPECT_EQ(FailureTextOf([&] { WriteQuantTable(out, wide, 0); }),
+            "1:Illegal precission in Quantization Table");
+  const std::vector<Component> grey(1);
+  EXPECT_EQ(FailureNumberOf([&] { WriteFrameHeader(out, kSOF0, 8, 65536, 10, grey); }), 6);
+  EXPECT_EQ(FailureNumberOf([&] { WriteFrameHeader(out, kSOF0, 8, 10, 65536, grey); }), 6);
+  EXPECT_EQ(out.position(), 0u);  // nothing written by a refused segment
+  WriteFrameHeader(out, kSOF0, 8, 65535, 1, grey);
+  EXPECT_EQ(out.Take(), (Bytes{0xFF, 0xC0, 0, 11, 8, 0, 1, 0xFF, 0xFF, 1, 0, 0x11, 0}));
 }
 
 TEST(StreamLayout, SavesRepeatAndKeepTheirQuantisation) {

@@ -440,9 +440,7 @@ uint8_t OverWhite8(int value, int alpha) {
   return static_cast<uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-namespace {
-
-std::vector<Bgr> SampleColours(int n) {
+std::vector<Bgr> Colours(int n) {
   std::vector<Bgr> p;
   for (int i = 0; i < n; ++i) {
     p.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(250 - i * 3), static_cast<uint8_t>(i * 61 % 256)});
@@ -450,24 +448,22 @@ std::vector<Bgr> SampleColours(int n) {
   return p;
 }
 
-}  // namespace
-
 std::vector<Sample> SampleFiles() {
   auto colour = [](int x, int y) { return Bgr{static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 11), 99}; };
   std::vector<Sample> files;
   BmpSpec bmp;
   files.push_back({"bmp", WriteBmp(bmp, 9, 7, [](int x, int y) { return uint32_t(x * 1000 + y); })});
   BmpSpec rle;
-  rle.bits = 8, rle.compression = 1, rle.palette = SampleColours(8);
+  rle.bits = 8, rle.compression = 1, rle.palette = Colours(8);
   files.push_back({"bmp-rle8", WriteBmp(rle, 9, 7, [](int x, int) { return uint32_t(x / 3); })});
   BmpSpec rle4 = rle;
   rle4.bits = 4, rle4.compression = 2;
   files.push_back({"bmp-rle4", WriteBmp(rle4, 9, 7, [](int x, int y) { return uint32_t((x / 2 + y) % 8); })});
   BmpSpec core;
-  core.header_size = 12, core.bits = 4, core.palette = SampleColours(16);
+  core.header_size = 12, core.bits = 4, core.palette = Colours(16);
   files.push_back({"bmp-core", WriteBmp(core, 9, 7, [](int x, int y) { return uint32_t((x + y) % 16); })});
   BmpSpec mono;
-  mono.bits = 1, mono.palette = SampleColours(2);
+  mono.bits = 1, mono.palette = Colours(2);
   files.push_back({"bmp-1bit", WriteBmp(mono, 9, 7, [](int x, int y) { return uint32_t((x ^ y) & 1); })});
   BmpSpec fields;
   fields.bits = 16, fields.compression = 3;
@@ -477,7 +473,7 @@ std::vector<Sample> SampleFiles() {
   v5.header_size = 124, v5.bits = 32, v5.compression = 3;
   v5.masks[0] = 0xFF0000, v5.masks[1] = 0xFF00, v5.masks[2] = 0xFF, v5.masks[3] = 0xFF000000;
   files.push_back({"bmp-v5-alpha", WriteBmp(v5, 9, 7, [](int x, int y) { return uint32_t(x * 0x1F000000u + y * 0x10203u); })});
-  const Bytes icon = WriteIconDib(8, 16, 16, SampleColours(16), [](int x, int) { return uint32_t(x % 16); },
+  const Bytes icon = WriteIconDib(8, 16, 16, Colours(16), [](int x, int) { return uint32_t(x % 16); },
                                   [](int x, int) { return x < 3; });
   files.push_back({"ico", WriteIco({{16, 16, 8, icon}})});
   const Bytes icon32 = WriteIconDib(32, 8, 8, {}, [](int x, int y) { return uint32_t(x * 0x20000000u + y * 0x30405u); },
@@ -489,17 +485,17 @@ std::vector<Sample> SampleFiles() {
   files.push_back({"jpeg", WriteJpeg({}, 24, 16, colour)});
   files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour)});
   files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour)});
-  files.push_back({"gif", WriteGif({12, 10, 1, 1, true, 2}, 10, 8, SampleColours(8), [](int x, int y) { return uint8_t((x + y) % 8); }), 2});
+  files.push_back({"gif", WriteGif({12, 10, 1, 1, true, 2}, 10, 8, Colours(8), [](int x, int y) { return uint8_t((x + y) % 8); }), 2});
   PngSpec png;
   png.colour_type = 6, png.interlace = true;
   files.push_back({"png", WritePng(png, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x), uint16_t(y), 7, uint16_t(x * y)}; }), 12});
   PngSpec palette;
-  palette.colour_type = 3, palette.bit_depth = 2, palette.palette = SampleColours(4), palette.palette_alpha = {0, 90};
+  palette.colour_type = 3, palette.bit_depth = 2, palette.palette = Colours(4), palette.palette_alpha = {0, 90};
   files.push_back({"png-palette", WritePng(palette, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) % 4)}; }), 12});
   PngSpec deep;
   deep.colour_type = 2, deep.bit_depth = 16;
   files.push_back({"png-16bit", WritePng(deep, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x * 7000), uint16_t(y * 9000), 1234}; }), 12});
-  files.push_back({"gif-local-map", WriteGif({10, 8, 0, 0, false, -1, true}, 10, 8, SampleColours(16), [](int x, int y) { return uint8_t((x * y) % 16); }), 2});
+  files.push_back({"gif-local-map", WriteGif({10, 8, 0, 0, false, -1, true}, 10, 8, Colours(16), [](int x, int y) { return uint8_t((x * y) % 16); }), 2});
   files.push_back({"webp", WriteWebp(9, 7, colour, [](int x, int) { return x * 20; })});
   files.push_back({"webp-lossy", WriteWebp(9, 7, colour, [](int, int) { return -1; }, 80)});
   return files;

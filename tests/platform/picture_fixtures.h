@@ -103,6 +103,9 @@ uint8_t OverWhite8(int value, int alpha);
 // The TIFF block of an EXIF APP1 segment holding one orientation tag (after "Exif\0\0").
 Bytes ExifTiff(int orientation, bool big_endian);
 
+// n distinct colours for palettes.
+std::vector<Bgr> Colours(int n);
+
 // One small file of every format and variant family, for damage tests and fuzzing seeds.
 struct Sample {
   std::string name;  // starts with the format's name: bmp, ico, jpeg, gif, png, webp

@@ -14,13 +14,6 @@ using namespace fixtures;
 
 constexpr Bgr kWhite{255, 255, 255};
 
-std::vector<Bgr> Colours(int n) {
-  std::vector<Bgr> p;
-  for (int i = 0; i < n; ++i) {
-    p.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(250 - i * 3), static_cast<uint8_t>(i * 61 % 256)});
-  }
-  return p;
-}
 
 TEST(GifReader, FirstFrameOnItsScreenWithTransparencyOverWhite) {
   const std::vector<Bgr> palette = Colours(16);

@@ -125,6 +125,22 @@ TEST(PictureObject, JpegSizeFromTheHeaderPixelsOnFirstUseKeptOnceTouched) {
   EXPECT_EQ(static_cast<uint8_t*>(gdi::BitmapBits(picture->Handle()))[0], 77);
 }
 
+// A JPEG whose header and end marker are whole but whose scan data runs out: its size is
+// known at once, and its pixels, when first used, are those decoded before the data ended.
+TEST(PictureObject, JpegWithMissingScanDataStillHasItsSize) {
+  const Bytes whole = TurnedJpeg(512, 256);
+  Bytes holed(whole.begin(), whole.end() - 1000);  // within the scan, which follows ~670 bytes
+  holed.push_back(0xFF), holed.push_back(0xD9);
+  ASSERT_FALSE(DecodeJpeg(holed).has_value());
+  const PicturePtr picture = LoadPictureFromBytes(holed);
+  ASSERT_NE(picture, nullptr);
+  gdi::BITMAP bm{};
+  ASSERT_EQ(gdi::GetObjectA(picture->Handle(), sizeof bm, &bm), 24);
+  EXPECT_EQ(bm.bmWidth, 256);
+  EXPECT_EQ(bm.bmHeight, 512);
+  EXPECT_NE(gdi::BitmapBits(picture->Handle()), nullptr);
+}
+
 TEST(PictureObject, HalftoneShrinkOfAnUndecodedJpegHonoursTheOrientation) {
   const PicturePtr picture = LoadPictureFromBytes(TurnedJpeg(256, 128));
   ASSERT_NE(picture, nullptr);
@@ -154,6 +170,12 @@ TEST(PictureObject, RenderDrawsUprightFromHiMetricExtents) {
   ASSERT_TRUE(picture->Render(same.dc, 0, 0, 9, 6, 0, h, w, -h));
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 9; ++x) EXPECT_EQ(same.Bgr(x, y), Rgb(x, y)) << x << "," << y;
+  }
+  // A positive source height runs from the bottom edge upwards: the picture upside down.
+  Canvas flipped(9, 6, 32);
+  ASSERT_TRUE(picture->Render(flipped.dc, 0, 0, 9, 6, 0, 0, w, h));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(flipped.Bgr(x, y), Rgb(x, 5 - y)) << x << "," << y;
   }
   // A part of the picture: its bottom-right 3 x 2 pixels, into a rectangle at (1, 1).
   Canvas part(5, 4, 32);

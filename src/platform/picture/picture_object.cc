@@ -45,6 +45,9 @@ class BitmapPicture final : public Picture {
     } catch (const Failure&) {
       return false;
     }
+    // Those are edges; a negative extent in StretchBlt starts at the pixel inside the edge.
+    if (ws < 0) --xs;
+    if (hs < 0) --ys;
     const gdi::HDC source = gdi::CreateCompatibleDC(hdc);
     if (source == 0) return false;
     const gdi::HGDIOBJ previous = gdi::SelectObject(source, bitmap_);

@@ -41,6 +41,11 @@ bool PngShimOpen(PngShim* s) {
   if (setjmp(png_jmpbuf(s->png))) return false;
   png_set_read_fn(s->png, s, ReadData);
   png_set_user_limits(s->png, 65535, 65535);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // Fuzzing only: mutated bytes would almost never pass the checksums, and the fuzzer
+  // would never get past them to the decoding itself.
+  png_set_crc_action(s->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
   png_read_info(s->png, s->info);
   png_set_expand(s->png);  // palette to colour, grey below 8 bits to 8, tRNS to alpha
   png_set_scale_16(s->png);

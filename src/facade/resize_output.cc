@@ -1,0 +1,93 @@
+#include "facade/resize_output.h"
+
+#include "base/failure.h"
+#include "facade/picture_loading.h"
+
+namespace pictora::facade {
+
+bool BuildSourcePicture(State& state) {
+  state.SetSourcePicture(PictureFromBytes(state.source_bytes));
+  return state.source_picture != nullptr;
+}
+
+SourceSize SourcePictureSize(const State& state) {
+  gdi::BITMAP bitmap{};
+  gdi::GetObjectA(state.source_picture->Handle(), sizeof bitmap, &bitmap);
+  return {bitmap.bmWidth, bitmap.bmHeight};
+}
+
+gdi::HDC SelectSourceIntoSourceDC(State& state) {
+  if (state.source_dc.get() == 0) state.source_dc.Renew();
+  gdi::SelectObject(state.source_dc.get(), state.source_picture->Handle());
+  return state.source_dc.get();
+}
+
+gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy) {
+  const gdi::HBITMAP bitmap = gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, cx, cy,
+                                              gdi::LR_CREATEDIBSECTION);
+  // A canvas that cannot be made would leave nothing to draw on and the encoder would
+  // sample an empty context: refuse a negative size as a bad argument, anything else as
+  // memory running out.
+  if (bitmap == 0) {
+    throw Failure(cx < 0 || cy < 0 ? FailureCode::kInvalidCall : FailureCode::kOutOfMemory);
+  }
+  return bitmap;
+}
+
+gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bitmap_slot) {
+  const gdi::HBITMAP bitmap = MakeResourceCanvas(cx, cy);
+  const gdi::HDC canvas = state.canvas_dc.Renew();
+  gdi::SelectObject(canvas, bitmap);
+  // The old bitmap left the context that held it with that context, so it can go now.
+  bitmap_slot.Replace(bitmap);
+  gdi::SetStretchBltMode(canvas, gdi::HALFTONE);
+  return canvas;
+}
+
+jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
+                                  int32_t height, FactorSet factors) {
+  state.jpeg_encoder = std::make_unique<jpeg::cJpeg>();
+  jpeg::cJpeg& encoder = *state.jpeg_encoder;
+  encoder.SetQuality(state.quality);
+  if (factors == FactorSet::kA) {
+    encoder.SetSamplingFrequencies(2, 2, 1, 1, 1, 1);
+  } else {
+    encoder.SetSamplingFrequencies(4, 4, 4, 4, 4, 4);
+  }
+  // The status is not needed: an encoder without planes fails at the save.
+  encoder.SampleHDC(canvas, width, height, 0, 0);
+  return encoder;
+}
+
+void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path) {
+  DeleteIfExists(path);
+  switch (encoder.SaveFile(path)) {
+    case 0: return;
+    case 1: throw Failure(FailureCode::kBadFileName);
+    default: throw Failure(FailureCode::kFileExists);
+  }
+}
+
+namespace {
+
+void ReleaseAfterOutput(State& state) {
+  state.jpeg_encoder.reset();
+  state.SetSourcePicture(nullptr);
+}
+
+}  // namespace
+
+void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                    FactorSet factors, const std::string& path) {
+  SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
+  ReleaseAfterOutput(state);
+}
+
+ByteArray OutputJpegBytes(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                          FactorSet factors) {
+  ByteArray bytes = SampleIntoNewEncoder(state, canvas, width, height, factors).SaveBinary();
+  ReleaseAfterOutput(state);
+  return bytes;
+}
+
+}  // namespace pictora::facade

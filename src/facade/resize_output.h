@@ -1,0 +1,71 @@
+// What every output of Resize shares: building the source picture, the working canvas
+// and the JPEG output sequence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/byte_array.h"
+#include "facade/resize_state.h"
+#include "platform/gdi.h"
+
+namespace pictora::facade {
+
+using State = ResizeState;
+
+// Encoder sampling factors (H1, V1, H2, V2, H3, V3). Set A: chroma at half resolution both
+// ways, one interleaved scan; set B: all components at full resolution, one scan each.
+enum class FactorSet { kA, kB };
+
+struct SourceSize {
+  int32_t width;
+  int32_t height;
+};
+
+// SourcePicture := the picture of SourceBytes. False when the bytes give none.
+bool BuildSourcePicture(State& state);
+// The source picture's bitmap size in pixels.
+SourceSize SourcePictureSize(const State& state);
+// Selects the source picture's bitmap into SourceDC (made again if Free released it) and
+// returns that context.
+gdi::HDC SelectSourceIntoSourceDC(State& state);
+
+// A 24-bit bitmap of cx x cy holding the resource picture stretched to that size (0 takes
+// the resource's own width or height).
+gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy);
+// The working canvas: the resource canvas selected into a new CanvasDC, the bitmap into
+// `bitmap_slot`, HALFTONE stretching. Returns the context.
+gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bitmap_slot);
+
+// A new encoder in JpegEncoder with the object's quality and `factors`, having sampled the
+// width x height area at the top left of `canvas`.
+jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
+                                  int32_t height, FactorSet factors);
+// Replaces `path` with the encoder's stream. Fails when the file is not written: 52 for
+// an empty path, 58 when a file of that name appeared meanwhile, else the file failure.
+void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path);
+// The full file form of the sequence, then the encoder and the source picture released.
+void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                    FactorSet factors, const std::string& path);
+// The byte-array form: the stream followed by two zero bytes.
+ByteArray OutputJpegBytes(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                          FactorSet factors);
+
+// The frame of the methods that report a missing source picture by replacing the error
+// text: builds the source picture, runs `steps` on it and gives 1, or 0 when there is no
+// picture or a failure was trapped.
+template <typename Steps>
+int32_t RunOnSourcePicture(State& state, Steps&& steps) {
+  int32_t result = 0;
+  RunFramed(state.error_text, [&] {
+    if (!BuildSourcePicture(state)) {
+      state.error_text = kNoSourcePicture;
+      return;
+    }
+    steps();
+    result = 1;
+  });
+  return result;
+}
+
+}  // namespace pictora::facade

@@ -1,0 +1,64 @@
+// Resize::RotateImg: the source turned about its centre onto a canvas painted with a
+// background colour and framed in black, written as a JPEG file.
+#include "base/numeric.h"
+#include "facade/resize.h"
+#include "facade/resize_output.h"
+#include "facade/resize_sizing.h"
+#include "facade/rotate_draw.h"
+
+namespace pictora::facade {
+namespace {
+
+// The rotation canvas bitmap, selected into the canvas context. It is no slot's: it goes
+// when the method ends, whether the output was written or not.
+class RotationCanvas {
+ public:
+  RotationCanvas(ContextSlot& context, CanvasSize size)
+      : context_(context), bitmap_(MakeResourceCanvas(size.cx, size.cy)) {
+    gdi::SelectObject(context_.get(), bitmap_);
+  }
+  ~RotationCanvas() {
+    context_.Deselect(bitmap_);
+    gdi::DeleteObject(bitmap_);
+  }
+  RotationCanvas(const RotationCanvas&) = delete;
+  RotationCanvas& operator=(const RotationCanvas&) = delete;
+
+ private:
+  ContextSlot& context_;
+  gdi::HBITMAP bitmap_;
+};
+
+// Fills the canvas with `colour` inside a one-pixel black frame (the context's own pen).
+void PaintBackground(gdi::HDC canvas, CanvasSize size, int32_t colour) {
+  const gdi::HBRUSH brush = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(colour));
+  const gdi::HGDIOBJ previous = gdi::SelectObject(canvas, brush);
+  gdi::Rectangle(canvas, 0, 0, size.cx, size.cy);
+  gdi::SelectObject(canvas, previous);
+  gdi::DeleteObject(brush);
+}
+
+}  // namespace
+
+int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t bg_color,
+                          int16_t auto_size) {
+  State& s = *state_;
+  return RunOnSourcePicture(s, [&] {
+    const SourceSize source_size = SourcePictureSize(s);
+    const CanvasSize box = RotatedBounds(source_size.width, source_size.height, angle);
+    const gdi::HBITMAP picture = s.source_picture->Handle();
+    // The slots swap roles here: CanvasDC holds the source, SourceDC the canvas.
+    const gdi::HDC source = s.canvas_dc.Renew();
+    gdi::SelectObject(source, picture);
+    const gdi::HDC canvas = s.source_dc.Renew();
+    const CanvasSize size =
+        auto_size != 0 ? box : CanvasSize{source_size.width, source_size.height};
+    const RotationCanvas canvas_bitmap(s.source_dc, size);
+    PaintBackground(canvas, size, bg_color);
+    RotateDraw(canvas, RoundToInt32(size.cx / 2.0), RoundToInt32(size.cy / 2.0), source,
+               picture, bg_color, angle, 1);
+    OutputJpegFile(s, canvas, size.cx, size.cy, FactorSet::kA, target_file);
+  });
+}
+
+}  // namespace pictora::facade

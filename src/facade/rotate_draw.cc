@@ -1,0 +1,142 @@
+#include "facade/rotate_draw.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "base/failure.h"
+#include "base/numeric.h"
+
+namespace pictora::facade {
+namespace {
+
+// The working square: a context compatible with the source holding a D x D bitmap. Both
+// are released when it goes, whichever way RotateDraw ends.
+class WorkingSquare {
+ public:
+  WorkingSquare(gdi::HDC compatible, int32_t side) {
+    dc_ = gdi::CreateCompatibleDC(compatible);
+    if (dc_ == 0) return;
+    bitmap_ = gdi::CreateCompatibleBitmap(compatible, side, side);
+    if (bitmap_ != 0) previous_ = gdi::SelectObject(dc_, bitmap_);
+  }
+  ~WorkingSquare() {
+    if (previous_ != 0) gdi::SelectObject(dc_, previous_);
+    if (bitmap_ != 0) gdi::DeleteObject(bitmap_);
+    if (dc_ != 0) gdi::DeleteDC(dc_);
+  }
+  WorkingSquare(const WorkingSquare&) = delete;
+  WorkingSquare& operator=(const WorkingSquare&) = delete;
+
+  bool ok() const { return previous_ != 0; }
+  gdi::HDC dc() const { return dc_; }
+  gdi::HBITMAP bitmap() const { return bitmap_; }
+
+ private:
+  gdi::HDC dc_ = 0;
+  gdi::HBITMAP bitmap_ = 0;
+  gdi::HGDIOBJ previous_ = 0;
+};
+
+// Bytes in one padded row of 24-bit pixels; 6 when that passes 32 bits.
+uint32_t RowBytes24(int32_t width) {
+  const uint32_t stride = PaddedRowBytes(static_cast<uint32_t>(width), 24);
+  if (stride == 0) throw Failure(FailureCode::kOverflow);
+  return stride;
+}
+
+// Bytes of `rows` such rows; 6 when that passes 32 bits.
+size_t BufferBytes(uint32_t stride, int32_t rows) {
+  return static_cast<size_t>(CheckedSize(stride, static_cast<uint64_t>(rows), UINT32_MAX));
+}
+
+}  // namespace
+
+int32_t WorkingSquareSide(int32_t width, int32_t height) {
+  const double w = width;
+  const double h = height;
+  return RoundToInt32(std::sqrt(h * h + w * w) + 2.0);
+}
+
+void RotateRows(ConstRows24 source, Rows24 square, double angle_degrees, KeyColour key) {
+  const double theta = angle_degrees * 0.0174532925199433;
+  const double cs = std::cos(theta);
+  const double sn = std::sin(theta);
+  const double half_side = square.width / 2.0;
+  const double half_w = source.width / 2.0;
+  const double half_h = source.height / 2.0;
+  const double w = source.width;
+  const double h = source.height;
+  for (int32_t i = 0; i < square.height; ++i) {
+    const double v = i - half_side;
+    uint8_t* out = square.data + static_cast<size_t>(square.stride) * i;
+    for (int32_t j = 0; j < square.width; ++j, out += 3) {
+      const double u = j - half_side;
+      const double sx = (u * cs + half_w) - v * sn;
+      const double sy = (u * sn + half_h) + v * cs;
+      // Both stay within a few square sides of the origin, so the floors are exact and
+      // the comparisons happen before any conversion to an integer.
+      const double xf = std::floor(sx + 0.5);
+      const double yf = std::floor(sy + 0.5);
+      if (!(xf >= 0 && xf < w && yf >= 0 && yf < h)) continue;
+      const uint8_t* in = source.data + static_cast<size_t>(source.stride) * static_cast<size_t>(yf) +
+                          3 * static_cast<size_t>(xf);
+      if (key.skip && in[0] == key.blue && in[1] == key.green && in[2] == key.red) continue;
+      std::memcpy(out, in, 3);
+    }
+  }
+}
+
+void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP bmp,
+                int32_t colour, double angle_degrees, int32_t flags) {
+  const auto bits = static_cast<uint32_t>(colour);
+  const KeyColour key{static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8),
+                      static_cast<uint8_t>(bits), (flags & 1) != 0};
+
+  gdi::BITMAPINFO256 source_info{};
+  source_info.bmiHeader.biSize = sizeof(gdi::BITMAPINFOHEADER);
+  if (gdi::GetDIBits(src, bmp, 0, 0, nullptr, source_info.info(), gdi::DIB_RGB_COLORS) == 0) {
+    return;
+  }
+  const int32_t width = source_info.bmiHeader.biWidth;
+  const int32_t height = source_info.bmiHeader.biHeight;
+  // Only bottom-up bitmaps with pixels take part; the mapping counts rows from the bottom.
+  if (width <= 0 || height <= 0) return;
+
+  const int32_t side = WorkingSquareSide(width, height);
+  WorkingSquare square(src, side);
+  if (!square.ok()) return;
+  const int32_t ox = RoundToInt32(xc - side / 2.0);
+  const int32_t oy = RoundToInt32(yc - side / 2.0);
+  gdi::BitBlt(square.dc(), 0, 0, side, side, dst, ox, oy, gdi::SRCCOPY);
+
+  source_info.bmiHeader.biBitCount = 24;
+  source_info.bmiHeader.biCompression = gdi::BI_RGB;
+  gdi::BITMAPINFO256 square_info{};
+  square_info.bmiHeader.biSize = sizeof(gdi::BITMAPINFOHEADER);
+  square_info.bmiHeader.biWidth = side;
+  square_info.bmiHeader.biHeight = side;
+  square_info.bmiHeader.biPlanes = 1;
+  square_info.bmiHeader.biBitCount = 24;
+  square_info.bmiHeader.biCompression = gdi::BI_RGB;
+
+  const uint32_t source_stride = RowBytes24(width);
+  const uint32_t square_stride = RowBytes24(side);
+  const size_t source_bytes = BufferBytes(source_stride, height);
+  const size_t square_bytes = BufferBytes(square_stride, side);
+  auto source_rows = std::make_unique<uint8_t[]>(source_bytes);
+  auto square_rows = std::make_unique<uint8_t[]>(square_bytes);
+  gdi::GetDIBits(src, bmp, 0, static_cast<uint32_t>(height), source_rows.get(),
+                 source_info.info(), gdi::DIB_RGB_COLORS);
+  gdi::GetDIBits(square.dc(), square.bitmap(), 0, static_cast<uint32_t>(side), square_rows.get(),
+                 square_info.info(), gdi::DIB_RGB_COLORS);
+
+  RotateRows({source_rows.get(), width, height, source_stride},
+             {square_rows.get(), side, side, square_stride}, angle_degrees, key);
+
+  gdi::SetDIBitsToDevice(dst, ox, oy, static_cast<uint32_t>(side), static_cast<uint32_t>(side),
+                         0, 0, 0, static_cast<uint32_t>(side), square_rows.get(),
+                         square_info.info(), gdi::DIB_RGB_COLORS);
+}
+
+}  // namespace pictora::facade

@@ -1,0 +1,67 @@
+// Pictures for the Resize tests: a tiny BMP writer (BMP sources decode exactly), JPEG
+// writing and reading through libjpeg, the frame and scan headers of a stream, and a
+// temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pictora::facade::testing {
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// An RGB picture, rows from the top.
+struct Image {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<Rgb> pixels;
+  Rgb At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Image MakeImage(int32_t width, int32_t height, const std::function<Rgb(int32_t, int32_t)>& colour);
+
+std::vector<uint8_t> EncodeBmp(const Image& image);
+// Baseline JPEG through libjpeg at `quality`, 2x2 chroma subsampling.
+std::vector<uint8_t> EncodeJpeg(const Image& image, int quality);
+// Decodes a JPEG stream (trailing bytes after the end marker are ignored); an empty image
+// when libjpeg refuses it.
+Image DecodeJpeg(const std::vector<uint8_t>& bytes);
+
+struct FrameComponent {
+  int id, h, v, tq;
+};
+struct StreamLayout {
+  int width = -1;
+  int height = -1;
+  std::vector<FrameComponent> components;
+  std::vector<int> scan_component_counts;  // one entry per SOS
+};
+// The SOF0 and SOS headers of a stream; width -1 when there is no SOF0.
+StreamLayout ParseLayout(const std::vector<uint8_t>& bytes);
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Largest difference of any channel.
+int ChannelDistance(Rgb a, Rgb b);
+
+}  // namespace pictora::facade::testing
