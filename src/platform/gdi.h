@@ -131,6 +131,10 @@ HDC CreateDCA(const char* driver, const char* device, const char* output, const 
 BOOL DeleteDC(HDC hdc);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);  // returns what was selected, 0 on failure
 BOOL DeleteObject(HGDIOBJ object);  // fails for an object still selected into a context
+// For owners that must let go of an object a context may still hold (a picture's bitmap
+// selected into a script's context): deletes it now, or when the last context deselects it
+// or is deleted, instead of leaving it in the table for good.
+BOOL DeleteObjectWhenUnselected(HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC hdc, uint32_t type);  // type OBJ_BITMAP
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);  // bitmaps: 24-byte BITMAP
 int32_t GetDeviceCaps(HDC hdc, int32_t index);

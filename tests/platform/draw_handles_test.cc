@@ -64,6 +64,31 @@ TEST(DrawHandles, SelectionRules) {
   EXPECT_EQ(ReleaseDC(GetDesktopWindow(), screen), 1);
 }
 
+TEST(DrawHandles, DeleteWhenUnselectedWaitsForTheLastContext) {
+  BITMAP b{};
+  for (bool by_deselect : {true, false}) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(0, 2, 2);
+    HBITMAP initial = SelectObject(dc, bitmap);
+    // Still selected: the bitmap stays usable until the context lets go of it.
+    EXPECT_TRUE(DeleteObjectWhenUnselected(bitmap));
+    EXPECT_EQ(GetObjectA(bitmap, sizeof b, &b), 24);
+    if (by_deselect) {
+      EXPECT_EQ(SelectObject(dc, initial), bitmap);
+    } else {
+      EXPECT_TRUE(DeleteDC(dc));
+    }
+    EXPECT_EQ(GetObjectA(bitmap, sizeof b, &b), 0) << "the bitmap outlived its last selection";
+    if (by_deselect) {
+      EXPECT_TRUE(DeleteDC(dc));
+    }
+  }
+  // Not selected anywhere: it goes at once.
+  HBITMAP loose = CreateCompatibleBitmap(0, 2, 2);
+  EXPECT_TRUE(DeleteObjectWhenUnselected(loose));
+  EXPECT_EQ(GetObjectA(loose, sizeof b, &b), 0);
+}
+
 TEST(DrawHandles, BadHandlesFailQuietly) {
   HBITMAP bitmap = CreateCompatibleBitmap(0, 2, 2);
   HBRUSH brush = CreateSolidBrush(0);

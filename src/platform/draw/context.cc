@@ -55,6 +55,9 @@ int32_t ReleaseDC(HWND window, HDC hdc) {
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) { return SelectIntoContext(hdc, object); }
 
 BOOL DeleteObject(HGDIOBJ object) { return RemoveObject(object) ? TRUE : FALSE; }
+BOOL DeleteObjectWhenUnselected(HGDIOBJ object) {
+  return RemoveObjectWhenUnselected(object) ? TRUE : FALSE;
+}
 
 HGDIOBJ GetCurrentObject(HDC hdc, uint32_t type) {
   switch (type) {

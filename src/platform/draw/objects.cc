@@ -27,13 +27,17 @@ class HandleTable {
     return slots_[handle & kSlotMask].object;
   }
 
-  bool Remove(HANDLE32 handle) {
+  bool Remove(HANDLE32 handle, bool when_unselected) {
     std::shared_ptr<Object> gone;  // released after the lock, whatever its destructor does
     std::lock_guard lock(mutex_);
     Object* object = Lookup(handle);
     if (object == nullptr || object->kind() == Kind::kDc) return false;
     if (object->stock()) return true;
-    if (object->selections_ > 0) return false;
+    if (object->selections_ > 0) {
+      if (!when_unselected) return false;
+      object->delete_when_unselected_ = true;
+      return true;
+    }
     gone = Release(handle);
     return true;
   }
@@ -49,12 +53,16 @@ class HandleTable {
 
   bool RemoveContext(HDC hdc) {
     std::shared_ptr<Object> gone;
+    std::vector<std::shared_ptr<Object>> unselected;  // released after the lock too
     std::lock_guard lock(mutex_);
     Object* object = Lookup(hdc);
     if (object == nullptr || object->kind() != Kind::kDc) return false;
     auto& dc = static_cast<Dc&>(*object);
-    for (auto* held : {&dc.bitmap_object, &dc.brush_object, &dc.pen_object, &dc.font_object}) {
-      if (*held) --(*held)->selections_;
+    const std::pair<HGDIOBJ, std::shared_ptr<Object>*> held_objects[] = {
+        {dc.bitmap, &dc.bitmap_object}, {dc.brush, &dc.brush_object},
+        {dc.pen, &dc.pen_object}, {dc.font, &dc.font_object}};
+    for (auto [held_handle, held] : held_objects) {
+      if (*held) unselected.push_back(Unselect(held_handle, **held));
       held->reset();
     }
     gone = Release(hdc);
@@ -78,6 +86,7 @@ class HandleTable {
   }
 
   HGDIOBJ Select(HDC hdc, HGDIOBJ handle) {
+    std::shared_ptr<Object> unselected;  // released after the lock
     std::lock_guard lock(mutex_);
     Object* context = Lookup(hdc);
     Object* object = Lookup(handle);
@@ -99,7 +108,7 @@ class HandleTable {
       default: return 0;
     }
     HGDIOBJ previous = *slot;
-    if (*held) --(*held)->selections_;
+    if (*held) unselected = Unselect(previous, **held);
     ++shared->selections_;
     *slot = handle;
     *held = std::move(shared);
@@ -187,6 +196,14 @@ class HandleTable {
     return slot.object.get();
   }
 
+  // One context lets go of an object; an object whose owner deleted it while it was
+  // selected goes now. Returns it for the caller to release after the lock.
+  std::shared_ptr<Object> Unselect(HGDIOBJ handle, Object& object) {
+    if (--object.selections_ > 0 || !object.delete_when_unselected_ || Lookup(handle) != &object)
+      return nullptr;
+    return Release(handle);
+  }
+
   // Empties the slot and returns its object, for the caller to release after the lock.
   std::shared_ptr<Object> Release(HANDLE32 handle) {
     Slot& slot = slots_[handle & kSlotMask];
@@ -218,7 +235,8 @@ class HandleTable {
 
 HANDLE32 AddObject(std::shared_ptr<Object> object) { return HandleTable::Get().Add(std::move(object)); }
 std::shared_ptr<Object> FindObject(HANDLE32 handle, Kind kind) { return HandleTable::Get().Find(handle, kind); }
-bool RemoveObject(HANDLE32 handle) { return HandleTable::Get().Remove(handle); }
+bool RemoveObject(HANDLE32 handle) { return HandleTable::Get().Remove(handle, false); }
+bool RemoveObjectWhenUnselected(HANDLE32 handle) { return HandleTable::Get().Remove(handle, true); }
 HDC NewContext(bool memory) { return HandleTable::Get().NewContext(memory); }
 bool RemoveContext(HDC hdc) { return HandleTable::Get().RemoveContext(hdc); }
 std::optional<DcState> ReadContext(HDC hdc) { return HandleTable::Get().Read(hdc); }

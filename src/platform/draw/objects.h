@@ -31,6 +31,7 @@ class Object {
   friend class HandleTable;
   Kind kind_;
   bool stock_ = false;
+  bool delete_when_unselected_ = false;  // guarded by the table's lock
   int32_t selections_ = 0;  // contexts holding this object; guarded by the table's lock
 };
 
@@ -81,6 +82,8 @@ std::shared_ptr<T> Find(HANDLE32 handle, Kind kind) {
 // Removes a bitmap, brush, pen or font. Fails for one still selected into a context;
 // succeeds without effect for a stock object.
 bool RemoveObject(HANDLE32 handle);
+// Removes the object now or, while contexts still hold it, when the last one lets go.
+bool RemoveObjectWhenUnselected(HANDLE32 handle);
 
 HDC NewContext(bool memory);  // holds the stock bitmap, white brush and black pen
 bool RemoveContext(HDC hdc);  // releases what it holds

@@ -21,7 +21,9 @@ class BitmapPicture final : public Picture {
  public:
   BitmapPicture(gdi::HBITMAP bitmap, int32_t width, int32_t height)
       : bitmap_(bitmap), width_(width), height_(height) {}
-  ~BitmapPicture() override { gdi::DeleteObject(bitmap_); }
+  // A script may still have the bitmap selected into a context of its own; it goes when
+  // that context lets go of it.
+  ~BitmapPicture() override { gdi::DeleteObjectWhenUnselected(bitmap_); }
   BitmapPicture(const BitmapPicture&) = delete;
   BitmapPicture& operator=(const BitmapPicture&) = delete;
 

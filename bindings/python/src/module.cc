@@ -1,0 +1,86 @@
+// The extension module pictora._pictora, and the notice sink that sends the component's
+// notices to the logging logger "pictora" at WARNING level.
+#include "base/notice.h"
+#include "binding.h"
+
+namespace pictora::python {
+namespace {
+
+py::dict ParamDict(const component::ParamInfo& p) {
+  py::dict d;
+  d["name"] = std::string(p.name);
+  d["type"] = component::TypeName(p.type);
+  d["by_ref"] = p.by_ref;
+  d["optional"] = p.optional;
+  d["default"] = p.optional ? FromVariant(component::DefaultOf(p)) : py::none();
+  return d;
+}
+
+py::dict MemberDict(const component::MemberInfo& m) {
+  py::list params;
+  for (const component::ParamInfo& p : m.params) params.append(ParamDict(p));
+  py::dict d;
+  d["name"] = std::string(m.name);
+  d["kind"] = component::KindName(m.kind);
+  d["dispid"] = m.dispid;
+  d["params"] = params;
+  d["result"] = component::TypeName(m.result);
+  return d;
+}
+
+py::dict InterfaceDict(const component::InterfaceInfo& i) {
+  py::list members;
+  for (const component::MemberInfo& m : i.members) members.append(MemberDict(m));
+  py::dict d;
+  d["name"] = std::string(i.name);
+  d["progid"] = std::string(i.prog_id);
+  d["members"] = members;
+  return d;
+}
+
+// The notice goes to logging with the interpreter lock taken; the sink captures nothing,
+// so copies of it made on other threads touch no Python object.
+void NoticeToLogging(std::string_view text) {
+  py::gil_scoped_acquire gil;
+  try {
+    py::module_::import("logging").attr("getLogger")("pictora").attr("warning")(
+        "%s", py::str(std::string(text)));
+  } catch (py::error_already_set& e) {
+    e.discard_as_unraisable("pictora notice");
+  }
+}
+
+}  // namespace
+
+void DefineTypeLibrary(py::module_& m) {
+  m.def(
+      "type_library",
+      [] {
+        const component::TypeLibrary& lib = component::PictoraTypeLibrary();
+        py::list interfaces;
+        for (const component::InterfaceInfo& i : lib.interfaces)
+          interfaces.append(InterfaceDict(i));
+        py::dict d;
+        d["name"] = std::string(lib.name);
+        d["help"] = std::string(lib.help_text);
+        d["version"] = py::make_tuple(lib.major_version, lib.minor_version);
+        d["interfaces"] = interfaces;
+        return d;
+      },
+      "The type library: its name, help text, version and every member of its interfaces.");
+}
+
+}  // namespace pictora::python
+
+PYBIND11_MODULE(_pictora, m) {
+  namespace py = pybind11;
+  using namespace pictora::python;
+  m.doc() = "Private extension module of the pictora package.";
+  DefineErrors(m);
+  DefineObjects(m);
+  DefineTypeLibrary(m);
+  pictora::SetNoticeSink(NoticeToLogging);
+  // Before the interpreter goes, notices go back to standard error.
+  py::module_::import("atexit").attr("register")(
+      py::cpp_function([] { pictora::SetNoticeSink({}); }));
+}

@@ -1,0 +1,114 @@
+// Script objects in Python: reading an attribute reads a property or gives a bound method,
+// assigning one assigns a property, dir() lists the members of the object's interface.
+#include <pybind11/stl.h>
+
+#include "binding.h"
+
+namespace pictora::python {
+namespace {
+
+using component::MemberInfo;
+using component::MemberKind;
+
+bool Has(const std::vector<const MemberInfo*>& members, MemberKind kind) {
+  for (const MemberInfo* m : members) {
+    if (m->kind == kind) return true;
+  }
+  return false;
+}
+
+py::object GetAttribute(const Object& self, const std::string& name) {
+  const auto members = component::FindMembers(self.object->Interface(), name);
+  if (Has(members, MemberKind::kMethod)) return py::cast(Method{self.object, name});
+  // An unknown member and a write-only property both answer 438.
+  return InvokeMember(self.object, name, MemberKind::kPropertyGet, py::args(), py::kwargs());
+}
+
+void SetAttribute(const Object& self, const std::string& name, py::object value) {
+  InvokeMember(self.object, name, MemberKind::kPropertyPut, py::make_tuple(value), py::kwargs());
+}
+
+std::vector<std::string> MemberNames(const Object& self) {
+  std::vector<std::string> names;
+  for (const MemberInfo& m : self.object->Interface().members) {
+    if (names.empty() || names.back() != m.name) names.emplace_back(m.name);
+  }
+  return names;
+}
+
+std::string ClassName(const ObjectPtr& object) {
+  const component::InterfaceInfo& i = object->Interface();
+  return std::string(i.prog_id.empty() ? i.name : i.prog_id);
+}
+
+// "OutputSpic(strOutputPic: String, w: Single, ...) -> Long", from the type library.
+std::string Signature(const Method& method) {
+  const auto members = component::FindMembers(method.object->Interface(), method.name);
+  const MemberInfo* m = members.front();
+  for (const MemberInfo* candidate : members) {
+    if (candidate->kind == MemberKind::kMethod) m = candidate;
+  }
+  std::string text = std::string(m->name) + "(";
+  for (size_t i = 0; i < m->params.size(); ++i) {
+    const component::ParamInfo& p = m->params[i];
+    if (i) text += ", ";
+    text += std::string(p.by_ref ? "ByRef " : "") + std::string(p.name) + ": " +
+            component::TypeName(p.type);
+    if (p.optional)
+      text += " = " + py::repr(FromVariant(component::DefaultOf(p))).cast<std::string>();
+  }
+  text += ")";
+  if (m->result != component::VarType::kVoid)
+    text += std::string(" -> ") + component::TypeName(m->result);
+  return text;
+}
+
+}  // namespace
+
+void DefineObjects(py::module_& m) {
+  py::class_<ByRef>(m, "ByRef",
+                    "A holder for by-reference parameters: after a call, .value "
+                    "holds what the member wrote back.")
+      .def(py::init<py::object>(), py::arg("value") = py::none())
+      .def_readwrite("value", &ByRef::value)
+      .def("__repr__",
+           [](const ByRef& r) { return "ByRef(" + py::repr(r.value).cast<std::string>() + ")"; });
+
+  py::class_<Object>(m, "Object", "A Pictora object: its attributes are its members.")
+      .def("__getattr__", &GetAttribute)
+      .def("__setattr__", &SetAttribute)
+      .def("__dir__", &MemberNames)
+      .def("__eq__", [](const Object& a, const Object& b) { return a.object == b.object; })
+      .def("__hash__", [](const Object& a) { return std::hash<ObjectPtr>()(a.object); })
+      .def("__repr__",
+           [](const Object& self) { return "<" + ClassName(self.object) + " object>"; });
+
+  py::class_<Method>(m, "Method", "A member of a Pictora object, bound to it.")
+      .def("__call__",
+           [](const Method& self, py::args args, py::kwargs kwargs) {
+             return InvokeMember(self.object, self.name, MemberKind::kMethod, std::move(args),
+                                 std::move(kwargs));
+           })
+      .def_property_readonly("signature", &Signature)
+      .def("__repr__", [](const Method& self) {
+        return "<method " + ClassName(self.object) + "." + Signature(self) + ">";
+      });
+
+  m.def(
+      "CreateObject",
+      [](const std::string& prog_id) { return Object{component::CreateObject(prog_id)}; },
+      py::arg("progid"), "A new object by program identifier, e.g. \"Pictora.Resize\".");
+  m.def(
+      "LoadPicture",
+      [](const std::string& path) {
+        ObjectPtr picture;
+        {
+          py::gil_scoped_release release;
+          picture = component::LoadPicture(path);
+        }
+        return Object{picture};
+      },
+      py::arg("path"), "A picture object (Handle, Width, Height, Type) from a picture file.");
+}
+
+}  // namespace pictora::python

@@ -1,0 +1,39 @@
+// Picture objects for scripts: a picture of the picture services behind the platform's
+// picture interface (Handle, Width, Height, Type).
+#include <filesystem>
+
+#include "base/failure.h"
+#include "component/bound_object.h"
+#include "component/registry.h"
+#include "platform/picture.h"
+
+namespace pictora::component {
+namespace {
+
+using picture::Picture;
+using Args = std::span<Variant>;
+using enum MemberKind;
+
+Variant Handle(Picture& p, Args) { return Variant::Int32(static_cast<int32_t>(p.Handle())); }
+
+constexpr MemberBinding<Picture> kBindings[] = {
+    {"Handle", kPropertyGet, Handle},
+    {"Type", kPropertyGet, Get<&Picture::Type, &Variant::Int16>},
+    {"Width", kPropertyGet, Get<&Picture::Width, &Variant::Int32>},
+    {"Height", kPropertyGet, Get<&Picture::Height, &Variant::Int32>},
+};
+
+}  // namespace
+
+ObjectPtr LoadPicture(const std::string& path) {
+  if (path.empty()) throw Failure(FailureCode::kBadFileName);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) throw Failure(FailureCode::kFileNotFound);
+  if (picture::PicturePtr p = picture::LoadPictureFromPath(path)) {
+    return std::make_shared<BoundObject<Picture>>(PictureInterface(), kBindings, std::move(p));
+  }
+  // What script hosts answer for a file that holds no picture they read.
+  throw Failure(481, "无效图片");
+}
+
+}  // namespace pictora::component

@@ -1,0 +1,80 @@
+// Separate objects used from separate threads at once: each thread creates its objects
+// through the dispatch layer, loads and measures its own pictures, and must see exactly
+// its own sizes. Run under ThreadSanitizer by scripts/test.d/30-tsan.sh.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "component/bmp_fixture.h"
+#include "component/component.h"
+#include "platform/picture.h"
+
+namespace pictora::component {
+namespace {
+
+struct Sizes {
+  int32_t width = 0, height = 0, picture_width = 0, picture_height = 0;
+  size_t jpeg_bytes = 0;
+  bool operator==(const Sizes&) const = default;
+};
+
+Sizes Measure(const std::string& path) {
+  Sizes s;
+  ObjectPtr picture = LoadPicture(path);
+  s.picture_width = ToInt32(Invoke(*picture, "Width", MemberKind::kPropertyGet, {}));
+  s.picture_height = ToInt32(Invoke(*picture, "Height", MemberKind::kPropertyGet, {}));
+  ObjectPtr resize = CreateObject("pictora.resize");
+  Invoke(*resize, "LoadSoucePic", MemberKind::kMethod, std::vector{Variant::String(path)});
+  Variant w, h;
+  const std::vector<Variant> refs = {Variant::Ref(&w), Variant::Ref(&h)};
+  if (ToInt32(Invoke(*resize, "GetSourceInfo", MemberKind::kMethod, refs)) != 1) return s;
+  s.width = w.int32();
+  s.height = h.int32();
+  const std::vector<Variant> size = {Variant::Int32(8), Variant::Int32(8), Variant::Int32(0)};
+  const Variant jpeg = Invoke(*resize, "OutputBinary", MemberKind::kMethod, size);
+  if (jpeg.type() == VarType::kBytes) s.jpeg_bytes = jpeg.bytes().size();
+  return s;
+}
+
+TEST(Threads, SeparateObjectsLoadAndMeasurePicturesAtOnce) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pictora_threads_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 4;
+  std::vector<std::string> paths;
+  for (int i = 0; i < kThreads; ++i) {
+    paths.push_back((dir / ("p" + std::to_string(i) + ".bmp")).string());
+    WriteBmp(paths.back(), 16 + 3 * i, 9 + 2 * i);
+  }
+  std::vector<std::vector<Sizes>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) seen[i].push_back(Measure(paths[i]));
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  std::filesystem::remove_all(dir);
+
+  for (int i = 0; i < kThreads; ++i) {
+    const int32_t w = 16 + 3 * i;
+    const int32_t h = 9 + 2 * i;
+    ASSERT_EQ(seen[i].size(), size_t{kRounds});
+    for (const Sizes& s : seen[i]) {
+      EXPECT_EQ(s.width, w) << i;
+      EXPECT_EQ(s.height, h) << i;
+      EXPECT_EQ(s.picture_width, picture::PixelsToHiMetric(w)) << i;
+      EXPECT_EQ(s.picture_height, picture::PixelsToHiMetric(h)) << i;
+      EXPECT_GT(s.jpeg_bytes, 100u) << i;
+      EXPECT_EQ(s, seen[i].front()) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pictora::component
