@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""The Pictora demo page, served by Python's standard library.
+
+A visitor picks a picture (an upload or a bundled sample) and an operation; the server
+drives Pictora.Resize through the `pictora` package exactly as a page script would and
+answers with the JPEG, its size, and the component's own message when a method returns 0.
+
+    PYTHONPATH=build/python /usr/bin/python3 demo/server.py [--port 8080]
+
+Each request works in a private temporary folder (mode 0700) that is removed when the
+answer has been made; uploads are written there under fixed names, so nothing a visitor
+sends chooses a path on the server.
+"""
+import argparse
+import base64
+import email.parser
+import email.policy
+import http.server
+import json
+import logging
+import os
+import shutil
+import sys
+import tempfile
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+
+import make_samples  # noqa: E402
+import operations  # noqa: E402
+from operations import BadRequest  # noqa: E402
+
+MAX_BODY = 12 * 1024 * 1024  # one request: a picture and its watermark pictures
+MAX_FILE = 8 * 1024 * 1024  # one uploaded picture
+UPLOADS = ("source", "mark", "mask", "png")  # form file fields, saved under these names
+
+STATIC = {
+    "/": ("index.html", "text/html; charset=utf-8"),
+    "/app.js": ("app.js", "text/javascript; charset=utf-8"),
+    "/style.css": ("style.css", "text/css; charset=utf-8"),
+}
+TYPES = {".png": "image/png", ".bmp": "image/bmp", ".jpg": "image/jpeg"}
+
+
+def parse_multipart(content_type, body):
+    """multipart/form-data -> ({field: text}, {field: bytes}); refuses anything else."""
+    if not content_type.lower().startswith("multipart/form-data"):
+        raise BadRequest("the form must be sent as multipart/form-data", status=415)
+    message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body)
+    if not message.is_multipart() or message.defects:
+        raise BadRequest("the form data could not be read")
+    fields, files = {}, {}
+    for part in message.iter_parts():
+        name = part.get_param("name", header="content-disposition")
+        if not name or name in fields or name in files:
+            raise BadRequest("the form data has a nameless or repeated field")
+        payload = part.get_payload(decode=True) or b""
+        if part.get_filename() is not None:
+            if len(payload) > MAX_FILE:
+                raise BadRequest(f"{name}: an upload may hold at most {MAX_FILE} bytes",
+                                 status=413)
+            if payload:
+                files[name] = payload
+        else:
+            try:
+                fields[name] = payload.decode("utf-8")
+            except UnicodeDecodeError:
+                raise BadRequest(f"{name} is not UTF-8 text") from None
+    return fields, files
+
+
+class Demo:
+    """Everything the page asks for, apart from HTTP itself."""
+
+    def __init__(self, component, samples_dir):
+        self.pictora = component
+        self.samples = make_samples.make_all(samples_dir)
+        # One picture at a time: keeps memory use bounded whatever the visitors do.
+        self.lock = threading.Lock()
+        self.sizes = {name: self.measure(path) for name, path in self.samples.items()}
+        self.available = self._probe_members(samples_dir)
+
+    # -- answers to GET --------------------------------------------------------------
+
+    def info(self):
+        with self.lock:
+            r = self.pictora.CreateObject("Pictora.Resize")
+            copyright = r.CopyRight()
+            r.Free()
+        return {
+            "copyright": copyright,
+            "operations": [{"name": name, "label": label, "member": member,
+                            "available": self.available[name]}
+                           for name, (label, member, _) in operations.OPERATIONS.items()],
+            "samples": [{"name": name, "kind": kind, "size": self.sizes[name],
+                         "bytes": os.path.getsize(self.samples[name])}
+                        for name, (_, kind) in make_samples.SAMPLES.items()],
+            "limits": {"body": MAX_BODY, "file": MAX_FILE, "side": operations.MAX_SIDE,
+                       "pixels": operations.MAX_PIXELS},
+        }
+
+    def sample(self, name):
+        """The bytes and type of a bundled sample, chosen from the fixed list only."""
+        if name not in make_samples.SAMPLES:
+            return None
+        path = self.samples[name]
+        with open(path, "rb") as f:
+            return f.read(), TYPES[os.path.splitext(path)[1]]
+
+    def _probe_members(self, folder):
+        """Which operations this build has: each member is called once on a source that
+        is not a picture, so it returns 0 at once and writes nothing, while a member that
+        is not built yet answers DispatchError 438."""
+        probe = os.path.join(folder, "not-a-picture.txt")
+        with open(probe, "w") as f:
+            f.write("not a picture\n")
+        available = {}
+        for name, (member, args) in operations.PROBES.items():
+            r = self.pictora.CreateObject("Pictora.Resize")
+            try:
+                r.LoadSoucePic(probe)
+                getattr(r, member)(*args)
+                available[name] = True
+            except self.pictora.DispatchError as e:
+                available[name] = e.number != 438
+            finally:
+                r.Free()
+        return available
+
+    def measure(self, path):
+        """[width, height] of a picture file as the component sees it, or None."""
+        r = self.pictora.CreateObject("Pictora.Resize")
+        try:
+            r.LoadSoucePic(path)
+            w, h = self.pictora.ByRef(), self.pictora.ByRef()
+            if r.GetSourceInfo(w, h) == 1:
+                return [w.value, h.value]
+            return None
+        except self.pictora.DispatchError:
+            return None
+        finally:
+            r.Free()
+
+    # -- the operation -----------------------------------------------------------------
+
+    def run(self, fields, uploads):
+        """One operation on one picture; the answer the page shows, as a dict."""
+        name = fields.get("operation", "")
+        if name not in operations.OPERATIONS:
+            raise BadRequest("unknown operation")
+        quality = operations.int_field(fields, "Quality", 1, 100, 75)
+        work = tempfile.mkdtemp(prefix="pictora-demo-")
+        try:
+            with self.lock:
+                return self._run_in(work, name, quality, fields, uploads)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+    def _picture(self, work, role, fields, uploads, default):
+        """Path of the picture for a role: the upload saved under a fixed name, or a sample."""
+        choice = fields.get(role + "_choice", "") or default
+        if choice == "upload":
+            if role not in uploads:
+                raise BadRequest(f"choose a file to upload for the {role} picture")
+            path = os.path.join(work, role)  # the visitor's file name is never used
+            with open(path, "wb") as f:
+                f.write(uploads[role])
+            return path, role
+        if choice == "none" and role == "mask":
+            return None, None
+        kind = "source" if role == "source" else role
+        if choice not in make_samples.SAMPLES or make_samples.SAMPLES[choice][1] != kind:
+            raise BadRequest(f"unknown sample for the {role} picture")
+        return self.samples[choice], make_samples.SAMPLES[choice][0]
+
+    def _run_in(self, work, name, quality, fields, uploads):
+        label, _, build = operations.OPERATIONS[name]
+        source, source_name = self._picture(work, "source", fields, uploads, "harbour")
+        shown = {source: source_name}
+        files = {}
+        if name == "image":
+            files["mark"], shown_mark = self._picture(work, "mark", fields, uploads, "logo")
+            files["mask"], shown_mask = self._picture(work, "mask", fields, uploads, "none")
+            shown.update({files["mark"]: shown_mark, files["mask"]: shown_mask})
+            shown.pop(None, None)
+        elif name == "png":
+            files["png"], shown_png = self._picture(work, "png", fields, uploads, "badge")
+            shown[files["png"]] = shown_png
+        original = self.measure(source)
+        if original is not None:
+            operations.check_size(*original)
+        target = os.path.join(work, "result.jpg")
+        shown[target] = "result.jpg"
+        calls = ([operations.Call("let", "Quality", quality),
+                  operations.Call("LoadSoucePic", source)]
+                 + build(fields, target, files, original))
+        answer = {"operation": name, "label": label,
+                  "script": ['r = pictora.CreateObject("Pictora.Resize")']
+                  + [c.text(shown) for c in calls],
+                  "original": {"size": original, "bytes": os.path.getsize(source)}}
+        jpeg, message = self._call(calls, target)
+        if jpeg is None:
+            answer.update(ok=False, message=message)
+            return answer
+        with open(target, "wb") as f:  # measured the way a script would: load it again
+            f.write(jpeg)
+        answer.update(ok=True, result={"size": self.measure(target), "bytes": len(jpeg),
+                                       "jpeg": base64.b64encode(jpeg).decode("ascii")})
+        return answer
+
+    def _call(self, calls, target):
+        """Runs the calls on a new Resize; (JPEG bytes, None) or (None, message)."""
+        r = self.pictora.CreateObject("Pictora.Resize")
+        try:
+            result = None
+            for call in calls:
+                result = call.run(r)
+            if isinstance(result, (bytes, bytearray)):  # OutputBinary
+                return bytes(result), None
+            if result != 1:
+                return None, r.ErrorInfo() or f"{calls[-1].member} returned {result!r}"
+        except self.pictora.DispatchError as e:
+            return None, f"{e.number}:{e.description}"
+        finally:
+            r.Free()
+        try:
+            with open(target, "rb") as f:
+                jpeg = f.read()
+        except FileNotFoundError:
+            jpeg = b""
+        if not jpeg:
+            return None, f"{calls[-1].member} returned 1 but wrote no picture"
+        return jpeg, None
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    server_version = "PictoraDemo"
+    timeout = 30  # a client that stops sending does not hold a thread for ever
+    demo = None  # set by serve()
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if path in STATIC:
+            file_name, kind = STATIC[path]
+            with open(os.path.join(HERE, "static", file_name), "rb") as f:
+                return self._send(200, f.read(), kind)
+        if path == "/api/info":
+            return self._json(200, self.demo.info())
+        if path.startswith("/samples/"):
+            found = self.demo.sample(path[len("/samples/"):])
+            if found:
+                return self._send(200, *found)
+        self._json(404, {"ok": False, "message": "not found"})
+
+    def do_POST(self):
+        if self.path != "/api/run":
+            return self._json(404, {"ok": False, "message": "not found"})
+        try:
+            length = self.headers.get("Content-Length", "")
+            if not length.isdigit():
+                raise BadRequest("the request must say its length", status=411)
+            if int(length) > MAX_BODY:
+                self.close_connection = True  # the body is not read
+                raise BadRequest(f"a request may hold at most {MAX_BODY} bytes", status=413)
+            body = self.rfile.read(int(length))
+            if len(body) != int(length):
+                raise BadRequest("the request ended early")
+            fields, uploads = parse_multipart(self.headers.get("Content-Type", ""), body)
+            self._json(200, self.demo.run(fields, uploads))
+        except BadRequest as e:
+            self._json(e.status, {"ok": False, "message": e.message})
+        except Exception:  # a fault of the demo or the binding: logged, and said so
+            logging.getLogger("demo").exception("request failed")
+            self._json(500, {"ok": False, "message": "the server failed on this request; "
+                                                     "its log says why"})
+
+    def _json(self, status, value):
+        self._send(status, json.dumps(value, ensure_ascii=False).encode("utf-8"),
+                   "application/json; charset=utf-8")
+
+    def _send(self, status, body, kind):
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.send_header("X-Content-Type-Options", "nosniff")
+        self.send_header("Content-Security-Policy",
+                         "default-src 'self'; img-src 'self' data: blob:; object-src 'none'")
+        self.end_headers()
+        self.wfile.write(body)
+
+
+def serve(component, port, samples_dir, host="127.0.0.1"):
+    """Makes the server (port 0 picks a free one); the caller runs serve_forever()."""
+    handler = type("DemoHandler", (Handler,), {"demo": Demo(component, samples_dir)})
+    server = http.server.ThreadingHTTPServer((host, port), handler)
+    server.daemon_threads = True
+    return server
+
+
+def import_pictora():
+    try:
+        import pictora
+    except ImportError:
+        sys.path.insert(0, os.path.join(ROOT, "build", "python"))
+        try:
+            import pictora
+        except ImportError as e:
+            sys.exit(f"cannot import pictora ({e}); build it first: ./scripts/demo.sh "
+                     "does the set-up and the build")
+    return pictora
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Serve the Pictora demo page.")
+    parser.add_argument("--port", type=int, default=8080,
+                        help="port on 127.0.0.1 (default 8080; 0 picks a free one)")
+    parser.add_argument("--samples", default=os.path.join(ROOT, "build", "demo-samples"),
+                        help="folder for the generated sample pictures")
+    args = parser.parse_args()
+    logging.basicConfig(level=logging.WARNING, format="%(name)s: %(message)s")
+    server = serve(import_pictora(), args.port, args.samples)
+    host, port = server.server_address[:2]
+    print(f"Pictora demo: http://{host}:{port}/  (Ctrl+C stops it)", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Makes a JPEG thumbnail, 200 pixels wide, of every picture in a folder.
+
+    PYTHONPATH=build/python /usr/bin/python3 examples/thumbnails.py PICTURES THUMBNAILS
+"""
+import os
+import sys
+
+import pictora
+
+PICTURES = (".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".ico")
+
+
+def main(source_dir, target_dir):
+    os.makedirs(target_dir, exist_ok=True)
+    for entry in sorted(os.scandir(source_dir), key=lambda e: e.name):
+        stem, ext = os.path.splitext(entry.name)
+        if not entry.is_file() or ext.lower() not in PICTURES:
+            continue
+        target = os.path.join(target_dir, stem + "-200.jpg")
+        # One object per picture: its error text then speaks of this picture only.
+        r = pictora.CreateObject("Pictora.Resize")
+        r.Quality = 85
+        r.LoadSoucePic(entry.path)
+        # Sizing rule 1: the width is given, the height follows the picture's proportions.
+        if r.OutputSpic(target, 200, 0, 1) == 1:
+            print(f"{entry.name} -> {target}")
+        else:
+            print(f"{entry.name}: {r.ErrorInfo()}", file=sys.stderr)
+        r.Free()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__.strip().splitlines()[-1].strip())
+    main(sys.argv[1], sys.argv[2])

@@ -1,0 +1,170 @@
+"""A stand-in for the `pictora` package, for testing the demo server without the build.
+
+It behaves like the component where the server depends on it: pictures are read from
+files when a method runs, methods return 1 or 0 and leave their message for ErrorInfo,
+members not built answer DispatchError 438. PIL stands in for the drawing and the encoder.
+It records every call, and the folder each path lay in, so tests can check what the
+server handed over.
+"""
+import io
+import os
+
+from PIL import Image
+
+NO_PICTURE = "装载文件失败,请检查原文件的合法性!"
+calls = []  # (member, args) of every call on every object
+folders = {}  # folder of every path handed over -> its permission bits at that time
+watermarks_built = False
+
+
+class DispatchError(Exception):
+    def __init__(self, number, description):
+        super().__init__(f"{number}: {description}")
+        self.number = number
+        self.description = description
+
+
+class ByRef:
+    def __init__(self, value=None):
+        self.value = value
+
+
+def CreateObject(prog_id):
+    if prog_id.lower() != "pictora.resize":
+        raise DispatchError(429, "ActiveX 部件不能创建对象")
+    return Resize()
+
+
+def picture_size(data):
+    """(width, height) of picture bytes that PIL reads; None for anything else."""
+    if not data:
+        return None
+    try:
+        with Image.open(io.BytesIO(data)) as im:
+            return im.size
+    except Exception:
+        return None
+
+
+def write_jpeg(path, source, w, h):
+    """A real JPEG of the source stretched to w x h, so a browser can show it."""
+    if path and w > 0 and h > 0:
+        with Image.open(io.BytesIO(source)) as im:
+            im.convert("RGB").resize((w, h)).save(path, "JPEG")
+
+
+class Resize:
+    _PROPERTIES = {"Quality", "TxtMarkFont", "TxtMarkWidth", "TxtMarkHeight", "MarkRotate"}
+
+    def __init__(self):
+        object.__setattr__(self, "_state", {"error": "", "source": None, "freed": False})
+
+    def __setattr__(self, name, value):
+        if name not in self._PROPERTIES:
+            raise DispatchError(438, "对象不支持该属性或方法")
+        calls.append((name, (value,)))
+
+    def _record(self, member, *args):
+        calls.append((member, args))
+        for a in args:
+            if isinstance(a, str) and os.path.isdir(os.path.dirname(a)):
+                folders[os.path.dirname(a)] = os.stat(os.path.dirname(a)).st_mode & 0o777
+
+    def _source(self):
+        return picture_size(self._state["source"])
+
+    def LoadSoucePic(self, path):
+        self._record("LoadSoucePic", path)
+        try:
+            with open(path, "rb") as f:
+                self._state["source"] = f.read() or None
+        except OSError:
+            self._state["source"] = None
+
+    def GetSourceInfo(self, width, height):
+        self._record("GetSourceInfo")
+        size = self._source()
+        if size is None:
+            self._state["error"] = NO_PICTURE
+            return 0
+        width.value, height.value = size
+        return 1
+
+    def OutputSpic(self, path, w, h, rule):
+        self._record("OutputSpic", path, w, h, rule)
+        size = self._source()
+        if size is None:
+            self._state["error"] += "装载文件失败,请检查原文件的合法性---!"
+            return 0
+        sw, sh = size
+        ratio = sw / sh
+        cx, cy = {0: (w, h), 1: (w, w / ratio), 2: (ratio * h, h),
+                  3: (w * sw, h * sh)}.get(rule, (0, 0))
+        write_jpeg(path, self._state["source"], round(cx), round(cy))
+        return 1
+
+    def OutputBinary(self, w, h, rule):
+        self._record("OutputBinary", w, h, rule)
+        size = self._source()
+        if size is None:
+            self._state["error"] = NO_PICTURE
+            return None
+        sw, sh = size
+        cx, cy = {0: (w, h), 1: (w, round(w * sh / sw)), 2: (round(h * sw / sh), h),
+                  3: (w * sw, h * sh)}.get(rule, (0, 0))
+        out = io.BytesIO()
+        with Image.open(io.BytesIO(self._state["source"])) as im:
+            im.convert("RGB").resize((cx, cy)).save(out, "JPEG")
+        return out.getvalue() + b"\x00\x00"
+
+    def CropImage(self, path, left, top, width, height):
+        self._record("CropImage", path, left, top, width, height)
+        if self._source() is None:
+            self._state["error"] = NO_PICTURE
+            return 0
+        write_jpeg(path, self._state["source"], width, height)
+        return 1
+
+    def RotateImg(self, path, angle, colour, auto_size=True):
+        self._record("RotateImg", path, angle, colour, auto_size)
+        size = self._source()
+        if size is None:
+            self._state["error"] = NO_PICTURE
+            return 0
+        w, h = size
+        write_jpeg(path, self._state["source"],
+                   *((h, w) if auto_size and angle % 180 == 90 else (w, h)))
+        return 1
+
+    def _watermark(self, member, path, *args):
+        self._record(member, path, *args)
+        if not watermarks_built:
+            raise DispatchError(438, "对象不支持该属性或方法")
+        size = self._source()
+        if size is None:
+            self._state["error"] = NO_PICTURE
+            return 0
+        write_jpeg(path, self._state["source"], *size)
+        return 1
+
+    def AddTxtMark(self, path, *args):
+        return self._watermark("AddTxtMark", path, *args)
+
+    def AddImgMark(self, path, *args):
+        return self._watermark("AddImgMark", path, *args)
+
+    def AddImgMarkByPng(self, path, *args):
+        return self._watermark("AddImgMarkByPng", path, *args)
+
+    def LoadImgMarkPic(self, path):
+        self._record("LoadImgMarkPic", path)
+
+    def ErrorInfo(self):
+        return self._state["error"]
+
+    def CopyRight(self):
+        return "Brindo Image Library7.0\r\nVersion 3.0\r\nLinux edition"
+
+    def Free(self):
+        self._state["freed"] = True
+        return 1

@@ -1,0 +1,61 @@
+"""The scripts in examples/ run as a newcomer would run them, on the generated samples."""
+import os
+import subprocess
+import sys
+
+import pytest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "demo"))
+pytest.importorskip("pictora", reason="the pictora package is not built")
+Image = pytest.importorskip("PIL.Image")
+
+import make_samples  # noqa: E402
+
+
+@pytest.fixture(scope="module")
+def samples(tmp_path_factory):
+    return make_samples.make_all(str(tmp_path_factory.mktemp("samples")))
+
+
+def example(name, *args):
+    """Runs examples/NAME; skips when it needs a member this build does not have yet."""
+    env = {**os.environ, "PYTHONPATH": os.path.join(ROOT, "build", "python")}
+    done = subprocess.run([sys.executable, os.path.join(ROOT, "examples", name), *args],
+                          capture_output=True, text=True, env=env, timeout=120)
+    if "438" in done.stderr:
+        pytest.skip(f"{name} needs a member not built yet: {done.stderr.strip()[-200:]}")
+    return done
+
+
+def size_of(path):
+    with Image.open(path) as im:
+        assert im.format == "JPEG"
+        return im.size
+
+
+def test_thumbnails_of_a_folder_report_the_file_that_is_not_a_picture(samples, tmp_path):
+    pictures = tmp_path / "in"
+    pictures.mkdir()
+    for name in ("harbour", "tower"):
+        src = samples[name]
+        (pictures / os.path.basename(src)).write_bytes(open(src, "rb").read())
+    (pictures / "broken.png").write_text("not a picture")
+    done = example("thumbnails.py", str(pictures), str(tmp_path / "out"))
+    assert done.returncode == 0, done.stderr
+    assert size_of(tmp_path / "out" / "harbour-200.jpg") == (200, 150)
+    assert size_of(tmp_path / "out" / "tower-200.jpg") == (200, 267)
+    assert "broken.png: 装载文件失败" in done.stderr
+    assert not (tmp_path / "out" / "broken-200.jpg").exists()
+
+
+@pytest.mark.parametrize("name, expected", [
+    ("crop.py", (600, 600)),
+    ("watermark_shadow.py", (800, 600)),
+    ("cjpeg_from_cimage.py", (800, 600)),
+])
+def test_single_picture_examples(samples, tmp_path, name, expected):
+    target = tmp_path / "out.jpg"
+    done = example(name, samples["harbour"], str(target))
+    assert done.returncode == 0, done.stderr
+    assert size_of(target) == expected

@@ -1,0 +1,241 @@
+"""The demo server's own behaviour: form parsing, limits, paths and temporary folders.
+
+The component is the stand-in of stub_pictora; the browser test drives the real one.
+"""
+import http.client
+import json
+import os
+import socket
+import threading
+
+import pytest
+
+import server
+from operations import BadRequest
+
+TEXT_FILE = b"this is not a picture\n"
+
+
+def multipart(fields, files=()):
+    boundary = "----pictora-test-boundary"
+    parts = [(f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"\r\n\r\n'
+              f"{value}\r\n").encode("utf-8") for name, value in fields.items()]
+    for name, file_name, data in files:
+        parts.append(f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"; '
+                     f'filename="{file_name}"\r\nContent-Type: application/octet-stream'
+                     "\r\n\r\n".encode("utf-8") + data + b"\r\n")
+    return (f"multipart/form-data; boundary={boundary}",
+            b"".join(parts) + f"--{boundary}--\r\n".encode("ascii"))
+
+
+def temp_folders(stub, samples_dir):
+    return [f for f in stub.folders if os.path.abspath(f) != os.path.abspath(samples_dir)]
+
+
+# -- form parsing ----------------------------------------------------------------------
+
+def test_multipart_gives_text_fields_and_raw_file_bytes():
+    data = bytes(range(256)) + b"\r\n--not-the-boundary\r\n" + b"\x00" * 10
+    fields, files = server.parse_multipart(*multipart(
+        {"operation": "crop", "strText": "水印 ©"},
+        [("source", "a.bin", data), ("mark", "", b"")]))
+    assert fields == {"operation": "crop", "strText": "水印 ©"}
+    assert files == {"source": data}  # an empty file input counts as no file
+
+
+@pytest.mark.parametrize("content_type, body, status", [
+    ("application/x-www-form-urlencoded", b"operation=crop", 415),
+    ("multipart/form-data; boundary=x", b"garbage without parts", 400),
+    (*multipart({"w": "1"}, [("w", "f", b"1")]), 400),  # the same name twice
+    (*multipart({}, [("source", "big.png", b"x" * 65)]), 413),
+])
+def test_multipart_refuses_bad_forms(monkeypatch, content_type, body, status):
+    monkeypatch.setattr(server, "MAX_FILE", 64)
+    with pytest.raises(BadRequest) as e:
+        server.parse_multipart(content_type, body)
+    assert e.value.status == status
+
+
+# -- operations on the stand-in component ---------------------------------------------
+
+@pytest.mark.parametrize("fields, member, args, size", [
+    ({"operation": "thumbnail", "lngType": "1", "w": "160", "h": "0"},
+     "OutputSpic", (160.0, 0.0, 1), [160, 120]),
+    ({"operation": "thumbnail", "lngType": "3", "w": "0.5", "h": "0.25"},
+     "OutputSpic", (0.5, 0.25, 3), [400, 150]),
+    ({"operation": "thumbnail", "lngType": "2", "w": "0", "h": "90", "form": "binary"},
+     "OutputBinary", (0, 90, 2), [120, 90]),
+    ({"operation": "crop", "lLeft": "100", "lTop": "50", "lWidth": "200", "lHeight": "100"},
+     "CropImage", (100, 50, 200, 100), [200, 100]),
+    ({"operation": "rotate", "nAngle": "90", "bgColor": "#112233", "autoSize": "1"},
+     "RotateImg", (90, 0x332211, True), [600, 800]),  # colours go over as 0x00BBGGRR
+    ({"operation": "rotate", "nAngle": "90", "bgColor": "#112233"},
+     "RotateImg", (90, 0x332211, False), [800, 600]),
+])
+def test_operations_call_the_member_and_measure_the_result(demo, stub, fields, member,
+                                                           args, size):
+    answer = demo.run({"source_choice": "harbour", "Quality": "90", **fields}, {})
+    assert answer["ok"], answer
+    assert answer["original"]["size"] == [800, 600]
+    assert answer["result"]["size"] == size
+    made = [(m, a) for m, a in stub.calls if m == member]
+    assert len(made) == 1
+    called = made[0][1] if member == "OutputBinary" else made[0][1][1:]
+    assert called == args
+    assert ("Quality", (90,)) in stub.calls
+    assert answer["script"][0] == 'r = pictora.CreateObject("Pictora.Resize")'
+    assert answer["script"][-1].startswith(f"r.{member}(")
+
+
+def test_a_failing_method_shows_the_components_message(demo, stub, samples_dir):
+    answer = demo.run({"operation": "thumbnail", "source_choice": "upload", "w": "100"},
+                      {"source": TEXT_FILE})
+    assert answer == {**answer, "ok": False, "message": "装载文件失败,请检查原文件的合法性---!"}
+    assert answer["original"]["size"] is None
+    assert "result" not in answer
+
+
+def test_members_not_built_report_438_and_are_marked_unavailable(demo, stub, samples_dir):
+    available = {op["name"]: op["available"] for op in demo.info()["operations"]}
+    assert available == {"thumbnail": True, "crop": True, "rotate": True,
+                         "text": False, "image": False, "png": False}
+    answer = demo.run({"operation": "text", "source_choice": "tower", "strText": "hi"}, {})
+    assert not answer["ok"] and answer["message"] == "438:对象不支持该属性或方法"
+    stub.watermarks_built = True
+    later = server.Demo(stub, samples_dir)
+    assert all(op["available"] for op in later.info()["operations"])
+
+
+def test_watermarks_get_their_pictures_and_colour_orders(demo, stub, samples_dir):
+    stub.watermarks_built = True
+    answer = demo.run({"operation": "image", "source_choice": "harbour", "mark_choice": "logo",
+                       "mask_choice": "upload", "lTop": "5", "lLeft": "7",
+                       "TransColor": "#112233", "nOpacity": "50"}, {"mask": b"BM mask"})
+    assert answer["ok"], answer
+    (member, args), = [c for c in stub.calls if c[0] == "AddImgMark"]
+    assert args[1:5] == (5, 7, 0x112233, 50)  # key colours go over as 0x00RRGGBB
+    assert os.path.basename(args[5]) == "mask"
+    loaded = [a[0] for m, a in stub.calls if m == "LoadImgMarkPic"]
+    assert loaded == [os.path.join(samples_dir, "logo.bmp")]
+    answer = demo.run({"operation": "text", "source_choice": "harbour", "strText": "水印",
+                       "TextColor": "#ff0000", "TxtMarkFont": "DejaVu Sans"}, {})
+    assert answer["ok"] and ("TxtMarkFont", ("DejaVu Sans",)) in stub.calls
+    (member, args), = [c for c in stub.calls if c[0] == "AddTxtMark"]
+    assert args[1:3] == ("水印", 0x0000FF)
+
+
+@pytest.mark.parametrize("fields, uploads", [
+    ({"operation": "thumbnail", "w": "100"}, {}),  # success
+    ({"operation": "thumbnail", "w": "100", "source_choice": "upload"},
+     {"source": TEXT_FILE}),  # the method returns 0
+    ({"operation": "png", "png_choice": "upload"}, {"png": b"x"}),  # DispatchError 438
+    ({"operation": "image", "mark_choice": "upload"}, {}),  # refused: no file given
+    ({"operation": "crop", "lWidth": "4000", "lHeight": "4000"}, {}),  # refused: too big
+])
+def test_each_request_works_in_a_private_folder_that_is_removed(demo, stub, samples_dir,
+                                                                monkeypatch, fields, uploads):
+    made = []
+    real_mkdtemp = server.tempfile.mkdtemp
+    monkeypatch.setattr(server.tempfile, "mkdtemp",
+                        lambda **kw: made.append(real_mkdtemp(**kw)) or made[-1])
+    try:
+        demo.run({"source_choice": "harbour", **fields}, uploads)
+    except BadRequest:
+        pass
+    assert len(made) == 1 and not os.path.exists(made[0])
+    for folder in temp_folders(stub, samples_dir):  # every path handed over lay in it
+        assert folder == made[0] and stub.folders[folder] == 0o700
+
+
+def test_a_visitors_file_name_never_becomes_a_path(demo, stub, samples_dir, tmp_path):
+    png = open(os.path.join(samples_dir, "harbour.png"), "rb").read()
+    name = os.path.join(str(tmp_path), "planted.png")
+    fields, files = server.parse_multipart(*multipart(
+        {"operation": "crop", "source_choice": "upload", "lWidth": "10", "lHeight": "10"},
+        [("source", name, png)]))
+    assert demo.run(fields, files)["ok"]
+    loaded = [a[0] for m, a in stub.calls if m == "LoadSoucePic"]
+    assert {os.path.basename(p) for p in loaded} <= {"source", "result.jpg"}
+    assert not os.path.exists(name)
+
+
+@pytest.mark.parametrize("fields, status", [
+    ({"operation": "format_disk"}, 400),
+    ({"operation": "crop", "source_choice": "../demo/server.py", "lWidth": "1",
+      "lHeight": "1"}, 400),
+    ({"operation": "crop", "source_choice": "logo", "lWidth": "1", "lHeight": "1"}, 400),
+    ({"operation": "crop", "lWidth": "0", "lHeight": "10"}, 400),
+    ({"operation": "crop", "lWidth": "1e3", "lHeight": "10"}, 400),
+    ({"operation": "thumbnail", "w": "nan"}, 400),
+    ({"operation": "thumbnail", "lngType": "3", "w": "20", "h": "20"}, 413),
+    ({"operation": "thumbnail", "lngType": "0", "w": "3500", "h": "4000"}, 413),
+    ({"operation": "rotate", "nAngle": "99999"}, 400),
+    ({"operation": "text", "strText": ""}, 400),
+    ({"operation": "rotate", "bgColor": "red"}, 400),
+    ({"operation": "crop", "Quality": "0", "lWidth": "1", "lHeight": "1"}, 400),
+])
+def test_parameters_are_checked_before_the_component_runs(demo, stub, fields, status):
+    with pytest.raises(BadRequest) as e:
+        demo.run({"source_choice": "harbour", **fields}, {})
+    assert e.value.status == status
+    assert not [m for m, _ in stub.calls if m not in ("LoadSoucePic", "GetSourceInfo")]
+
+
+# -- over HTTP -------------------------------------------------------------------------
+
+@pytest.fixture
+def live(stub, samples_dir):
+    httpd = server.serve(stub, 0, samples_dir)
+    thread = threading.Thread(target=httpd.serve_forever, daemon=True)
+    thread.start()
+    yield httpd.server_address[1]
+    httpd.shutdown()
+    httpd.server_close()
+
+
+def request(port, method, path, body=None, headers=None):
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    conn.request(method, path, body=body, headers=headers or {})
+    response = conn.getresponse()
+    data = response.read()
+    conn.close()
+    return response, data
+
+
+def test_pages_and_samples_come_from_fixed_lists(live):
+    response, page = request(live, "GET", "/")
+    assert response.status == 200 and b"<title>Pictora demo</title>" in page
+    assert "default-src 'self'" in response.getheader("Content-Security-Policy")
+    response, data = request(live, "GET", "/samples/harbour")
+    assert response.status == 200 and response.getheader("Content-Type") == "image/png"
+    assert data.startswith(b"\x89PNG")
+    for path in ("/samples/../server.py", "/samples/..%2Fserver.py", "/samples/harbour.png",
+                 "/server.py", "/static/app.js/../../server.py"):
+        assert request(live, "GET", path)[0].status == 404, path
+    response, data = request(live, "GET", "/api/info")
+    info = json.loads(data)
+    assert [s["name"] for s in info["samples"]] == ["harbour", "tower", "logo", "logo-mask",
+                                                    "badge"]
+    assert info["samples"][0]["size"] == [800, 600]
+
+
+def test_run_over_http(live):
+    content_type, body = multipart({"operation": "crop", "source_choice": "tower",
+                                    "lWidth": "48", "lHeight": "64"})
+    response, data = request(live, "POST", "/api/run", body, {"Content-Type": content_type})
+    answer = json.loads(data)
+    assert response.status == 200 and answer["ok"] and answer["result"]["size"] == [48, 64]
+    response, data = request(live, "POST", "/api/run", b"operation=crop",
+                             {"Content-Type": "application/x-www-form-urlencoded"})
+    assert response.status == 415 and not json.loads(data)["ok"]
+
+
+def test_oversized_requests_are_refused_before_their_body_is_read(live):
+    with socket.create_connection(("127.0.0.1", live), timeout=10) as s:
+        s.sendall(b"POST /api/run HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                  b"boundary=b\r\nContent-Length: %d\r\n\r\n" % (server.MAX_BODY + 1))
+        reply = s.recv(65536)  # answered at once, though no byte of the body was sent
+    assert reply.startswith(b"HTTP/1.0 413")
+    with socket.create_connection(("127.0.0.1", live), timeout=10) as s:
+        s.sendall(b"POST /api/run HTTP/1.0\r\nContent-Type: multipart/form-data\r\n\r\n")
+        assert s.recv(65536).startswith(b"HTTP/1.0 411")

@@ -1,0 +1,201 @@
+// Drives the demo page in Debian's headless Chromium as a person would: uploads a picture
+// made here, runs each operation, and checks the JPEG that appears in the page.
+//
+// PICTORA_DEMO_URL names a running server; without it the test starts demo/server.py on a
+// free port itself. CHROMIUM names the browser; without it, chromium is taken from PATH.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const OUT = path.join(ROOT, "build", "e2e");
+const NO_PICTURE = "装载文件失败,请检查原文件的合法性";
+const SOURCE = { width: 320, height: 240 };
+
+let base, serverProcess, context, page, userDataDir;
+
+// A 24-bit BMP: a red-to-blue ramp across, green growing downwards, with a white square
+// near the top-left corner so a turn or a crop is visible in the screenshot.
+function makeBmp(width, height) {
+  const stride = (3 * width + 3) & ~3;
+  const buf = Buffer.alloc(54 + stride * height);
+  buf.write("BM", 0, "latin1");
+  buf.writeUInt32LE(buf.length, 2);
+  buf.writeUInt32LE(54, 10);
+  buf.writeUInt32LE(40, 14);
+  buf.writeInt32LE(width, 18);
+  buf.writeInt32LE(height, 22);
+  buf.writeUInt16LE(1, 26);
+  buf.writeUInt16LE(24, 28);
+  buf.writeUInt32LE(stride * height, 34);
+  for (let y = 0; y < height; y++) {
+    const row = 54 + (height - 1 - y) * stride; // bottom-up rows
+    for (let x = 0; x < width; x++) {
+      const mark = x >= 20 && x < 80 && y >= 20 && y < 80;
+      const r = mark ? 255 : Math.round((255 * (width - 1 - x)) / (width - 1));
+      const g = mark ? 255 : Math.round((255 * y) / (height - 1));
+      const b = mark ? 255 : Math.round((255 * x) / (width - 1));
+      buf[row + 3 * x] = b;
+      buf[row + 3 * x + 1] = g;
+      buf[row + 3 * x + 2] = r;
+    }
+  }
+  return buf;
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {}
+    }
+  }
+  throw new Error("chromium not found on PATH (install Debian's chromium or set CHROMIUM)");
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn("/usr/bin/python3",
+      [path.join(ROOT, "demo", "server.py"), "--port", "0",
+       "--samples", path.join(OUT, "samples")],
+      { env: { ...process.env, PYTHONPATH: path.join(ROOT, "build", "python") },
+        stdio: ["ignore", "pipe", "inherit"] });
+    let seen = "";
+    child.stdout.on("data", (chunk) => {
+      seen += chunk;
+      const m = seen.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) resolve({ child, url: m[0] });
+    });
+    child.on("exit", (code) => reject(new Error(`demo server ended with ${code}`)));
+  });
+}
+
+before(async () => {
+  fs.mkdirSync(OUT, { recursive: true });
+  base = process.env.PICTORA_DEMO_URL;
+  if (!base) ({ child: serverProcess, url: base } = await startServer());
+  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "pictora-e2e-"));
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox"); // root cannot use the sandbox
+  context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: findChromium(), headless: true, chromiumSandbox: true, args,
+    viewport: { width: 1280, height: 900 },
+  });
+  page = context.pages()[0] ?? await context.newPage();
+  await page.goto(base);
+  await page.waitForSelector("body[data-ready='1']");
+  await page.selectOption("#source-choice", "upload");
+  await page.setInputFiles("#source-upload", {
+    name: "ramp.bmp", mimeType: "image/bmp", buffer: makeBmp(SOURCE.width, SOURCE.height),
+  });
+});
+
+after(async () => {
+  await context?.close();
+  if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
+  serverProcess?.kill();
+});
+
+// Sets the operation's fields, runs it, and reports what the page then shows.
+async function run(operation, params = {}) {
+  await page.selectOption("#operation", operation);
+  for (const [name, value] of Object.entries(params)) {
+    const field = page.locator(`fieldset[data-op="${operation}"] [name="${name}"]`);
+    if (typeof value === "boolean") await field.setChecked(value);
+    else if (await field.evaluate((e) => e.tagName === "SELECT")) await field.selectOption(String(value));
+    else await field.fill(String(value));
+  }
+  await page.click("#run");
+  await page.waitForFunction(() => !document.querySelector("#run").disabled &&
+    (!document.querySelector("#result-img").hidden || !document.querySelector("#message").hidden));
+  return page.evaluate(async () => {
+    const img = document.querySelector("#result-img");
+    const message = document.querySelector("#message");
+    if (img.hidden) return { message: message.textContent };
+    await img.decode(); // the JPEG really loads in the page
+    return { width: img.naturalWidth, height: img.naturalHeight,
+             info: document.querySelector("#result-info").textContent,
+             original: document.querySelector("#original-info").textContent,
+             download: document.querySelector("#download").getAttribute("download") };
+  });
+}
+
+async function available() {
+  const info = await (await fetch(new URL("/api/info", base))).json();
+  return Object.fromEntries(info.operations.map((op) => [op.name, op.available]));
+}
+
+test("the page offers the picture, the operations and the component's copyright", async () => {
+  const ops = await page.locator("#operation option").evaluateAll((o) => o.map((e) => e.value));
+  assert.deepEqual(ops, ["thumbnail", "crop", "rotate", "text", "image", "png"]);
+  assert.match(await page.textContent("#copyright"), /Brindo Image Library7\.0/);
+});
+
+test("thumbnails by each sizing rule have the expected size", async () => {
+  const cases = [
+    [{ lngType: 0, w: 100, h: 30 }, 100, 30],
+    [{ lngType: 1, w: 160, h: 0 }, 160, 120],
+    [{ lngType: 2, w: 0, h: 60 }, 80, 60],
+    [{ lngType: 3, w: 0.5, h: 0.25 }, 160, 60],
+    [{ lngType: 1, w: 64, h: 0, form: "binary" }, 64, 48],
+  ];
+  for (const [params, width, height] of cases) {
+    const shown = await run("thumbnail", { form: "file", ...params });
+    assert.equal(shown.message, undefined, JSON.stringify(shown));
+    assert.deepEqual([shown.width, shown.height], [width, height], JSON.stringify(params));
+    assert.match(shown.info, new RegExp(`${width} × ${height} pixels, .*bytes`));
+    assert.match(shown.original, /320 × 240 pixels/);
+    assert.equal(shown.download, "pictora-thumbnail.jpg");
+  }
+});
+
+test("a crop has the size of its rectangle", async () => {
+  const shown = await run("crop", { lLeft: 40, lTop: 30, lWidth: 100, lHeight: 50 });
+  assert.deepEqual([shown.width, shown.height], [100, 50], JSON.stringify(shown));
+});
+
+test("a quarter turn swaps width and height", async () => {
+  const shown = await run("rotate", { nAngle: 90, bgColor: "#ffffff", autoSize: true });
+  assert.deepEqual([shown.width, shown.height], [SOURCE.height, SOURCE.width],
+    JSON.stringify(shown));
+  await page.screenshot({ path: path.join(OUT, "rotate.png"), fullPage: true });
+  const kept = await run("rotate", { nAngle: 30, autoSize: false });
+  assert.deepEqual([kept.width, kept.height], [SOURCE.width, SOURCE.height]);
+});
+
+test("each watermark that this build has keeps the picture's size", async (t) => {
+  const built = await available();
+  const params = {
+    text: { strText: "Pictora 水印", nShadeDistance: 3, nShadeBlur: 2 },
+    image: { mark_choice: "logo", mask_choice: "logo-mask", nOpacity: 60 },
+    png: { png_choice: "badge", nOpacity: 80 },
+  };
+  for (const [op, values] of Object.entries(params)) {
+    if (!built[op]) {
+      t.diagnostic(`${op} watermark is not built yet: skipped`);
+      continue;
+    }
+    const shown = await run(op, values);
+    assert.deepEqual([shown.width, shown.height], [SOURCE.width, SOURCE.height],
+      `${op}: ${JSON.stringify(shown)}`);
+  }
+});
+
+test("a file that is not a picture shows the component's message", async () => {
+  await page.setInputFiles("#source-upload", {
+    name: "notes.txt", mimeType: "text/plain", buffer: Buffer.from("not a picture\n"),
+  });
+  const shown = await run("thumbnail", { lngType: 1, w: 100, h: 0, form: "file" });
+  assert.ok(shown.message?.includes(NO_PICTURE), JSON.stringify(shown));
+  assert.equal(await page.isHidden("#result-img"), true);
+});
