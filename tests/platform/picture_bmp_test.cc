@@ -33,7 +33,7 @@ uint8_t Scale(uint32_t v, uint32_t max) { return static_cast<uint8_t>((v * 255 +
 
 struct BmpCase {
   const char* name;
-  BmpSpec spec;
+  BmpOptions options;
   std::function<uint32_t(int, int)> value;
   PixelFn expected;
 };
@@ -42,7 +42,7 @@ std::vector<BmpCase> BmpCases() {
   std::vector<BmpCase> cases;
   auto indexed = [&](const char* name, uint32_t header, uint16_t bits, uint32_t compression,
                      int colours, int used) {
-    BmpSpec s;
+    BmpOptions s;
     s.header_size = header, s.bits = bits, s.compression = compression;
     s.colors_used = static_cast<uint32_t>(used);
     s.palette = Palette(used != 0 ? used : colours);
@@ -63,44 +63,44 @@ std::vector<BmpCase> BmpCases() {
   indexed("OS/2 core header, 8 bits, short table", 12, 8, 0, 16, 16);
   indexed("OS/2 2.x header, 4 bits", 64, 4, 0, 16, 0);
 
-  auto truecolour = [&](const char* name, BmpSpec s, std::function<uint32_t(int, int)> value,
+  auto truecolour = [&](const char* name, BmpOptions s, std::function<uint32_t(int, int)> value,
                         PixelFn expected) { cases.push_back({name, s, value, expected}); };
-  BmpSpec s24;
+  BmpOptions s24;
   s24.bits = 24;
   truecolour("24 bits", s24, Rgb24, TrueColour);
-  BmpSpec down = s24;
+  BmpOptions down = s24;
   down.top_down = true;
   truecolour("24 bits, top-down rows", down, Rgb24, TrueColour);
-  BmpSpec core24 = s24;
+  BmpOptions core24 = s24;
   core24.header_size = 12;
   truecolour("OS/2 core header, 24 bits", core24, Rgb24, TrueColour);
-  BmpSpec v4 = s24;
+  BmpOptions v4 = s24;
   v4.header_size = 108;
   truecolour("V4 header, 24 bits", v4, Rgb24, TrueColour);
-  BmpSpec s32;
+  BmpOptions s32;
   s32.bits = 32;
   // The fourth byte of a plain 32-bit bitmap is unused (here 0): the pixels are opaque.
   truecolour("32 bits", s32, Rgb24, TrueColour);
 
   auto five = [](int x, int y) { return Bgr{static_cast<uint8_t>(31 - x * 4), static_cast<uint8_t>(y * 7), static_cast<uint8_t>(x * 4)}; };
-  BmpSpec s555;
+  BmpOptions s555;
   s555.bits = 16;
   truecolour("16 bits 5-5-5", s555,
              [=](int x, int y) { const Bgr c = five(x, y); return uint32_t{c.r} << 10 | uint32_t{c.g} << 5 | c.b; },
              [=](int x, int y) { const Bgr c = five(x, y); return Bgr{Scale(c.b, 31), Scale(c.g, 31), Scale(c.r, 31)}; });
-  BmpSpec s565 = s555;
+  BmpOptions s565 = s555;
   s565.compression = 3;
   s565.masks[0] = 0xF800, s565.masks[1] = 0x07E0, s565.masks[2] = 0x001F;
   truecolour("16 bits 5-6-5 bit fields", s565,
              [=](int x, int y) { const Bgr c = five(x, y); return uint32_t{c.r} << 11 | uint32_t(c.g * 2) << 5 | c.b; },
              [=](int x, int y) { const Bgr c = five(x, y); return Bgr{Scale(c.b, 31), Scale(c.g * 2u, 63), Scale(c.r, 31)}; });
-  BmpSpec rgba = s32;
+  BmpOptions rgba = s32;
   rgba.compression = 3;
   rgba.masks[0] = 0x000000FF, rgba.masks[1] = 0x0000FF00, rgba.masks[2] = 0x00FF0000;
   truecolour("32 bits, bit fields in R G B order", rgba,
              [](int x, int y) { const Bgr c = TrueColour(x, y); return uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r; },
              TrueColour);
-  BmpSpec v5 = s32;
+  BmpOptions v5 = s32;
   v5.header_size = 124, v5.compression = 3;
   v5.masks[0] = 0xFF0000, v5.masks[1] = 0xFF00, v5.masks[2] = 0xFF, v5.masks[3] = 0xFF000000;
   truecolour("32 bits with alpha (V5 header), over white", v5,
@@ -115,7 +115,7 @@ std::vector<BmpCase> BmpCases() {
 TEST(BmpReader, EveryVariantDecodesToItsPixels) {
   for (const BmpCase& c : BmpCases()) {
     SCOPED_TRACE(c.name);
-    const Bytes file = WriteBmp(c.spec, kW, kH, c.value);
+    const Bytes file = WriteBmp(c.options, kW, kH, c.value);
     ASSERT_EQ(DetectFormat(file), Format::kBmp);
     const std::optional<Image> image = DecodeBmp(file);
     ASSERT_TRUE(image.has_value());
@@ -126,7 +126,7 @@ TEST(BmpReader, EveryVariantDecodesToItsPixels) {
 TEST(BmpReader, EveryTruncatedCopyGivesNoPicture) {
   for (const BmpCase& c : BmpCases()) {
     SCOPED_TRACE(c.name);
-    for (const Bytes& cut : Truncations(WriteBmp(c.spec, kW, kH, c.value))) {
+    for (const Bytes& cut : Truncations(WriteBmp(c.options, kW, kH, c.value))) {
       EXPECT_FALSE(DecodeBmp(cut).has_value()) << cut.size() << " bytes";
     }
   }
@@ -134,7 +134,7 @@ TEST(BmpReader, EveryTruncatedCopyGivesNoPicture) {
 
 // A BMP file's header followed by hand-made RLE8 codes.
 Bytes WithRle8Data(int width, int height, const Bytes& codes) {
-  BmpSpec s;
+  BmpOptions s;
   s.bits = 8, s.compression = 1, s.colors_used = 3, s.palette = Palette(3);
   Bytes file = WriteBmp(s, width, height, [](int, int) { return 0u; });
   file.resize(file[10] | (file[11] << 8));
@@ -167,13 +167,13 @@ Bytes Patched(Bytes file, size_t at, uint32_t value, int bytes = 4) {
 }
 
 TEST(BmpReader, MalformedHeadersGiveNoPicture) {
-  BmpSpec s;
+  BmpOptions s;
   const Bytes good = WriteBmp(s, kW, kH, Rgb24);
   ASSERT_TRUE(DecodeBmp(good).has_value());
-  BmpSpec fields;
+  BmpOptions fields;
   fields.bits = 16, fields.compression = 3;
   fields.masks[0] = 0x0F0F, fields.masks[1] = 0x00F0, fields.masks[2] = 0xF000;  // red has a gap
-  BmpSpec rle = s;
+  BmpOptions rle = s;
   rle.bits = 8, rle.compression = 1, rle.palette = Palette(4);
   const struct {
     const char* name;
@@ -203,7 +203,7 @@ TEST(BmpReader, PixelLimitIsCheckedBeforeAnythingIsAllocated) {
   // make the reader allocate.
   const Bytes huge = Patched(Patched(WithRle8Data(4, 3, {0, 1}), 18, 16001), 22, 16001);
   EXPECT_FALSE(DecodeBmp(huge).has_value());
-  const Bytes small = WriteBmp(BmpSpec{}, 40, 40, Rgb24);
+  const Bytes small = WriteBmp(BmpOptions{}, 40, 40, Rgb24);
   EXPECT_TRUE(DecodeBmp(small, DecodeLimits{1600}).has_value());
   EXPECT_FALSE(DecodeBmp(small, DecodeLimits{1599}).has_value());
 }
@@ -241,7 +241,7 @@ TEST(IcoReader, AlphaChannelWinsOverTheMaskAndPngEntriesAreRead) {
     return Bgr{OverWhite8(c.b, x * 30), OverWhite8(c.g, x * 30), OverWhite8(c.r, x * 30)};
   }));
 
-  PngSpec rgb;
+  PngOptions rgb;
   const Bytes png = WritePng(rgb, 48, 48, [](int x, int y) {
     const Bgr c = TrueColour(x % 7, y % 5);
     return std::vector<uint16_t>{c.r, c.g, c.b};

@@ -113,46 +113,46 @@ void PutRle(Bytes& out, bool rle8, int width, int height,
   return ::testing::AssertionFailure() << bad << " pixels differ:" << errors.str();
 }
 
-Bytes WriteBmp(const BmpSpec& spec, int width, int height,
+Bytes WriteBmp(const BmpOptions& options, int width, int height,
                const std::function<uint32_t(int x, int y)>& value) {
   Bytes dib;
-  const bool core = spec.header_size == 12;
-  Put32(dib, spec.header_size);
+  const bool core = options.header_size == 12;
+  Put32(dib, options.header_size);
   if (core) {
     Put16(dib, static_cast<uint32_t>(width));
     Put16(dib, static_cast<uint32_t>(height));
     Put16(dib, 1);
-    Put16(dib, spec.bits);
+    Put16(dib, options.bits);
   } else {
     Put32(dib, static_cast<uint32_t>(width));
-    Put32(dib, static_cast<uint32_t>(spec.top_down ? -height : height));
+    Put32(dib, static_cast<uint32_t>(options.top_down ? -height : height));
     Put16(dib, 1);
-    Put16(dib, spec.bits);
-    Put32(dib, spec.compression);
+    Put16(dib, options.bits);
+    Put32(dib, options.compression);
     Put32(dib, 0);  // image size: may be 0 for uncompressed pixels; filled in below
     Put32(dib, 2835);
     Put32(dib, 2835);
-    Put32(dib, spec.colors_used);
+    Put32(dib, options.colors_used);
     Put32(dib, 0);
-    dib.resize(spec.header_size, 0);
-    if (spec.header_size >= 52) {
-      for (int i = 0; i < (spec.header_size >= 56 ? 4 : 3); ++i) Set32(dib, 40 + 4 * i, spec.masks[i]);
-    } else if (spec.compression == 3) {
-      for (int i = 0; i < 3; ++i) Put32(dib, spec.masks[i]);
+    dib.resize(options.header_size, 0);
+    if (options.header_size >= 52) {
+      for (int i = 0; i < (options.header_size >= 56 ? 4 : 3); ++i) Set32(dib, 40 + 4 * i, options.masks[i]);
+    } else if (options.compression == 3) {
+      for (int i = 0; i < 3; ++i) Put32(dib, options.masks[i]);
     }
   }
-  for (const Bgr& c : spec.palette) {
+  for (const Bgr& c : options.palette) {
     dib.push_back(c.b), dib.push_back(c.g), dib.push_back(c.r);
     if (!core) dib.push_back(0);
   }
   const size_t pixels_at = 14 + dib.size();
   Bytes data;
-  if (spec.compression == 1 || spec.compression == 2) {
-    PutRle(data, spec.compression == 1, width, height, value);
+  if (options.compression == 1 || options.compression == 2) {
+    PutRle(data, options.compression == 1, width, height, value);
   } else {
     for (int row = 0; row < height; ++row) {
-      const int y = spec.top_down ? row : height - 1 - row;
-      PutRow(data, spec.bits, width, [&](int x) { return value(x, y); });
+      const int y = options.top_down ? row : height - 1 - row;
+      PutRow(data, options.bits, width, [&](int x) { return value(x, y); });
     }
   }
   if (!core) Set32(dib, 20, static_cast<uint32_t>(data.size()));
@@ -229,7 +229,7 @@ Bytes ExifTiff(int orientation, bool big_endian) {
   return b;
 }
 
-Bytes WriteJpeg(const JpegSpec& spec, int width, int height, const PixelFn& pixel) {
+Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn& pixel) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr error;
   cinfo.err = jpeg_std_error(&error);
@@ -239,9 +239,9 @@ Bytes WriteJpeg(const JpegSpec& spec, int width, int height, const PixelFn& pixe
   jpeg_mem_dest(&cinfo, &out, &out_size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
-  const bool cmyk = spec.colour == JpegColour::kCmykAdobe || spec.colour == JpegColour::kYcckAdobe ||
-                    spec.colour == JpegColour::kCmykPlain;
-  if (spec.colour == JpegColour::kGrey) {
+  const bool cmyk = options.colour == JpegColour::kCmykAdobe || options.colour == JpegColour::kYcckAdobe ||
+                    options.colour == JpegColour::kCmykPlain;
+  if (options.colour == JpegColour::kGrey) {
     cinfo.input_components = 1;
     cinfo.in_color_space = JCS_GRAYSCALE;
   } else if (cmyk) {
@@ -252,14 +252,14 @@ Bytes WriteJpeg(const JpegSpec& spec, int width, int height, const PixelFn& pixe
     cinfo.in_color_space = JCS_EXT_BGR;
   }
   jpeg_set_defaults(&cinfo);
-  if (spec.colour == JpegColour::kYcckAdobe) jpeg_set_colorspace(&cinfo, JCS_YCCK);
-  if (spec.colour == JpegColour::kCmykPlain) cinfo.write_Adobe_marker = FALSE;
-  jpeg_set_quality(&cinfo, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&cinfo);
+  if (options.colour == JpegColour::kYcckAdobe) jpeg_set_colorspace(&cinfo, JCS_YCCK);
+  if (options.colour == JpegColour::kCmykPlain) cinfo.write_Adobe_marker = FALSE;
+  jpeg_set_quality(&cinfo, options.quality, TRUE);
+  if (options.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  if (spec.orientation != 0) {
+  if (options.orientation != 0) {
     Bytes exif = {'E', 'x', 'i', 'f', 0, 0};
-    const Bytes tiff = ExifTiff(spec.orientation, spec.big_endian_exif);
+    const Bytes tiff = ExifTiff(options.orientation, options.big_endian_exif);
     exif.insert(exif.end(), tiff.begin(), tiff.end());
     jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
   }
@@ -268,11 +268,11 @@ Bytes WriteJpeg(const JpegSpec& spec, int width, int height, const PixelFn& pixe
     const int y = static_cast<int>(cinfo.next_scanline);
     for (int x = 0; x < width; ++x) {
       const Bgr c = pixel(x, y);
-      if (spec.colour == JpegColour::kGrey) {
+      if (options.colour == JpegColour::kGrey) {
         row[x] = c.g;
       } else if (cmyk) {
         // Inks for the colour with no black; Adobe's files store 255 - ink.
-        const bool inverted = spec.colour != JpegColour::kCmykPlain;
+        const bool inverted = options.colour != JpegColour::kCmykPlain;
         const uint8_t ink[3] = {static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g),
                                 static_cast<uint8_t>(255 - c.b)};
         for (int i = 0; i < 3; ++i) row[x * 4 + i] = inverted ? static_cast<uint8_t>(255 - ink[i]) : ink[i];
@@ -309,27 +309,27 @@ ColorMapObject* MakeMap(const std::vector<Bgr>& palette) {
 
 }  // namespace
 
-Bytes WriteGif(const GifSpec& spec, int width, int height, const std::vector<Bgr>& palette,
+Bytes WriteGif(const GifOptions& options, int width, int height, const std::vector<Bgr>& palette,
                const std::function<uint8_t(int x, int y)>& index) {
   Bytes out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, WriteToVector, &error);
   EGifSetGifVersion(gif, true);
-  ColorMapObject* global = spec.local_map ? nullptr : MakeMap(palette);
-  ColorMapObject* local = spec.local_map ? MakeMap(palette) : nullptr;
-  EGifPutScreenDesc(gif, spec.screen_width, spec.screen_height, 8, 0, global);
-  if (spec.transparent >= 0) {
+  ColorMapObject* global = options.local_map ? nullptr : MakeMap(palette);
+  ColorMapObject* local = options.local_map ? MakeMap(palette) : nullptr;
+  EGifPutScreenDesc(gif, options.screen_width, options.screen_height, 8, 0, global);
+  if (options.transparent >= 0) {
     GraphicsControlBlock gcb{};
-    gcb.TransparentColor = spec.transparent;
+    gcb.TransparentColor = options.transparent;
     gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
   }
-  EGifPutImageDesc(gif, spec.left, spec.top, width, height, spec.interlace, local);
+  EGifPutImageDesc(gif, options.left, options.top, width, height, options.interlace, local);
   std::vector<GifPixelType> line(width);
   std::vector<int> order;
-  if (spec.interlace) {
+  if (options.interlace) {
     const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
     for (int p = 0; p < 4; ++p) for (int y = starts[p]; y < height; y += steps[p]) order.push_back(y);
   } else {
@@ -354,49 +354,49 @@ void WritePngData(png_structp png, png_bytep data, size_t length) {
 
 }  // namespace
 
-Bytes WritePng(const PngSpec& spec, int width, int height,
+Bytes WritePng(const PngOptions& options, int width, int height,
                const std::function<std::vector<uint16_t>(int x, int y)>& samples) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, WritePngData, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               spec.bit_depth, spec.colour_type,
-               spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               options.bit_depth, options.colour_type,
+               options.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> plte;
-  for (const Bgr& c : spec.palette) plte.push_back({c.r, c.g, c.b});
+  for (const Bgr& c : options.palette) plte.push_back({c.r, c.g, c.b});
   if (!plte.empty()) png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
   png_color_16 trans{};
-  if (!spec.palette_alpha.empty()) {
-    png_set_tRNS(png, info, spec.palette_alpha.data(), static_cast<int>(spec.palette_alpha.size()), nullptr);
-  } else if (spec.trns_grey >= 0) {
-    trans.gray = static_cast<png_uint_16>(spec.trns_grey);
+  if (!options.palette_alpha.empty()) {
+    png_set_tRNS(png, info, options.palette_alpha.data(), static_cast<int>(options.palette_alpha.size()), nullptr);
+  } else if (options.trns_grey >= 0) {
+    trans.gray = static_cast<png_uint_16>(options.trns_grey);
     png_set_tRNS(png, info, nullptr, 0, &trans);
-  } else if (spec.trns_rgb[0] >= 0) {
-    trans.red = static_cast<png_uint_16>(spec.trns_rgb[0]);
-    trans.green = static_cast<png_uint_16>(spec.trns_rgb[1]);
-    trans.blue = static_cast<png_uint_16>(spec.trns_rgb[2]);
+  } else if (options.trns_rgb[0] >= 0) {
+    trans.red = static_cast<png_uint_16>(options.trns_rgb[0]);
+    trans.green = static_cast<png_uint_16>(options.trns_rgb[1]);
+    trans.blue = static_cast<png_uint_16>(options.trns_rgb[2]);
     png_set_tRNS(png, info, nullptr, 0, &trans);
   }
   png_write_info(png, info);
-  const int channels = spec.colour_type == 0 || spec.colour_type == 3 ? 1
-                       : spec.colour_type == 4 ? 2 : spec.colour_type == 2 ? 3 : 4;
+  const int channels = options.colour_type == 0 || options.colour_type == 3 ? 1
+                       : options.colour_type == 4 ? 2 : options.colour_type == 2 ? 3 : 4;
   std::vector<Bytes> rows(height);
   for (int y = 0; y < height; ++y) {
     Bytes& row = rows[y];
-    row.assign((static_cast<size_t>(width) * channels * spec.bit_depth + 7) / 8, 0);
+    row.assign((static_cast<size_t>(width) * channels * options.bit_depth + 7) / 8, 0);
     size_t bit = 0;
     for (int x = 0; x < width; ++x) {
       for (uint16_t s : samples(x, y)) {
-        if (spec.bit_depth == 16) {
+        if (options.bit_depth == 16) {
           row[bit / 8] = static_cast<uint8_t>(s >> 8), row[bit / 8 + 1] = static_cast<uint8_t>(s);
-        } else if (spec.bit_depth == 8) {
+        } else if (options.bit_depth == 8) {
           row[bit / 8] = static_cast<uint8_t>(s);
         } else {
-          row[bit / 8] |= static_cast<uint8_t>(s << (8 - spec.bit_depth - bit % 8));
+          row[bit / 8] |= static_cast<uint8_t>(s << (8 - options.bit_depth - bit % 8));
         }
-        bit += spec.bit_depth;
+        bit += options.bit_depth;
       }
     }
   }
@@ -451,25 +451,25 @@ std::vector<Bgr> Colours(int n) {
 std::vector<Sample> SampleFiles() {
   auto colour = [](int x, int y) { return Bgr{static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 11), 99}; };
   std::vector<Sample> files;
-  BmpSpec bmp;
+  BmpOptions bmp;
   files.push_back({"bmp", WriteBmp(bmp, 9, 7, [](int x, int y) { return uint32_t(x * 1000 + y); })});
-  BmpSpec rle;
+  BmpOptions rle;
   rle.bits = 8, rle.compression = 1, rle.palette = Colours(8);
   files.push_back({"bmp-rle8", WriteBmp(rle, 9, 7, [](int x, int) { return uint32_t(x / 3); })});
-  BmpSpec rle4 = rle;
+  BmpOptions rle4 = rle;
   rle4.bits = 4, rle4.compression = 2;
   files.push_back({"bmp-rle4", WriteBmp(rle4, 9, 7, [](int x, int y) { return uint32_t((x / 2 + y) % 8); })});
-  BmpSpec core;
+  BmpOptions core;
   core.header_size = 12, core.bits = 4, core.palette = Colours(16);
   files.push_back({"bmp-core", WriteBmp(core, 9, 7, [](int x, int y) { return uint32_t((x + y) % 16); })});
-  BmpSpec mono;
+  BmpOptions mono;
   mono.bits = 1, mono.palette = Colours(2);
   files.push_back({"bmp-1bit", WriteBmp(mono, 9, 7, [](int x, int y) { return uint32_t((x ^ y) & 1); })});
-  BmpSpec fields;
+  BmpOptions fields;
   fields.bits = 16, fields.compression = 3;
   fields.masks[0] = 0xF800, fields.masks[1] = 0x07E0, fields.masks[2] = 0x001F;
   files.push_back({"bmp-565", WriteBmp(fields, 9, 7, [](int x, int y) { return uint32_t(x * 3000 + y * 7); })});
-  BmpSpec v5;
+  BmpOptions v5;
   v5.header_size = 124, v5.bits = 32, v5.compression = 3;
   v5.masks[0] = 0xFF0000, v5.masks[1] = 0xFF00, v5.masks[2] = 0xFF, v5.masks[3] = 0xFF000000;
   files.push_back({"bmp-v5-alpha", WriteBmp(v5, 9, 7, [](int x, int y) { return uint32_t(x * 0x1F000000u + y * 0x10203u); })});
@@ -478,7 +478,7 @@ std::vector<Sample> SampleFiles() {
   files.push_back({"ico", WriteIco({{16, 16, 8, icon}})});
   const Bytes icon32 = WriteIconDib(32, 8, 8, {}, [](int x, int y) { return uint32_t(x * 0x20000000u + y * 0x30405u); },
                                     [](int, int) { return false; });
-  PngSpec grey;
+  PngOptions grey;
   grey.colour_type = 0, grey.bit_depth = 4;
   const Bytes png_entry = WritePng(grey, 20, 20, [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) % 16)}; });
   files.push_back({"ico-png-and-32bit", WriteIco({{8, 8, 32, icon32}, {20, 20, 4, png_entry}}, true), 12});
@@ -486,13 +486,13 @@ std::vector<Sample> SampleFiles() {
   files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour)});
   files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour)});
   files.push_back({"gif", WriteGif({12, 10, 1, 1, true, 2}, 10, 8, Colours(8), [](int x, int y) { return uint8_t((x + y) % 8); }), 2});
-  PngSpec png;
+  PngOptions png;
   png.colour_type = 6, png.interlace = true;
   files.push_back({"png", WritePng(png, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x), uint16_t(y), 7, uint16_t(x * y)}; }), 12});
-  PngSpec palette;
+  PngOptions palette;
   palette.colour_type = 3, palette.bit_depth = 2, palette.palette = Colours(4), palette.palette_alpha = {0, 90};
   files.push_back({"png-palette", WritePng(palette, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) % 4)}; }), 12});
-  PngSpec deep;
+  PngOptions deep;
   deep.colour_type = 2, deep.bit_depth = 16;
   files.push_back({"png-16bit", WritePng(deep, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x * 7000), uint16_t(y * 9000), 1234}; }), 12});
   files.push_back({"gif-local-map", WriteGif({10, 8, 0, 0, false, -1, true}, 10, 8, Colours(16), [](int x, int y) { return uint8_t((x * y) % 16); }), 2});

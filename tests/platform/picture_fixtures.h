@@ -29,7 +29,7 @@ using PixelFn = std::function<Bgr(int x, int y)>;
                                       const PixelFn& expected, int tolerance = 0);
 
 // ---- BMP ----
-struct BmpSpec {
+struct BmpOptions {
   uint32_t header_size = 40;  // 12 (OS/2 core), 40, 52, 56, 108, 124
   uint16_t bits = 24;
   uint32_t compression = 0;   // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
@@ -40,7 +40,7 @@ struct BmpSpec {
 };
 // Indexed pictures give each pixel an index; true-colour ones give each pixel its raw value
 // (24 bits: 0xRRGGBB; 16 and 32 bits: the pixel word as stored).
-Bytes WriteBmp(const BmpSpec& spec, int width, int height,
+Bytes WriteBmp(const BmpOptions& options, int width, int height,
                const std::function<uint32_t(int x, int y)>& value);
 // The device-independent bitmap alone, as an ICO entry holds it (height doubled, AND mask
 // after the colour rows; mask(x, y) true = transparent).
@@ -56,7 +56,7 @@ Bytes WriteIco(const std::vector<IconEntry>& entries, bool cursor = false);
 
 // ---- JPEG ----
 enum class JpegColour { kYcc, kGrey, kCmykAdobe, kYcckAdobe, kCmykPlain };
-struct JpegSpec {
+struct JpegOptions {
   JpegColour colour = JpegColour::kYcc;
   bool progressive = false;
   int quality = 95;
@@ -64,23 +64,23 @@ struct JpegSpec {
   bool big_endian_exif = false;
 };
 // `pixel` gives the colour as shown (for CMYK the writer turns it into inks: K = 0).
-Bytes WriteJpeg(const JpegSpec& spec, int width, int height, const PixelFn& pixel);
+Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn& pixel);
 
 // ---- GIF ----
-struct GifSpec {
+struct GifOptions {
   int screen_width, screen_height;
   int left = 0, top = 0;
   bool interlace = false;
   int transparent = -1;
   bool local_map = false;
 };
-Bytes WriteGif(const GifSpec& spec, int width, int height, const std::vector<Bgr>& palette,
+Bytes WriteGif(const GifOptions& options, int width, int height, const std::vector<Bgr>& palette,
                const std::function<uint8_t(int x, int y)>& index);
 
 // ---- PNG ----
 // colour_type and bit_depth as libpng names them; `samples` gives each pixel's samples in
 // file order (grey; grey, alpha; R, G, B; R, G, B, A; or a palette index).
-struct PngSpec {
+struct PngOptions {
   int colour_type = 2;
   int bit_depth = 8;
   bool interlace = false;
@@ -89,7 +89,7 @@ struct PngSpec {
   int trns_grey = -1;                  // tRNS for grey
   int trns_rgb[3] = {-1, -1, -1};      // tRNS for RGB
 };
-Bytes WritePng(const PngSpec& spec, int width, int height,
+Bytes WritePng(const PngOptions& options, int width, int height,
                const std::function<std::vector<uint16_t>(int x, int y)>& samples);
 
 // ---- WebP ----

@@ -22,8 +22,8 @@ TEST(GifReader, FirstFrameOnItsScreenWithTransparencyOverWhite) {
     for (bool local : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "interlace " << interlace << " local map " << local);
       // A 9 x 13 frame at (2, 3) on a 12 x 20 screen; index 1 is transparent.
-      GifSpec spec{12, 20, 2, 3, interlace, 1, local};
-      const Bytes file = WriteGif(spec, 9, 13, palette, index);
+      GifOptions options{12, 20, 2, 3, interlace, 1, local};
+      const Bytes file = WriteGif(options, 9, 13, palette, index);
       ASSERT_EQ(DetectFormat(file), Format::kGif);
       const std::optional<Image> image = DecodeGif(file);
       ASSERT_TRUE(image.has_value());
@@ -48,7 +48,7 @@ TEST(GifReader, FrameReachingPastTheScreenIsClipped) {
 // What each PNG colour type and depth stores for a pixel, and what it must decode to.
 struct PngCase {
   const char* name;
-  PngSpec spec;
+  PngOptions options;
   std::function<std::vector<uint16_t>(int, int)> samples;
   PixelFn expected;
 };
@@ -57,7 +57,7 @@ std::vector<PngCase> PngCases() {
   std::vector<PngCase> cases;
   for (int depth : {1, 2, 4, 8, 16}) {
     const int max = (1 << depth) - 1;
-    PngSpec s;
+    PngOptions s;
     s.colour_type = 0, s.bit_depth = depth;
     cases.push_back({"grey", s, [=](int x, int y) { return std::vector<uint16_t>{static_cast<uint16_t>((x + y) % (max + 1))}; },
                      [=](int x, int y) {
@@ -66,7 +66,7 @@ std::vector<PngCase> PngCases() {
                      }});
   }
   for (int depth : {1, 2, 4, 8}) {
-    PngSpec s;
+    PngOptions s;
     s.colour_type = 3, s.bit_depth = depth, s.palette = Colours(1 << depth);
     const std::vector<Bgr> p = s.palette;
     cases.push_back({"palette", s, [=](int x, int y) { return std::vector<uint16_t>{static_cast<uint16_t>((x * 3 + y) % (1 << depth))}; },
@@ -77,21 +77,21 @@ std::vector<PngCase> PngCases() {
   auto alpha = [](int x, int y) { return (x * 31 + y * 17) % 256; };
   for (int depth : {8, 16}) {
     const uint16_t k = depth == 16 ? 257 : 1;
-    PngSpec rgb;
+    PngOptions rgb;
     rgb.colour_type = 2, rgb.bit_depth = depth;
     cases.push_back({"RGB", rgb, [=](int x, int y) { const Bgr c = colour(x, y); return std::vector<uint16_t>{uint16_t(c.r * k), uint16_t(c.g * k), uint16_t(c.b * k)}; }, colour});
-    PngSpec rgba = rgb;
+    PngOptions rgba = rgb;
     rgba.colour_type = 6;
     cases.push_back({"RGBA over white", rgba,
                      [=](int x, int y) { const Bgr c = colour(x, y); return std::vector<uint16_t>{uint16_t(c.r * k), uint16_t(c.g * k), uint16_t(c.b * k), uint16_t(alpha(x, y) * k)}; },
                      [=](int x, int y) { const Bgr c = colour(x, y); const int a = alpha(x, y); return Bgr{OverWhite8(c.b, a), OverWhite8(c.g, a), OverWhite8(c.r, a)}; }});
-    PngSpec ga = rgb;
+    PngOptions ga = rgb;
     ga.colour_type = 4;
     cases.push_back({"grey and alpha over white", ga,
                      [=](int x, int y) { return std::vector<uint16_t>{uint16_t(x * 20 * k), uint16_t(alpha(x, y) * k)}; },
                      [=](int x, int y) { const uint8_t v = OverWhite8(x * 20, alpha(x, y)); return Bgr{v, v, v}; }});
   }
-  PngSpec trns;
+  PngOptions trns;
   trns.colour_type = 3, trns.bit_depth = 4, trns.palette = Colours(16), trns.palette_alpha = {255, 0, 128};
   const std::vector<Bgr> p16 = trns.palette;
   cases.push_back({"palette with tRNS", trns, [](int x, int) { return std::vector<uint16_t>{static_cast<uint16_t>(x % 4)}; },
@@ -99,11 +99,11 @@ std::vector<PngCase> PngCases() {
                      const int i = x % 4, a = i == 1 ? 0 : i == 2 ? 128 : 255;
                      return Bgr{OverWhite8(p16[i].b, a), OverWhite8(p16[i].g, a), OverWhite8(p16[i].r, a)};
                    }});
-  PngSpec grey_key;
+  PngOptions grey_key;
   grey_key.colour_type = 0, grey_key.bit_depth = 8, grey_key.trns_grey = 0;
   cases.push_back({"grey with a transparent key", grey_key, [](int x, int) { return std::vector<uint16_t>{static_cast<uint16_t>(x * 10)}; },
                    [](int x, int) { const uint8_t v = x == 0 ? 255 : static_cast<uint8_t>(x * 10); return Bgr{v, v, v}; }});
-  PngSpec rgb_key;
+  PngOptions rgb_key;
   rgb_key.colour_type = 2, rgb_key.bit_depth = 8;
   rgb_key.trns_rgb[0] = 255, rgb_key.trns_rgb[1] = 0, rgb_key.trns_rgb[2] = 0;
   cases.push_back({"RGB with a transparent key", rgb_key, [=](int x, int y) { const Bgr c = colour(x, y); return std::vector<uint16_t>{c.r, c.g, c.b}; },
@@ -111,7 +111,7 @@ std::vector<PngCase> PngCases() {
   const size_t plain = cases.size();
   for (size_t i = 0; i < plain; ++i) {
     PngCase c = cases[i];
-    c.spec.interlace = true;
+    c.options.interlace = true;
     cases.push_back(c);
   }
   return cases;
@@ -119,8 +119,8 @@ std::vector<PngCase> PngCases() {
 
 TEST(PngReader, EveryColourTypeAndDepthDecodesToItsPixels) {
   for (const PngCase& c : PngCases()) {
-    SCOPED_TRACE(::testing::Message() << c.name << " " << c.spec.bit_depth << " bits" << (c.spec.interlace ? " interlaced" : ""));
-    const Bytes file = WritePng(c.spec, 11, 9, c.samples);
+    SCOPED_TRACE(::testing::Message() << c.name << " " << c.options.bit_depth << " bits" << (c.options.interlace ? " interlaced" : ""));
+    const Bytes file = WritePng(c.options, 11, 9, c.samples);
     const std::optional<Image> image = DecodePng(file);
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(SamePixels(*image, 11, 9, c.expected));

@@ -41,7 +41,7 @@ uint8_t Grey(Bgr c) { return c.g; }  // the writer takes the green channel as th
 TEST(JpegReader, ColourFormsDecodeToTheirColours) {
   const struct {
     const char* name;
-    JpegSpec spec;
+    JpegOptions options;
   } cases[] = {
       {"baseline YCbCr", {JpegColour::kYcc, false}},
       {"progressive YCbCr", {JpegColour::kYcc, true}},
@@ -53,10 +53,10 @@ TEST(JpegReader, ColourFormsDecodeToTheirColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file = WriteJpeg(c.spec, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
+    const Bytes file = WriteJpeg(c.options, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
     const std::optional<Image> image = DecodeJpeg(file);
     ASSERT_TRUE(image.has_value());
-    if (c.spec.colour == JpegColour::kGrey) {
+    if (c.options.colour == JpegColour::kGrey) {
       auto g = [](Bgr q) { const uint8_t v = Grey(q); return Bgr{v, v, v}; };
       EXPECT_TRUE(QuadrantsAre(*image, g(kTopLeft), g(kTopRight), g(kBottomLeft), g(kBottomRight), 4));
     } else {
@@ -85,10 +85,10 @@ TEST(JpegReader, ExifOrientationsGiveTheViewersSizeAndCorners) {
   for (bool big_endian : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation << (big_endian ? " MM" : " II"));
-      JpegSpec spec;
-      spec.orientation = c.orientation;
-      spec.big_endian_exif = big_endian;
-      const Bytes file = WriteJpeg(spec, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
+      JpegOptions options;
+      options.orientation = c.orientation;
+      options.big_endian_exif = big_endian;
+      const Bytes file = WriteJpeg(options, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
       const std::optional<JpegInfo> info = ReadJpegInfo(file);
       ASSERT_TRUE(info.has_value());
       EXPECT_EQ(info->orientation, c.orientation);
@@ -103,9 +103,9 @@ TEST(JpegReader, ExifOrientationsGiveTheViewersSizeAndCorners) {
 }
 
 TEST(JpegReader, ReducedDecodesHaveLibjpegsSizesAndKeepTheOrientation) {
-  JpegSpec spec;
-  spec.orientation = 6;
-  const Bytes file = WriteJpeg(spec, 130, 66, [](int x, int y) { return Quadrants(x, y, 130, 66); });
+  JpegOptions options;
+  options.orientation = 6;
+  const Bytes file = WriteJpeg(options, 130, 66, [](int x, int y) { return Quadrants(x, y, 130, 66); });
   const std::optional<JpegInfo> info = ReadJpegInfo(file);
   ASSERT_TRUE(info.has_value());
   const struct {
@@ -163,10 +163,10 @@ TEST(JpegReader, SizeComesFromTheHeaderAloneWithinTheLimit) {
 TEST(JpegReader, DamagedFilesGiveNoPicture) {
   for (bool progressive : {false, true}) {
     SCOPED_TRACE(progressive ? "progressive" : "baseline");
-    JpegSpec spec;
-    spec.progressive = progressive;
-    spec.orientation = 6;
-    const Bytes file = WriteJpeg(spec, 48, 40, [](int x, int y) { return Quadrants(x, y, 48, 40); });
+    JpegOptions options;
+    options.progressive = progressive;
+    options.orientation = 6;
+    const Bytes file = WriteJpeg(options, 48, 40, [](int x, int y) { return Quadrants(x, y, 48, 40); });
     ASSERT_TRUE(DecodeJpeg(file).has_value());
     for (const Bytes& cut : Truncations(file)) {
       EXPECT_FALSE(ReadJpegInfo(cut).has_value()) << cut.size();

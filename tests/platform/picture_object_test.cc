@@ -44,7 +44,7 @@ Bgr At(const Image& image, int x, int y) {
 }
 
 TEST(PictureObject, BitmapPictureHasItsSizePixelsAndType) {
-  const Bytes file = WriteBmp(BmpSpec{}, 37, 21, Rgb);
+  const Bytes file = WriteBmp(BmpOptions{}, 37, 21, Rgb);
   const PicturePtr picture = LoadPictureFromBytes(file);
   ASSERT_NE(picture, nullptr);
   gdi::BITMAP bm{};
@@ -58,7 +58,7 @@ TEST(PictureObject, BitmapPictureHasItsSizePixelsAndType) {
 }
 
 TEST(PictureObject, DroppingTheLastReferenceReleasesTheBitmap) {
-  PicturePtr picture = LoadPictureFromBytes(WriteBmp(BmpSpec{}, 4, 4, Rgb));
+  PicturePtr picture = LoadPictureFromBytes(WriteBmp(BmpOptions{}, 4, 4, Rgb));
   ASSERT_NE(picture, nullptr);
   const gdi::HBITMAP handle = picture->Handle();
   PicturePtr second = picture;
@@ -71,7 +71,7 @@ TEST(PictureObject, DroppingTheLastReferenceReleasesTheBitmap) {
 
 TEST(PictureObject, NoPictureFromBytesWeDoNotRead) {
   const std::string text = "plain text, not a picture";
-  const Bytes bmp = WriteBmp(BmpSpec{}, 8, 8, Rgb);
+  const Bytes bmp = WriteBmp(BmpOptions{}, 8, 8, Rgb);
   const Bytes jpeg = WriteJpeg({}, 16, 16, Pattern);
   for (const Bytes& bytes : {Bytes(text.begin(), text.end()), Bytes{}, Bytes{0x42},
                              Bytes(bmp.begin(), bmp.end() - 1), Bytes(jpeg.begin(), jpeg.begin() + 100),
@@ -92,9 +92,9 @@ TEST(PictureObject, NoPictureFromBytesWeDoNotRead) {
 // Stored 64 x 32 in four quadrants, orientation 6: shown 32 x 64, the stored bottom-left
 // quadrant at the top left.
 Bytes TurnedJpeg(int width, int height) {
-  JpegSpec spec;
-  spec.orientation = 6;
-  return WriteJpeg(spec, width, height, [=](int x, int y) {
+  JpegOptions options;
+  options.orientation = 6;
+  return WriteJpeg(options, width, height, [=](int x, int y) {
     if (y < height / 2) return x < width / 2 ? Bgr{0, 0, 255} : Bgr{0, 255, 0};
     return x < width / 2 ? Bgr{255, 0, 0} : Bgr{255, 255, 255};
   });
@@ -162,7 +162,7 @@ TEST(PictureObject, HalftoneShrinkOfAnUndecodedJpegHonoursTheOrientation) {
 }
 
 TEST(PictureObject, RenderDrawsUprightFromHiMetricExtents) {
-  const PicturePtr picture = LoadPictureFromBytes(WriteBmp(BmpSpec{}, 9, 6, Rgb));
+  const PicturePtr picture = LoadPictureFromBytes(WriteBmp(BmpOptions{}, 9, 6, Rgb));
   ASSERT_NE(picture, nullptr);
   const int32_t w = picture->Width(), h = picture->Height();
   Canvas same(9, 6, 32);
@@ -209,7 +209,7 @@ class PictureFiles : public ::testing::Test {
 };
 
 TEST_F(PictureFiles, SavedBitmapFileHoldsThePicturesCurrentPixels) {
-  for (const Bytes& file : {WriteBmp(BmpSpec{}, 11, 7, Rgb), TurnedJpeg(64, 32)}) {
+  for (const Bytes& file : {WriteBmp(BmpOptions{}, 11, 7, Rgb), TurnedJpeg(64, 32)}) {
     const PicturePtr picture = LoadPictureFromBytes(file);
     ASSERT_NE(picture, nullptr);
     // Change one pixel in the bitmap, as a mask drawn into the picture would.
@@ -224,7 +224,7 @@ TEST_F(PictureFiles, SavedBitmapFileHoldsThePicturesCurrentPixels) {
     EXPECT_TRUE(SamePixels(*back, now.width, now.height, [&](int x, int y) { return At(now, x, y); }));
     EXPECT_EQ(At(*back, 0, now.height - 1).b, 5);
   }
-  const PicturePtr picture = LoadPictureFromBytes(WriteBmp(BmpSpec{}, 2, 2, Rgb));
+  const PicturePtr picture = LoadPictureFromBytes(WriteBmp(BmpOptions{}, 2, 2, Rgb));
   try {
     picture->SaveAsBitmapFile((dir_ / "missing" / "x.bmp").string());
     ADD_FAILURE() << "no failure";
@@ -234,7 +234,7 @@ TEST_F(PictureFiles, SavedBitmapFileHoldsThePicturesCurrentPixels) {
 }
 
 TEST_F(PictureFiles, LoadingByPathFindsOnlyVisibleRegularFiles) {
-  const Bytes bmp = WriteBmp(BmpSpec{}, 5, 5, Rgb);
+  const Bytes bmp = WriteBmp(BmpOptions{}, 5, 5, Rgb);
   const PicturePtr loaded = LoadPictureFromPath(Write("a.bmp", bmp));
   ASSERT_NE(loaded, nullptr);
   EXPECT_TRUE(SamePixels(PixelsOf(*loaded), 5, 5, Pattern));
