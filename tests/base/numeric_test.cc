@@ -6,18 +6,12 @@
 #include <limits>
 
 #include "base/failure.h"
+#include "support/failure_number.h"
 
 namespace pictora {
 namespace {
 
-int32_t FailureNumberOf(auto&& call) {
-  try {
-    call();
-  } catch (const Failure& f) {
-    return f.number();
-  }
-  return 0;
-}
+using testing::FailureNumberOf;
 
 TEST(RoundToInt32, RoundsHalfToEven) {
   struct Case {

@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "support/failure_number.h"
 
 namespace pictora::facade {
 namespace {
 
-int32_t FailureNumberOf(auto&& call) {
-  try {
-    call();
-  } catch (const Failure& f) {
-    return f.number();
-  }
-  return 0;
-}
+using testing::FailureNumberOf;
 
 TEST(ResizeSizing, AspectRatioIsRoundedToSinglePrecision) {
   EXPECT_EQ(static_cast<double>(AspectRatio(800, 600)), 1.3333333730697632);
