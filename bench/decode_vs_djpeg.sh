@@ -5,6 +5,8 @@
 # Target: the picture services within 10% of djpeg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./scripts/setup.sh scripts/packages.bench
 build=${BUILD:-build}
 jpeg=${PICTORA_BENCH_JPEG:-/tmp/pictora_bench_6000x4000.jpg}
 export PICTORA_BENCH_JPEG=$jpeg

@@ -3,18 +3,15 @@
 # the same uncompressed pixels, both single-threaded, for the reductions to 200x133 and to
 # 3000x2000. Prints both times and ours / vips (below 1: ours is faster).
 #
-# Needs the `vips` command: apt-get install -y libvips-tools (this script installs
-# nothing else). vips reads a .v file (its own uncompressed format, mapped, so no decoding
-# is timed); its time is the best of several runs minus the best time of the same command
+# The peer tools are installed from scripts/packages.bench. vips reads a .v file (its own
+# uncompressed format, mapped, so no decoding is timed); its time is the best of several runs minus the best time of the same command
 # on a 1x1 picture (process start-up). Ours is the Google Benchmark time of the kernel on
 # pixels already in memory; vips's time includes reading the mapped file, so the time of
 # `vips avg` (one pass over the same file) is printed as well, for judging that share.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if ! command -v vips >/dev/null; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get install -y libvips-tools
-fi
+./scripts/setup.sh
+./scripts/setup.sh scripts/packages.bench
 build=${BUILD:-build}
 bench=$build/bench/bench_platform_stretch
 [ -x "$bench" ] || { cmake -S . -B "$build" -G Ninja >/dev/null; cmake --build "$build" --target bench_platform_stretch; }

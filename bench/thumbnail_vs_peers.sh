@@ -6,10 +6,12 @@
 # both as ratios to vipsthumbnail.
 #
 # Resize is driven through the Python package when build/python has it, otherwise through
-# build/bench/bench_facade_thumbnail --once. Needs libvips-tools, imagemagick, time and
-# python3-pil / python3-numpy (scripts/packages.d). Usage: bench/thumbnail_vs_peers.sh [RUNS]
+# build/bench/bench_facade_thumbnail --once. The peers are installed from
+# scripts/packages.bench. Usage: bench/thumbnail_vs_peers.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./scripts/setup.sh scripts/packages.bench
 runs=${1:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
