@@ -76,7 +76,7 @@ void HalveRowImpl(const uint8_t* a, const uint8_t* b, size_t targets, size_t cha
 // of each row, as 16-bit lanes, summed and rounded.
 template <class D8>
 HWY_INLINE hn::Vec<hn::Rebind<uint8_t, hn::Repartition<uint16_t, D8>>> HalveChannel(
-    D8 d8, hn::Vec<D8> a, hn::Vec<D8> b) {
+    D8 /* tag */, hn::Vec<D8> a, hn::Vec<D8> b) {
   const hn::Repartition<uint16_t, D8> d16;
   const auto low = hn::Set(d16, 0x00FF);
   const auto wa = hn::BitCast(d16, a), wb = hn::BitCast(d16, b);
