@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/zeroed_memory.h"
+#include "jpeg/huffman_table.h"
 
 namespace pictora::jpeg {
 
@@ -41,12 +42,24 @@ struct PlaneAllocator {
 };
 using CoefficientPlane = std::vector<int16_t, PlaneAllocator<int16_t>>;
 
+// What one sweep over a plane learns for both Huffman passes: per block its DC value and a
+// mask with bit z set for each non-zero AC coefficient z (zig-zag order), and the AC
+// symbols of all its blocks. The DC values alone keep the interleaved walks cache-friendly.
+struct PlaneSummary {
+  std::vector<int16_t> dc;
+  std::vector<uint64_t> ac_masks;
+  SymbolCounts ac_counts{};
+};
+
 struct Component {
   int32_t id = 0;  // 1, 2, 3 once sampled; 0 before
   int32_t h = 1;
   int32_t v = 1;
   int32_t tq = 0;  // quantisation table: 0 for component 0, 1 for the others
   CoefficientPlane coefficients;  // quantised blocks in raster order, each in zig-zag order
+  // Made by sampling with the coefficients, while they are still in cache; one whose
+  // sizes do not match the coefficients is made again before coding.
+  PlaneSummary summary;
 };
 
 struct ComponentSet {

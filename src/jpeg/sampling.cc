@@ -1,17 +1,21 @@
 #include "jpeg/sampling.h"
 
 #include "base/numeric.h"
+#include "jpeg/symbol_counts.h"
 
 namespace pictora::jpeg {
 namespace {
 
-// One plane from the surface's lowest padded_height rows, block row by block row.
-CoefficientPlane SamplePlane(const PlaneGeometry& plane, const CaptureSurface& surface,
-                                 const ColourWeights& weights, const float* divisors,
-                                 const BlockKernels& kernels) {
+// One plane from the surface's lowest padded_height rows, block row by block row, and its
+// summary for the Huffman passes while each block row is still in cache.
+void SamplePlane(const PlaneGeometry& plane, const CaptureSurface& surface,
+                 const ColourWeights& weights, const float* divisors, const BlockKernels& kernels,
+                 Component& component) {
   const auto width = static_cast<size_t>(plane.padded_width);
   const auto blocks = static_cast<size_t>(plane.blocks_across());
-  CoefficientPlane coefficients(static_cast<size_t>(plane.sample_count()));
+  CoefficientPlane& coefficients = component.coefficients;
+  coefficients = CoefficientPlane(static_cast<size_t>(plane.sample_count()));
+  StartSummary(coefficients.size() / 64, component.summary);
   std::vector<float> band(8 * width);
   for (int32_t r = 0; r < plane.blocks_down(); ++r) {
     for (int32_t y = 0; y < 8; ++y) {
@@ -22,8 +26,9 @@ CoefficientPlane SamplePlane(const PlaneGeometry& plane, const CaptureSurface& s
     }
     kernels.encode_band(band.data(), width, blocks, divisors,
                         coefficients.data() + static_cast<size_t>(r) * blocks * 64);
+    SummariseBlocks(coefficients.data(), static_cast<size_t>(r) * blocks, blocks, kernels,
+                    component.summary);
   }
-  return coefficients;
 }
 
 }  // namespace
@@ -52,8 +57,7 @@ void SamplePlanes(ComponentSet& set, const std::array<QuantTable, 4>& quant, int
       captured_width = plane.padded_width;
       captured_height = plane.padded_height;
     }
-    c.coefficients = SamplePlane(plane, surface, kColourWeights[i],
-                                 quant[c.tq].divisors.data(), kernels);
+    SamplePlane(plane, surface, kColourWeights[i], quant[c.tq].divisors.data(), kernels, c);
   }
 }
 
