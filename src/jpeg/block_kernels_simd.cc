@@ -201,6 +201,57 @@ constexpr std::array<int32_t, 64> kTransposedPosition = [] {
   return t;
 }();
 
+// Zig-zag reordering by byte shuffles: output chunk k (positions 8k to 8k + 7) is the OR
+// of shuffles of the transposed block's columns that hold any of its values.
+struct ZigZagStep {
+  uint8_t column;     // which 8-value column of the transposed block
+  uint8_t bytes[16];  // shuffle of that column into the chunk; 0x80 leaves a lane zero
+};
+struct ZigZagPlan {
+  std::array<ZigZagStep, 64> steps{};
+  std::array<uint8_t, 9> first{};  // steps of chunk k: first[k] to first[k + 1] - 1
+};
+constexpr ZigZagPlan kZigZagPlan = [] {
+  std::array<int32_t, 64> source{};  // transposed index of each zig-zag position
+  for (int32_t t = 0; t < 64; ++t) source[kTransposedPosition[t]] = t;
+  ZigZagPlan plan{};
+  int32_t count = 0;
+  for (int32_t k = 0; k < 8; ++k) {
+    plan.first[k] = static_cast<uint8_t>(count);
+    for (int32_t column = 0; column < 8; ++column) {
+      ZigZagStep step{static_cast<uint8_t>(column), {}};
+      bool used = false;
+      for (int32_t lane = 0; lane < 8; ++lane) {
+        const int32_t t = source[8 * k + lane];
+        const bool here = t / 8 == column;
+        step.bytes[2 * lane] = here ? static_cast<uint8_t>(2 * (t % 8)) : 0x80;
+        step.bytes[2 * lane + 1] = here ? static_cast<uint8_t>(2 * (t % 8) + 1) : 0x80;
+        used = used || here;
+      }
+      if (used) plan.steps[count++] = step;
+    }
+  }
+  plan.first[8] = static_cast<uint8_t>(count);
+  return plan;
+}();
+
+using Column = hn::Vec<hn::Full128<uint8_t>>;  // eight 16-bit values of one column
+
+HWY_INLINE void StoreZigZag(const Column columns[8], int16_t* out) {
+  const hn::Full128<int16_t> d16;
+  const hn::Full128<uint8_t> d8;
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    auto chunk = hn::Zero(d8);
+#pragma GCC unroll 8
+    for (int s = kZigZagPlan.first[k]; s < kZigZagPlan.first[k + 1]; ++s) {
+      const ZigZagStep& step = kZigZagPlan.steps[s];
+      chunk = hn::Or(chunk, hn::TableLookupBytesOr0(columns[step.column], hn::LoadU(d8, step.bytes)));
+    }
+    hn::StoreU(hn::BitCast(d16, chunk), d16, out + 8 * k);
+  }
+}
+
 void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divisors,
                     int16_t* out) {
   const DF df;
@@ -213,6 +264,9 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
   const size_t half = kLanes / 2;
   const hn::Rebind<int16_t, decltype(dd)> d16;
   alignas(64) int16_t quantised[64];
+  const hn::Full128<int16_t> d16x8;
+  const hn::Full128<uint8_t> d8x16;
+  Column columns[8];
   for (size_t blk = 0; blk < blocks; ++blk, out += 64) {
     VF v[8][kPerLine];
     for (int r = 0; r < 8; ++r) {
@@ -234,13 +288,14 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
         // Exact products of two singles, rounded to nearest even.
         const auto lo = hn::Round(hn::Mul(w.lo, hn::Load(dd, divisors_t + at)));
         const auto hi = hn::Round(hn::Mul(w.hi, hn::Load(dd, divisors_t + at + half)));
-        hn::Store(hn::DemoteTo(d16, hn::DemoteTo(di, lo)), d16, quantised + at);
-        hn::Store(hn::DemoteTo(d16, hn::DemoteTo(di, hi)), d16, quantised + at + half);
+        const auto q_lo = hn::DemoteTo(d16, hn::DemoteTo(di, lo));
+        const auto q_hi = hn::DemoteTo(d16, hn::DemoteTo(di, hi));
+        hn::Store(q_lo, d16, quantised + at);
+        hn::Store(q_hi, d16, quantised + at + half);
       }
     }
-    // Into zig-zag order; unrolled, every position is a constant.
-#pragma GCC unroll 64
-    for (int n = 0; n < 64; ++n) out[kTransposedPosition[n]] = quantised[n];
+    for (int c = 0; c < 8; ++c) columns[c] = hn::BitCast(d8x16, hn::Load(d16x8, quantised + 8 * c));
+    StoreZigZag(columns, out);
   }
 }
 
