@@ -31,6 +31,7 @@ class Canvas {
     const size_t bytes = bits_per_pixel / 8;
     const size_t stride = (bytes * p.width + 3) & ~size_t{3};
     auto* rows = static_cast<uint8_t*>(bits);
+    bits_ = rows;
     for (int32_t y = 0; y < p.height; ++y) {
       for (int32_t x = 0; x < p.width; ++x) {
         uint8_t* out = rows + (p.height - 1 - y) * stride + bytes * x;
@@ -46,8 +47,10 @@ class Canvas {
     gdi::DeleteDC(dc_);
   }
   gdi::HDC dc() const { return dc_; }
+  uint8_t* bits() const { return bits_; }
 
  private:
+  uint8_t* bits_ = nullptr;
   gdi::HDC dc_ = 0;
   gdi::HBITMAP bitmap_ = 0;
   gdi::HGDIOBJ previous_ = 0;
@@ -126,18 +129,12 @@ ByteArray ThroughWholeSurface(const Canvas& canvas, const int f[6], int32_t widt
   s.width = width;
   s.height = height;
   CaptureSurface surface = CaptureSurfaceSize(width, height);
-  const gdi::HDC mem = gdi::CreateCompatibleDC(0);
-  gdi::BITMAPINFO256 info{};
-  info.bmiHeader.biSize = 40;
-  info.bmiHeader.biWidth = surface.width8;
-  info.bmiHeader.biHeight = surface.height8;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  const gdi::HBITMAP bitmap = gdi::CreateDIBSection(mem, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
-  const gdi::HGDIOBJ previous = gdi::SelectObject(mem, bitmap);
+  // A zeroed 24-bit canvas of the surface's size is the surface.
+  const Canvas whole(Picture{surface.width8, surface.height8,
+                             std::vector<uint8_t>(3 * size_t(surface.width8) * surface.height8)});
+  const gdi::HDC mem = whole.dc();
   gdi::SetStretchBltMode(mem, gdi::HALFTONE);
-  surface.bits = static_cast<uint8_t*>(bits);
+  surface.bits = whole.bits();
   auto capture = [&](const PlaneGeometry& p) {
     const int32_t y0 = surface.height8 - p.padded_height;
     gdi::StretchBlt(mem, 0, y0, p.width, p.height, canvas.dc(), left, top, width, height, gdi::SRCCOPY);
@@ -147,9 +144,6 @@ ByteArray ThroughWholeSurface(const Canvas& canvas, const int f[6], int32_t widt
     }
   };
   SamplePlanes(s.set, s.quant, width, height, surface, capture, SelectedKernels());
-  gdi::SelectObject(mem, previous);
-  gdi::DeleteObject(bitmap);
-  gdi::DeleteDC(mem);
   return encoder.SaveBinary();
 }
 
