@@ -1,5 +1,6 @@
 // SampleHDC: captures the source rectangle through the drawing layer into a 24-bit
-// surface, one capture per distinct padded plane size, and samples the planes from it.
+// surface, one capture per distinct padded plane size, and samples the planes from it;
+// strip by strip into a small surface when the rectangle lies inside the source bitmap.
 #include <algorithm>
 
 #include "jpeg/cjpeg.h"
