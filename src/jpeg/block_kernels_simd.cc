@@ -103,7 +103,11 @@ HWY_INLINE Wide Promote(VF v) {
   const DF df;
   const hn::Half<DF> dh;
   const hn::Rebind<double, decltype(dh)> dd;
-  return {hn::PromoteTo(dd, hn::LowerHalf(dh, v)), hn::PromoteTo(dd, hn::UpperHalf(dh, v))};
+  // Through memory: the conversions then read their halves straight from it, which is
+  // cheaper than extracting the upper half in a register.
+  alignas(32) float lanes[kLanes];
+  hn::Store(v, df, lanes);
+  return {hn::PromoteTo(dd, hn::Load(dh, lanes)), hn::PromoteTo(dd, hn::Load(dh, lanes + kLanes / 2))};
 }
 HWY_INLINE VF Demote(const Wide& w) {
   const DF df;
