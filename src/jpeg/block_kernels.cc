@@ -43,6 +43,37 @@ const ColourWeights kColourWeights[3] = {
     {0.5f, -0.41869f, -0.08131f, 0.0f},
 };
 
+namespace {
+
+struct WeightParts {
+  double high, low;  // in units of 2^-15 and 2^-27
+  bool exact;
+};
+WeightParts SplitWeight(float weight) {
+  const double units = std::ldexp(static_cast<double>(weight), 27);
+  const double high = std::trunc(units / 4096.0);
+  const double low = units - high * 4096.0;
+  return {high, low, units == std::trunc(units)};
+}
+
+}  // namespace
+
+SplitWeights SplitColourWeights(const ColourWeights& w) {
+  const WeightParts r = SplitWeight(w.r), g = SplitWeight(w.g), b = SplitWeight(w.b);
+  const double offset_units = std::ldexp(static_cast<double>(w.offset), 15);
+  // The largest magnitude any partial sum reaches, in units, with inputs up to 255.
+  const double high_bound =
+      255.0 * (std::fabs(r.high) + std::fabs(g.high) + std::fabs(b.high)) + std::fabs(offset_units);
+  const double low_bound = 255.0 * (std::fabs(r.low) + std::fabs(g.low) + std::fabs(b.low));
+  auto high = [](double units) { return static_cast<float>(std::ldexp(units, -15)); };
+  auto low = [](double units) { return static_cast<float>(std::ldexp(units, -27)); };
+  SplitWeights s{high(r.high), high(g.high), high(b.high), w.offset,
+                 low(r.low),   low(g.low),   low(b.low),   false};
+  s.exact = r.exact && g.exact && b.exact && offset_units == std::trunc(offset_units) &&
+            high_bound < 0x1p24 && low_bound < 0x1p24;
+  return s;
+}
+
 void TransformLine(float* d, size_t stride) {
   // Every statement stores a single-precision value. Single operations on two floats are
   // done in single precision, which gives the same bits as the double operation rounded

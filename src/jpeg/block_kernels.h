@@ -18,6 +18,18 @@ struct ColourWeights {
 // Y, Cb, Cr by component index.
 extern const ColourWeights kColourWeights[3];
 
+// The weights split for single-precision arithmetic: each weight is high + low, the high
+// parts (and the offset) multiples of 2^-15, the low parts multiples of 2^-27. With 8-bit
+// inputs every product and partial sum of either part is a multiple of its unit below 2^24
+// units, so exact in single precision, and high + low rounds the exact sum once, as the
+// double-precision definition does. `exact` is false for weights where this does not hold.
+struct SplitWeights {
+  float high_r, high_g, high_b, offset;
+  float low_r, low_g, low_b;
+  bool exact;
+};
+SplitWeights SplitColourWeights(const ColourWeights& w);
+
 // One pass of the factorised 8-point DCT on d[0], d[stride], ..., d[7*stride], in place.
 void TransformLine(float* d, size_t stride);
 // Columns first, then rows, on a block in natural (row-major) order.

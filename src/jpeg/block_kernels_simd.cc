@@ -33,46 +33,56 @@ void AcMasksImpl(const int16_t* plane, size_t blocks, uint64_t* masks) {
 
 #else
 
-// ---- Colour conversion: B,G,R bytes deinterleaved into planes, then per lane in double.
+// ---- Colour conversion: B,G,R bytes deinterleaved into planes, then per lane in single
+// precision on the split weights (see SplitColourWeights), which gives the scalar bits.
+
+HWY_INLINE void Deinterleave(const uint8_t* bgr, size_t n, uint8_t planes[3][64]) {
+  const hn::Full128<uint8_t> d8x16;
+  size_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    hn::Vec<decltype(d8x16)> b, g, r;
+    hn::LoadInterleaved3(d8x16, bgr + 3 * j, b, g, r);
+    hn::StoreU(b, d8x16, planes[0] + j);
+    hn::StoreU(g, d8x16, planes[1] + j);
+    hn::StoreU(r, d8x16, planes[2] + j);
+  }
+  for (; j < n; ++j) {
+    planes[0][j] = bgr[3 * j];
+    planes[1][j] = bgr[3 * j + 1];
+    planes[2][j] = bgr[3 * j + 2];
+  }
+}
 
 void ConvertRowImpl(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out) {
-  const hn::Full128<uint8_t> d8x16;
-  const hn::ScalableTag<double> dd;
-  const hn::Rebind<int32_t, decltype(dd)> di;
-  const hn::Rebind<uint8_t, decltype(dd)> d8;
-  const hn::Rebind<float, decltype(dd)> df;
-  const size_t lanes = hn::Lanes(dd);
-  const auto wr = hn::Set(dd, w.r), wg = hn::Set(dd, w.g), wb = hn::Set(dd, w.b);
-  const auto offset = hn::Set(dd, w.offset);
+  const SplitWeights s = SplitColourWeights(w);
+  if (!s.exact) {
+    ScalarKernels().convert_row(bgr, count, w, out);
+    return;
+  }
+  const hn::ScalableTag<float> df;
+  const hn::Rebind<int32_t, decltype(df)> di;
+  const hn::Rebind<uint8_t, decltype(df)> d8;
+  const size_t lanes = hn::Lanes(df);
+  const auto hr = hn::Set(df, s.high_r), hg = hn::Set(df, s.high_g), hb = hn::Set(df, s.high_b);
+  const auto lr = hn::Set(df, s.low_r), lg = hn::Set(df, s.low_g), lb = hn::Set(df, s.low_b);
+  const auto offset = hn::Set(df, s.offset);
   constexpr size_t kChunk = 64;
   alignas(64) uint8_t planes[3][kChunk];
   for (size_t x0 = 0; x0 < count; x0 += kChunk) {
     const size_t n = std::min(kChunk, count - x0);
     const uint8_t* in = bgr + 3 * x0;
-    size_t j = 0;
-    for (; j + 16 <= n; j += 16) {
-      hn::Vec<decltype(d8x16)> b, g, r;
-      hn::LoadInterleaved3(d8x16, in + 3 * j, b, g, r);
-      hn::StoreU(b, d8x16, planes[0] + j);
-      hn::StoreU(g, d8x16, planes[1] + j);
-      hn::StoreU(r, d8x16, planes[2] + j);
-    }
-    for (; j < n; ++j) {
-      planes[0][j] = in[3 * j];
-      planes[1][j] = in[3 * j + 1];
-      planes[2][j] = in[3 * j + 2];
-    }
+    Deinterleave(in, n, planes);
     size_t k = 0;
     for (; k + lanes <= n; k += lanes) {
       auto widen = [&](const uint8_t* p) {
-        return hn::PromoteTo(dd, hn::PromoteTo(di, hn::LoadU(d8, p)));
+        return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, p)));
       };
-      // The same sum as the scalar code: R, G, B products in this order, then the offset.
-      auto sum = hn::Mul(wr, widen(planes[2] + k));
-      sum = hn::Add(sum, hn::Mul(wg, widen(planes[1] + k)));
-      sum = hn::Add(sum, hn::Mul(wb, widen(planes[0] + k)));
-      sum = hn::Add(sum, offset);
-      hn::StoreU(hn::DemoteTo(df, sum), df, out + x0 + k);
+      const auto r = widen(planes[2] + k), g = widen(planes[1] + k), b = widen(planes[0] + k);
+      // Both sums are exact; the last addition is the one rounding.
+      const auto high =
+          hn::Add(hn::Add(hn::Add(hn::Mul(hr, r), hn::Mul(hg, g)), hn::Mul(hb, b)), offset);
+      const auto low = hn::Add(hn::Add(hn::Mul(lr, r), hn::Mul(lg, g)), hn::Mul(lb, b));
+      hn::StoreU(hn::Add(high, low), df, out + x0 + k);
     }
     if (k < n) ScalarKernels().convert_row(in + 3 * k, n - k, w, out + x0 + k);
   }
@@ -93,7 +103,11 @@ HWY_INLINE Wide Promote(VF v) {
   const DF df;
   const hn::Half<DF> dh;
   const hn::Rebind<double, decltype(dh)> dd;
-  return {hn::PromoteTo(dd, hn::LowerHalf(dh, v)), hn::PromoteTo(dd, hn::UpperHalf(dh, v))};
+  // Through memory: the conversions then read their halves straight from it, which is
+  // cheaper than extracting the upper half in a register.
+  alignas(32) float lanes[kLanes];
+  hn::Store(v, df, lanes);
+  return {hn::PromoteTo(dd, hn::Load(dh, lanes)), hn::PromoteTo(dd, hn::Load(dh, lanes + kLanes / 2))};
 }
 HWY_INLINE VF Demote(const Wide& w) {
   const DF df;
@@ -191,6 +205,57 @@ constexpr std::array<int32_t, 64> kTransposedPosition = [] {
   return t;
 }();
 
+// Zig-zag reordering by byte shuffles: output chunk k (positions 8k to 8k + 7) is the OR
+// of shuffles of the transposed block's columns that hold any of its values.
+struct ZigZagStep {
+  uint8_t column;     // which 8-value column of the transposed block
+  uint8_t bytes[16];  // shuffle of that column into the chunk; 0x80 leaves a lane zero
+};
+struct ZigZagPlan {
+  std::array<ZigZagStep, 64> steps{};
+  std::array<uint8_t, 9> first{};  // steps of chunk k: first[k] to first[k + 1] - 1
+};
+constexpr ZigZagPlan kZigZagPlan = [] {
+  std::array<int32_t, 64> source{};  // transposed index of each zig-zag position
+  for (int32_t t = 0; t < 64; ++t) source[kTransposedPosition[t]] = t;
+  ZigZagPlan plan{};
+  int32_t count = 0;
+  for (int32_t k = 0; k < 8; ++k) {
+    plan.first[k] = static_cast<uint8_t>(count);
+    for (int32_t column = 0; column < 8; ++column) {
+      ZigZagStep step{static_cast<uint8_t>(column), {}};
+      bool used = false;
+      for (int32_t lane = 0; lane < 8; ++lane) {
+        const int32_t t = source[8 * k + lane];
+        const bool here = t / 8 == column;
+        step.bytes[2 * lane] = here ? static_cast<uint8_t>(2 * (t % 8)) : 0x80;
+        step.bytes[2 * lane + 1] = here ? static_cast<uint8_t>(2 * (t % 8) + 1) : 0x80;
+        used = used || here;
+      }
+      if (used) plan.steps[count++] = step;
+    }
+  }
+  plan.first[8] = static_cast<uint8_t>(count);
+  return plan;
+}();
+
+using Column = hn::Vec<hn::Full128<uint8_t>>;  // eight 16-bit values of one column
+
+HWY_INLINE void StoreZigZag(const Column columns[8], int16_t* out) {
+  const hn::Full128<int16_t> d16;
+  const hn::Full128<uint8_t> d8;
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    auto chunk = hn::Zero(d8);
+#pragma GCC unroll 8
+    for (int s = kZigZagPlan.first[k]; s < kZigZagPlan.first[k + 1]; ++s) {
+      const ZigZagStep& step = kZigZagPlan.steps[s];
+      chunk = hn::Or(chunk, hn::TableLookupBytesOr0(columns[step.column], hn::LoadU(d8, step.bytes)));
+    }
+    hn::StoreU(hn::BitCast(d16, chunk), d16, out + 8 * k);
+  }
+}
+
 void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divisors,
                     int16_t* out) {
   const DF df;
@@ -203,6 +268,9 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
   const size_t half = kLanes / 2;
   const hn::Rebind<int16_t, decltype(dd)> d16;
   alignas(64) int16_t quantised[64];
+  const hn::Full128<int16_t> d16x8;
+  const hn::Full128<uint8_t> d8x16;
+  Column columns[8];
   for (size_t blk = 0; blk < blocks; ++blk, out += 64) {
     VF v[8][kPerLine];
     for (int r = 0; r < 8; ++r) {
@@ -224,13 +292,14 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
         // Exact products of two singles, rounded to nearest even.
         const auto lo = hn::Round(hn::Mul(w.lo, hn::Load(dd, divisors_t + at)));
         const auto hi = hn::Round(hn::Mul(w.hi, hn::Load(dd, divisors_t + at + half)));
-        hn::Store(hn::DemoteTo(d16, hn::DemoteTo(di, lo)), d16, quantised + at);
-        hn::Store(hn::DemoteTo(d16, hn::DemoteTo(di, hi)), d16, quantised + at + half);
+        const auto q_lo = hn::DemoteTo(d16, hn::DemoteTo(di, lo));
+        const auto q_hi = hn::DemoteTo(d16, hn::DemoteTo(di, hi));
+        hn::Store(q_lo, d16, quantised + at);
+        hn::Store(q_hi, d16, quantised + at + half);
       }
     }
-    // Into zig-zag order; unrolled, every position is a constant.
-#pragma GCC unroll 64
-    for (int n = 0; n < 64; ++n) out[kTransposedPosition[n]] = quantised[n];
+    for (int c = 0; c < 8; ++c) columns[c] = hn::BitCast(d8x16, hn::Load(d16x8, quantised + 8 * c));
+    StoreZigZag(columns, out);
   }
 }
 

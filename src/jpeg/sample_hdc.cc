@@ -1,5 +1,8 @@
 // SampleHDC: captures the source rectangle through the drawing layer into a 24-bit
-// surface, one capture per distinct padded plane size, and samples the planes from it.
+// surface, one capture per distinct padded plane size, and samples the planes from it;
+// strip by strip into a small surface when the rectangle lies inside the source bitmap.
+#include <algorithm>
+
 #include "jpeg/cjpeg.h"
 #include "jpeg/encoder_state.h"
 #include "jpeg/sampling.h"
@@ -48,6 +51,22 @@ class SurfaceContext {
   gdi::HGDIOBJ previous_ = 0;
 };
 
+// Whether the source rectangle lies wholly inside the bitmap of the source context. Then
+// every captured pixel is drawn, and the planes can be captured strip by strip into a small
+// surface; otherwise undrawn pixels keep what the one surface held before (zeros, or an
+// earlier plane's pixels), and the whole-surface capture keeps exactly that.
+bool SourceCoversRectangle(gdi::HDC hdc, int32_t width, int32_t height, int32_t left, int32_t top) {
+  gdi::BITMAP bitmap{};
+  const gdi::HGDIOBJ object = gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP);
+  if (object == 0 || gdi::GetObjectA(object, sizeof bitmap, &bitmap) != sizeof bitmap) return false;
+  const int64_t bitmap_height = bitmap.bmHeight < 0 ? -int64_t{bitmap.bmHeight} : bitmap.bmHeight;
+  return left >= 0 && top >= 0 && int64_t{left} + width <= bitmap.bmWidth &&
+         int64_t{top} + height <= bitmap_height;
+}
+
+// Plane rows captured into a strip surface at each call.
+constexpr int32_t kStripRows = 32;
+
 }  // namespace
 
 int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t src_left,
@@ -62,27 +81,42 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
   SurfaceContext context;
   if (context.dc() == 0) return 1;
   CaptureSurface surface = CaptureSurfaceSize(width, height);
+  const bool strips = SourceCoversRectangle(hdc, width, height, src_left, src_top);
+  if (strips) surface.height8 = std::min(surface.height8, kStripRows);
   if (!context.Create(surface)) return 1;
   const gdi::HDC mem = context.dc();
-  const int32_t height8 = surface.height8;
 
-  auto capture = [&](const PlaneGeometry& p) {
-    const int32_t top = height8 - p.padded_height;
+  // Plane rows [first, first + rows) at device rows from `top` on (negative when the strip
+  // starts below the plane's first row): the copy or stretch, clipped to the surface, then
+  // the last column repeated into the padding, then the last (padded) row.
+  auto capture = [&](const PlaneGeometry& p, int32_t first, int32_t rows, int32_t top) {
     if (p.width == width && p.height == height) {
       gdi::BitBlt(mem, 0, top, p.width, p.height, hdc, src_left, src_top, gdi::SRCCOPY);
     } else {
       gdi::StretchBlt(mem, 0, top, p.width, p.height, hdc, src_left, src_top, width, height,
                       gdi::SRCCOPY);
     }
-    // The padding repeats the last column, then the last (padded) row.
+    const int32_t start = top + first;
+    const int32_t real_rows = std::min(rows, p.height - first);
     for (int32_t x = p.width; x < p.padded_width; ++x) {
-      gdi::BitBlt(mem, x, top, 1, p.height, mem, x - 1, top, gdi::SRCCOPY);
+      gdi::BitBlt(mem, x, start, 1, real_rows, mem, x - 1, start, gdi::SRCCOPY);
     }
-    for (int32_t y = top + p.height; y < height8; ++y) {
+    for (int32_t y = start + real_rows; y < start + rows; ++y) {
       gdi::BitBlt(mem, 0, y, p.padded_width, 1, mem, 0, y - 1, gdi::SRCCOPY);
     }
   };
-  SamplePlanes(s.set, s.quant, width, height, surface, capture, SelectedKernels());
+  if (strips) {
+    auto strip = [&](const PlaneGeometry& p, int32_t first, int32_t rows) {
+      capture(p, first, rows, -first);
+      return 0;
+    };
+    SamplePlanesInStrips(s.set, s.quant, width, height, surface, strip, SelectedKernels());
+  } else {
+    auto whole = [&](const PlaneGeometry& p) {
+      capture(p, 0, p.padded_height, surface.height8 - p.padded_height);
+    };
+    SamplePlanes(s.set, s.quant, width, height, surface, whole, SelectedKernels());
+  }
   return 0;
 }
 

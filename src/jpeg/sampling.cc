@@ -1,29 +1,35 @@
 #include "jpeg/sampling.h"
 
+#include <algorithm>
+
 #include "base/numeric.h"
+#include "jpeg/symbol_counts.h"
 
 namespace pictora::jpeg {
 namespace {
 
-// One plane from the surface's lowest padded_height rows, block row by block row.
-CoefficientPlane SamplePlane(const PlaneGeometry& plane, const CaptureSurface& surface,
-                                 const ColourWeights& weights, const float* divisors,
-                                 const BlockKernels& kernels) {
+// Block rows [first_row / 8, (first_row + rows) / 8) of a plane, whose row first_row lies
+// at device row `device_row` of the surface, with their summary for the Huffman passes
+// while each block row is still in cache.
+void SampleBlockRows(const PlaneGeometry& plane, const CaptureSurface& surface,
+                     int32_t device_row, int32_t first_row, int32_t rows,
+                     const ColourWeights& weights, const float* divisors,
+                     const BlockKernels& kernels, std::vector<float>& band, Component& component) {
   const auto width = static_cast<size_t>(plane.padded_width);
   const auto blocks = static_cast<size_t>(plane.blocks_across());
-  CoefficientPlane coefficients(static_cast<size_t>(plane.sample_count()));
-  std::vector<float> band(8 * width);
-  for (int32_t r = 0; r < plane.blocks_down(); ++r) {
+  for (int32_t r = first_row / 8; r < (first_row + rows) / 8; ++r) {
     for (int32_t y = 0; y < 8; ++y) {
-      // Plane row 8r + y is device row height8 - padded_height + 8r + y; rows are bottom-up.
-      const int32_t memory_row = plane.padded_height - 1 - (8 * r + y);
+      // Rows are bottom-up: device row d is memory row height8 - 1 - d.
+      const int32_t device = device_row + 8 * r + y - first_row;
+      const int32_t memory_row = surface.height8 - 1 - device;
       const uint8_t* pixels = surface.bits + static_cast<size_t>(memory_row) * surface.stride;
       kernels.convert_row(pixels, width, weights, band.data() + y * width);
     }
     kernels.encode_band(band.data(), width, blocks, divisors,
-                        coefficients.data() + static_cast<size_t>(r) * blocks * 64);
+                        component.coefficients.data() + static_cast<size_t>(r) * blocks * 64);
+    SummariseBlocks(component.coefficients.data(), static_cast<size_t>(r) * blocks, blocks,
+                    kernels, component.summary);
   }
-  return coefficients;
 }
 
 }  // namespace
@@ -37,24 +43,51 @@ CaptureSurface CaptureSurfaceSize(int32_t width, int32_t height) {
   return s;
 }
 
+void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant,
+                          int32_t width, int32_t height, const CaptureSurface& strip,
+                          const StripCaptureFn& capture, const BlockKernels& kernels) {
+  const auto count = static_cast<int32_t>(set.components.size());
+  for (int32_t i = 0; i < count; ++i) set.components[i].id = i + 1;
+  std::vector<float> band;
+  for (int32_t first = 0; first < count;) {
+    const PlaneGeometry plane =
+        PlaneGeometryOf(set.components[first], set.max_h, set.max_v, width, height);
+    // Planes of the same padded size share one capture, even when their own sizes differ.
+    int32_t last = first;
+    while (last + 1 < count) {
+      const PlaneGeometry next =
+          PlaneGeometryOf(set.components[last + 1], set.max_h, set.max_v, width, height);
+      if (next.padded_width != plane.padded_width || next.padded_height != plane.padded_height) break;
+      ++last;
+    }
+    for (int32_t j = first; j <= last; ++j) {
+      Component& c = set.components[j];
+      c.coefficients = CoefficientPlane(static_cast<size_t>(plane.sample_count()));
+      StartSummary(c.coefficients.size() / 64, c.summary);
+    }
+    band.resize(8 * static_cast<size_t>(plane.padded_width));
+    for (int32_t row = 0; row < plane.padded_height; row += strip.height8) {
+      const int32_t rows = std::min(strip.height8, plane.padded_height - row);
+      const int32_t device_row = capture(plane, row, rows);
+      for (int32_t j = first; j <= last; ++j) {
+        Component& c = set.components[j];
+        SampleBlockRows(plane, strip, device_row, row, rows, kColourWeights[j],
+                        quant[c.tq].divisors.data(), kernels, band, c);
+      }
+    }
+    first = last + 1;
+  }
+}
+
 void SamplePlanes(ComponentSet& set, const std::array<QuantTable, 4>& quant, int32_t width,
                   int32_t height, const CaptureSurface& surface, const CaptureFn& capture,
                   const BlockKernels& kernels) {
-  int32_t captured_width = 0;
-  int32_t captured_height = 0;
-  for (size_t i = 0; i < set.components.size(); ++i) {
-    Component& c = set.components[i];
-    c.id = static_cast<int32_t>(i) + 1;
-    const PlaneGeometry plane = PlaneGeometryOf(c, set.max_h, set.max_v, width, height);
-    // Planes of the same padded size share one capture, even when their own sizes differ.
-    if (plane.padded_width != captured_width || plane.padded_height != captured_height) {
-      capture(plane);
-      captured_width = plane.padded_width;
-      captured_height = plane.padded_height;
-    }
-    c.coefficients = SamplePlane(plane, surface, kColourWeights[i],
-                                 quant[c.tq].divisors.data(), kernels);
-  }
+  // The whole surface is one strip: each plane is captured once, into its lowest rows.
+  auto whole = [&](const PlaneGeometry& plane, int32_t, int32_t) {
+    capture(plane);
+    return surface.height8 - plane.padded_height;
+  };
+  SamplePlanesInStrips(set, quant, width, height, surface, whole, kernels);
 }
 
 }  // namespace pictora::jpeg

@@ -32,41 +32,62 @@ bool IsInterleaved(const std::vector<ScanGroup>& groups, int32_t j) {
 }
 
 // The AC symbols of one block: ZRLs before a non-zero value after more than 15 zeros,
-// run/size symbols, and an EOB after trailing zeros.
-void CountAcSymbols(const int16_t* block, uint64_t mask, SymbolCounts& counts) {
+// run/size symbols, and an EOB after trailing zeros. Consecutive symbols go to alternate
+// tables, so that repeats of one symbol do not wait for each other's increments.
+void CountAcSymbols(const int16_t* block, uint64_t mask, SymbolCounts (&counts)[2]) {
   int32_t previous = 0;
+  size_t table = 0;
   while (mask != 0) {
     const int32_t z = std::countr_zero(mask);
     int32_t run = z - previous - 1;
-    for (; run > 15; run -= 16) ++counts[kZeroRun];
-    ++counts[16 * run + Category(block[z])];
+    for (; run > 15; run -= 16) ++counts[1][kZeroRun];
+    ++counts[table][16 * run + Category(block[z])];
+    table ^= 1;
     previous = z;
     mask &= mask - 1;
   }
-  if (previous < 63) ++counts[kEndOfBlock];
+  if (previous < 63) ++counts[1][kEndOfBlock];
+}
+
+bool Matches(const PlaneSummary& summary, size_t blocks) {
+  return summary.dc.size() == blocks && summary.ac_masks.size() == blocks;
 }
 
 }  // namespace
 
-PlaneSummaries SummarisePlanes(const std::vector<Component>& components,
-                               const BlockKernels& kernels) {
+void StartSummary(size_t blocks, PlaneSummary& summary) {
+  summary.dc.resize(blocks);
+  summary.ac_masks.resize(blocks);
+  summary.ac_counts.fill(0);
+}
+
+void SummariseBlocks(const int16_t* plane, size_t first, size_t count, const BlockKernels& kernels,
+                     PlaneSummary& summary) {
   // Chunks of blocks small enough to stay in cache between the mask kernel and the counting.
   constexpr size_t kChunk = 256;
+  SymbolCounts counts[2] = {};
+  for (size_t start = first; start < first + count; start += kChunk) {
+    const size_t n = std::min(kChunk, first + count - start);
+    kernels.ac_masks(plane + 64 * start, n, summary.ac_masks.data() + start);
+    for (size_t b = start; b < start + n; ++b) {
+      summary.dc[b] = plane[64 * b];
+      CountAcSymbols(plane + 64 * b, summary.ac_masks[b], counts);
+    }
+  }
+  for (size_t s = 0; s < counts[0].size(); ++s) summary.ac_counts[s] += counts[0][s] + counts[1][s];
+}
+
+PlaneSummaries SummarisePlanes(const std::vector<Component>& components,
+                               const BlockKernels& kernels) {
   PlaneSummaries summaries(components.size());
   for (size_t j = 0; j < components.size(); ++j) {
-    const int16_t* plane = components[j].coefficients.data();
     const size_t blocks = components[j].coefficients.size() / 64;
-    PlaneSummary& s = summaries[j];
-    s.dc.resize(blocks);
-    s.ac_masks.resize(blocks);
-    for (size_t first = 0; first < blocks; first += kChunk) {
-      const size_t n = std::min(kChunk, blocks - first);
-      kernels.ac_masks(plane + 64 * first, n, s.ac_masks.data() + first);
-      for (size_t b = first; b < first + n; ++b) {
-        s.dc[b] = plane[64 * b];
-        CountAcSymbols(plane + 64 * b, s.ac_masks[b], s.ac_counts);
-      }
+    if (Matches(components[j].summary, blocks)) {
+      summaries[j] = components[j].summary;
+      continue;
     }
+    StartSummary(blocks, summaries[j]);
+    SummariseBlocks(components[j].coefficients.data(), 0, blocks, kernels, summaries[j]);
   }
   return summaries;
 }

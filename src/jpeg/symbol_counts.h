@@ -16,17 +16,15 @@ namespace pictora::jpeg {
 // The DC and AC table of a component: 0 for component 0, 1 for the others.
 inline int32_t TableOf(int32_t component_index) { return component_index == 0 ? 0 : 1; }
 
-// What one sweep over a plane learns for both passes: per block its DC value and a mask
-// with bit z set for each non-zero AC coefficient z (zig-zag order), and the AC symbols of
-// all its blocks. The DC values alone keep the interleaved walks cache-friendly.
-struct PlaneSummary {
-  std::vector<int16_t> dc;
-  std::vector<uint64_t> ac_masks;
-  SymbolCounts ac_counts{};
-};
 using PlaneSummaries = std::vector<PlaneSummary>;
+// The summary of every plane: the one sampling made, or a new one where it is missing.
 PlaneSummaries SummarisePlanes(const std::vector<Component>& components,
                                const BlockKernels& kernels);
+// Sizes a summary for a plane of `blocks` blocks, with no symbols counted yet.
+void StartSummary(size_t blocks, PlaneSummary& summary);
+// Adds blocks [first, first + count) of a plane to its started summary.
+void SummariseBlocks(const int16_t* plane, size_t first, size_t count, const BlockKernels& kernels,
+                     PlaneSummary& summary);
 
 // DC symbols of a plane coded alone, in plane order, from its blocks' DC values.
 void CountDcSymbolsSequential(const std::vector<int16_t>& dc, SymbolCounts& counts);

@@ -76,6 +76,32 @@ TEST(Kernels, VectorColourConversionMatchesScalar) {
   });
 }
 
+// The vectorised conversion computes in single precision on split weights; its exactness
+// argument is checked here on every 24-bit colour for each component.
+TEST(Kernels, VectorColourConversionMatchesScalarOnEveryColour) {
+  constexpr size_t kRow = 256 * 256;  // all G, B for one R
+  std::vector<uint8_t> bgr(3 * kRow);
+  std::vector<float> expected(kRow), got(kRow);
+  for (const ColourWeights& w : kColourWeights) EXPECT_TRUE(SplitColourWeights(w).exact);
+  ForEachVectorTarget([&](const char* name) {
+    const BlockKernels vector = VectorKernels();
+    size_t mismatches = 0;
+    for (int r = 0; r < 256; ++r) {
+      for (size_t i = 0; i < kRow; ++i) {
+        bgr[3 * i] = static_cast<uint8_t>(i);
+        bgr[3 * i + 1] = static_cast<uint8_t>(i >> 8);
+        bgr[3 * i + 2] = static_cast<uint8_t>(r);
+      }
+      for (const ColourWeights& w : kColourWeights) {
+        ScalarKernels().convert_row(bgr.data(), kRow, w, expected.data());
+        vector.convert_row(bgr.data(), kRow, w, got.data());
+        if (std::memcmp(expected.data(), got.data(), kRow * sizeof(float)) != 0) ++mismatches;
+      }
+    }
+    EXPECT_EQ(mismatches, 0u) << name;
+  });
+}
+
 TEST(Kernels, VectorNonZeroMasksMatchScalar) {
   const BlockKernels scalar = ScalarKernels();
   ForEachVectorTarget([&](const char* name) {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "encode_helper.h"
+#include "jpeg/encoder_state.h"
+#include "jpeg/sampling.h"
 #include "platform/gdi.h"
 
 namespace pictora::jpeg {
@@ -29,6 +31,7 @@ class Canvas {
     const size_t bytes = bits_per_pixel / 8;
     const size_t stride = (bytes * p.width + 3) & ~size_t{3};
     auto* rows = static_cast<uint8_t*>(bits);
+    bits_ = rows;
     for (int32_t y = 0; y < p.height; ++y) {
       for (int32_t x = 0; x < p.width; ++x) {
         uint8_t* out = rows + (p.height - 1 - y) * stride + bytes * x;
@@ -44,8 +47,10 @@ class Canvas {
     gdi::DeleteDC(dc_);
   }
   gdi::HDC dc() const { return dc_; }
+  uint8_t* bits() const { return bits_; }
 
  private:
+  uint8_t* bits_ = nullptr;
   gdi::HDC dc_ = 0;
   gdi::HBITMAP bitmap_ = 0;
   gdi::HGDIOBJ previous_ = 0;
@@ -111,6 +116,59 @@ TEST(SampleHDC, OddSizesAndOffsetsDecodeCleanly) {
   encoder.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
   ASSERT_EQ(encoder.SampleHDC(canvas.dc(), 17, 12, 5, 11), 0);
   EXPECT_EQ(encoder.SaveBinary(), ThroughCanvas(part, full));
+}
+
+// The capture as one whole surface through the drawing layer: every plane stretched into
+// the lowest rows of one zeroed surface, padded, and sampled from there.
+ByteArray ThroughWholeSurface(const Canvas& canvas, const int f[6], int32_t width, int32_t height,
+                              int32_t left, int32_t top) {
+  cJpeg encoder;
+  encoder.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+  EncoderState& s = cJpegInternals::Of(encoder);
+  s.sample_precision = 8;
+  s.width = width;
+  s.height = height;
+  CaptureSurface surface = CaptureSurfaceSize(width, height);
+  // A zeroed 24-bit canvas of the surface's size is the surface.
+  const Canvas whole(Picture{surface.width8, surface.height8,
+                             std::vector<uint8_t>(3 * size_t(surface.width8) * surface.height8)});
+  const gdi::HDC mem = whole.dc();
+  gdi::SetStretchBltMode(mem, gdi::HALFTONE);
+  surface.bits = whole.bits();
+  auto capture = [&](const PlaneGeometry& p) {
+    const int32_t y0 = surface.height8 - p.padded_height;
+    gdi::StretchBlt(mem, 0, y0, p.width, p.height, canvas.dc(), left, top, width, height, gdi::SRCCOPY);
+    for (int32_t x = p.width; x < p.padded_width; ++x) gdi::BitBlt(mem, x, y0, 1, p.height, mem, x - 1, y0, gdi::SRCCOPY);
+    for (int32_t y = y0 + p.height; y < surface.height8; ++y) {
+      gdi::BitBlt(mem, 0, y, p.padded_width, 1, mem, 0, y - 1, gdi::SRCCOPY);
+    }
+  };
+  SamplePlanes(s.set, s.quant, width, height, surface, capture, SelectedKernels());
+  return encoder.SaveBinary();
+}
+
+TEST(SampleHDC, StripsGiveTheWholeSurfaceStream) {
+  // Pictures taller than one strip, every kind of factor, rectangles inside the canvas
+  // (captured strip by strip) and reaching past its edges (captured whole).
+  const int factor_sets[][6] = {{2, 2, 1, 1, 1, 1}, {3, 3, 1, 1, 1, 1}, {4, 4, 1, 1, 1, 1},
+                                {1, 1, 1, 1, 1, 1}, {2, 1, 1, 2, 1, 1}, {1, 1, 0, 0, 0, 0},
+                                {4, 3, 2, 1, 3, 2}};
+  struct Rect {
+    int32_t left, top, width, height;
+  };
+  const Rect rects[] = {{0, 0, 90, 101}, {3, 5, 61, 77}, {0, 0, 17, 33}, {60, 80, 40, 40}, {-4, 2, 30, 50}};
+  const Picture p = testing::RandomPicture(90, 101, 4242);
+  Canvas canvas(p);
+  for (const auto& f : factor_sets) {
+    for (const Rect& r : rects) {
+      cJpeg encoder;
+      encoder.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+      ASSERT_EQ(encoder.SampleHDC(canvas.dc(), r.width, r.height, r.left, r.top), 0);
+      EXPECT_EQ(encoder.SaveBinary(), ThroughWholeSurface(canvas, f, r.width, r.height, r.left, r.top))
+          << f[0] << f[1] << f[2] << f[3] << f[4] << f[5] << " " << r.width << "x" << r.height << " at "
+          << r.left << "," << r.top;
+    }
+  }
 }
 
 TEST(SampleHDC, EmptyOrNegativeSizeBuildsNoPlane) {

@@ -83,6 +83,34 @@ TEST(DrawStretch, HalftoneEqualsTheDefinition) {
   }
 }
 
+// Exact 2:1 shrinks take a path of their own; they must still give the definition's
+// pixels, whole, clipped, from an odd source position, and on one axis only.
+TEST(DrawStretch, HalvingEqualsTheDefinition) {
+  struct Case {
+    int xs, ys, sw, sh, dx, dy, dw, dh;
+  };
+  const Case cases[] = {{0, 0, 48, 30, 0, 0, 24, 15}, {3, 1, 34, 22, 0, 0, 17, 11}, {0, 0, 2, 2, 0, 0, 1, 1},
+                        {1, 0, 40, 8, -3, -2, 20, 4}, {0, 0, 36, 30, 0, 0, 18, 30}, {0, 0, 36, 30, 0, 0, 36, 15},
+                        {5, 3, 42, 20, 4, 1, 21, 10}};
+  for (int bpp : {24, 32}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << bpp << ": " << c.sw << "x" << c.sh << " at " << c.xs << "," << c.ys
+                                        << " -> " << c.dw << "x" << c.dh << " at " << c.dx << "," << c.dy);
+      Canvas src(c.xs + c.sw, c.ys + c.sh, bpp), dst(24, 30, bpp);
+      src.Randomise(uint32_t(c.sw * 131 + bpp));
+      SetStretchBltMode(dst.dc, HALFTONE);
+      ASSERT_TRUE(StretchBlt(dst.dc, c.dx, c.dy, c.dw, c.dh, src.dc, c.xs, c.ys, c.sw, c.sh, SRCCOPY));
+      for (int y = std::max(0, c.dy); y < std::min(dst.height, c.dy + c.dh); ++y) {
+        for (int x = std::max(0, c.dx); x < std::min(dst.width, c.dx + c.dw); ++x) {
+          const auto want = ReferencePixel(src, c.xs, c.ys, c.sw, c.sh, c.dw, c.dh, x - c.dx, y - c.dy);
+          ASSERT_TRUE(want.has_value());
+          ASSERT_EQ(dst.Bgr(x, y), *want) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(DrawStretch, OneToOneIsAnExactCopy) {
   for (int bpp : {8, 24, 32}) {
     SCOPED_TRACE(bpp);
@@ -212,7 +240,7 @@ TEST(DrawStretch, VectorisedEqualsScalar) {
       EXPECT_EQ(a, b) << n << " x " << count;
     }
   }
-  for (Size s : {Size{301, 41, 100, 13}, Size{97, 50, 301, 77}, Size{1024, 8, 7, 8}}) {
+  for (Size s : {Size{301, 41, 100, 13}, Size{97, 50, 301, 77}, Size{1024, 8, 7, 8}, Size{602, 82, 301, 41}}) {
     std::vector<uint8_t> src(3 * s.sw * s.sh), one(3 * s.dw * s.dh), two(3 * s.dw * s.dh);
     for (auto& v : src) v = static_cast<uint8_t>(rng());
     auto from = draw::PixelView::Of(src.data(), s.sw, s.sh, 3 * s.sw, draw::PixelFormat::kBgr24);

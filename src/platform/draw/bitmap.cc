@@ -57,12 +57,11 @@ std::shared_ptr<Bitmap> Bitmap::MakeDeferred(int32_t width, int32_t height,
   return bitmap;
 }
 
-// calloc: zeroed memory straight from the system, without touching a large allocation.
+// Zeroed memory straight from the system, without touching a large allocation; a large
+// one lies on huge pages, so that drawing into it does not fault on every 4 KB.
 bool Bitmap::Allocate() {
-  void* memory = std::calloc(byte_size(), 1);
-  if (memory == nullptr) return false;
-  pixels_ = std::unique_ptr<uint8_t, void (*)(void*)>(static_cast<uint8_t*>(memory), std::free);
-  return true;
+  pixels_ = MakeZeroedBytes(byte_size());
+  return pixels_ != nullptr;
 }
 
 void Bitmap::DecodeOnce() {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/zeroed_memory.h"
 #include "platform/draw/objects.h"
 #include "platform/draw/pixel_format.h"
 #include "platform/gdi.h"
@@ -69,7 +70,7 @@ class Bitmap final : public Object {
   uint32_t stride_ = 0;
   uint32_t token_ = 0;
   std::vector<RGBQUAD> palette_;
-  std::unique_ptr<uint8_t, void (*)(void*)> pixels_{nullptr, nullptr};
+  ZeroedBytes pixels_;
   std::unique_ptr<DeferredPixels> deferred_;
   std::mutex decode_mutex_;
   std::atomic<bool> ready_{true};

@@ -204,6 +204,16 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
   if (tx0 >= tx1 || ty0 >= ty1) return;
   vectorised = vectorised && kVectorAllowed;
   const size_t channels = src.format == PixelFormat::kBgr24 ? 3 : 4;
+  if (IsHalving(wx, tx0, tx1) && IsHalving(wy, ty0, ty1)) {
+    auto halve = vectorised ? HalveRowVector : HalveRowScalar;
+    const size_t column = static_cast<size_t>(sx + wx.first_of(tx0)) * channels;
+    for (int32_t ty = ty0; ty < ty1; ++ty) {
+      const int32_t row = sy + wy.first_of(ty);
+      halve(src.Row(row) + column, src.Row(row + 1) + column, static_cast<size_t>(tx1 - tx0), channels,
+            dst.Row(dy + ty) + static_cast<size_t>(dx + tx0) * channels);
+    }
+    return;
+  }
   // The source columns the targets need; windows move monotonically in one direction.
   int32_t c0 = INT32_MAX, c1 = INT32_MIN;
   for (int32_t t : {tx0, tx1 - 1}) {

@@ -74,4 +74,12 @@ void GatherRowVector(const uint32_t* sums, const int32_t* index, const uint32_t*
                      size_t stride, size_t n, uint32_t* acc);
 size_t VectorLanes();
 
+// Halving: the HALFTONE weights of an exact 2:1 shrink are 1, 1 over consecutive source
+// pairs with total 2, so a target channel is (a + b + c + d + 2) / 4 of its 2 x 2 pixels.
+// True when targets [t0, t1) of the axis have such weights.
+bool IsHalving(const AxisWeights& axis, int32_t t0, int32_t t1);
+// `targets` pixels of `channels` bytes at out from the pixel pairs of rows a and b.
+void HalveRowScalar(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out);
+void HalveRowVector(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out);
+
 }  // namespace pictora::gdi::draw

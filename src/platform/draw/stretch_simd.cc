@@ -67,6 +67,49 @@ void GatherRowImpl(const uint32_t* sums, const int32_t* index, const uint32_t* w
   }
 }
 
+#if HWY_TARGET == HWY_SCALAR
+void HalveRowImpl(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out) {
+  HalveRowScalar(a, b, targets, channels, out);
+}
+#else
+// One channel of eight targets from 16 source pixels of two rows: the even and odd bytes
+// of each row, as 16-bit lanes, summed and rounded.
+template <class D8>
+HWY_INLINE hn::Vec<hn::Rebind<uint8_t, hn::Repartition<uint16_t, D8>>> HalveChannel(
+    D8 /* tag */, hn::Vec<D8> a, hn::Vec<D8> b) {
+  const hn::Repartition<uint16_t, D8> d16;
+  const auto low = hn::Set(d16, 0x00FF);
+  const auto wa = hn::BitCast(d16, a), wb = hn::BitCast(d16, b);
+  auto sum = hn::Add(hn::And(wa, low), hn::ShiftRight<8>(wa));
+  sum = hn::Add(sum, hn::Add(hn::And(wb, low), hn::ShiftRight<8>(wb)));
+  sum = hn::ShiftRight<2>(hn::Add(sum, hn::Set(d16, 2)));
+  // At most 255: the signed demotion takes it unchanged.
+  const hn::RebindToSigned<decltype(d16)> di16;
+  return hn::DemoteTo(hn::Rebind<uint8_t, decltype(d16)>(), hn::BitCast(di16, sum));
+}
+
+void HalveRowImpl(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out) {
+  const hn::Full128<uint8_t> d8;
+  const hn::Full64<uint8_t> d8h;
+  size_t t = 0;
+  for (; channels == 3 && t + 8 <= targets; t += 8) {
+    hn::Vec<decltype(d8)> a0, a1, a2, b0, b1, b2;
+    hn::LoadInterleaved3(d8, a + 3 * 2 * t, a0, a1, a2);
+    hn::LoadInterleaved3(d8, b + 3 * 2 * t, b0, b1, b2);
+    hn::StoreInterleaved3(HalveChannel(d8, a0, b0), HalveChannel(d8, a1, b1), HalveChannel(d8, a2, b2), d8h,
+                          out + 3 * t);
+  }
+  for (; channels == 4 && t + 8 <= targets; t += 8) {
+    hn::Vec<decltype(d8)> a0, a1, a2, a3, b0, b1, b2, b3;
+    hn::LoadInterleaved4(d8, a + 4 * 2 * t, a0, a1, a2, a3);
+    hn::LoadInterleaved4(d8, b + 4 * 2 * t, b0, b1, b2, b3);
+    hn::StoreInterleaved4(HalveChannel(d8, a0, b0), HalveChannel(d8, a1, b1), HalveChannel(d8, a2, b2),
+                          HalveChannel(d8, a3, b3), d8h, out + 4 * t);
+  }
+  HalveRowScalar(a + 2 * channels * t, b + 2 * channels * t, targets - t, channels, out + channels * t);
+}
+#endif
+
 size_t LanesImpl() { return hn::Lanes(hn::ScalableTag<uint32_t>()); }
 
 }  // namespace pictora::gdi::draw::HWY_NAMESPACE
@@ -83,6 +126,11 @@ void AccumulateRowsVector(const uint8_t* const* rows, const uint32_t* weights, s
   HWY_DYNAMIC_DISPATCH(AccumulateRowsImpl)(rows, weights, count, acc, n);
 }
 HWY_EXPORT(LanesImpl);
+HWY_EXPORT(HalveRowImpl);
+
+void HalveRowVector(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out) {
+  HWY_DYNAMIC_DISPATCH(HalveRowImpl)(a, b, targets, channels, out);
+}
 
 void GatherRowVector(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
                      size_t stride, size_t n, uint32_t* acc) {
