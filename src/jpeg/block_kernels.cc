@@ -1,9 +1,9 @@
 #include "jpeg/block_kernels.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
+#include "base/simd_policy.h"
 #include "jpeg/tables.h"
 
 namespace pictora::jpeg {
@@ -137,10 +137,6 @@ void AcMasksScalar(const int16_t* plane, size_t blocks, uint64_t* masks) {
 
 BlockKernels ScalarKernels() { return {ConvertRowScalar, EncodeBandScalar, AcMasksScalar}; }
 
-BlockKernels SelectedKernels() {
-  const char* forced = std::getenv("PICTORA_JPEG_SCALAR");
-  const bool scalar = forced != nullptr && forced[0] != '\0' && std::strcmp(forced, "0") != 0;
-  return scalar ? ScalarKernels() : VectorKernels();
-}
+BlockKernels SelectedKernels() { return ScalarKernelsForced() ? ScalarKernels() : VectorKernels(); }
 
 }  // namespace pictora::jpeg

@@ -59,8 +59,8 @@ struct BlockKernels {
 BlockKernels ScalarKernels();
 // The best vectorised kernels for this processor.
 BlockKernels VectorKernels();
-// The kernels sampling uses: the vectorised ones unless the environment variable
-// PICTORA_JPEG_SCALAR is set to a non-empty value other than "0".
+// The kernels sampling uses: the vectorised ones unless the scalar path is forced
+// (base/simd_policy.h).
 BlockKernels SelectedKernels();
 
 // For tests: runs `run` once with each vectorised target this processor supports forced.

@@ -120,16 +120,16 @@ TEST(Kernels, VectorNonZeroMasksMatchScalar) {
 }
 
 TEST(Kernels, ScalarCanBeForced) {
-  const char* was = std::getenv("PICTORA_JPEG_SCALAR");
+  const char* was = std::getenv("PICTORA_SCALAR");
   const std::string previous = was != nullptr ? was : "";
-  setenv("PICTORA_JPEG_SCALAR", "1", 1);
+  setenv("PICTORA_SCALAR", "1", 1);
   EXPECT_EQ(SelectedKernels().encode_band, ScalarKernels().encode_band);
-  setenv("PICTORA_JPEG_SCALAR", "0", 1);
+  setenv("PICTORA_SCALAR", "0", 1);
   EXPECT_EQ(SelectedKernels().encode_band, VectorKernels().encode_band);
   if (was != nullptr) {
-    setenv("PICTORA_JPEG_SCALAR", previous.c_str(), 1);
+    setenv("PICTORA_SCALAR", previous.c_str(), 1);
   } else {
-    unsetenv("PICTORA_JPEG_SCALAR");
+    unsetenv("PICTORA_SCALAR");
   }
 }
 

@@ -5,16 +5,10 @@
 #include <numeric>
 #include <optional>
 
+#include "base/simd_policy.h"
+
 namespace pictora::gdi::draw {
 namespace {
-
-// Built with PICTORA_FORCE_SCALAR, every kernel runs its scalar twin (to check that the
-// whole suite gives the same results without the vectorised paths).
-#ifdef PICTORA_FORCE_SCALAR
-constexpr bool kVectorAllowed = false;
-#else
-constexpr bool kVectorAllowed = true;
-#endif
 
 // Divides by the common factor of all weights and the total.
 void Reduce(AxisWeights* axis) {
@@ -202,7 +196,7 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
               const PixelView& dst, int32_t dx, int32_t dy, bool vectorised) {
   if (tx0 >= tx1 || ty0 >= ty1) return;
-  vectorised = vectorised && kVectorAllowed;
+  vectorised = vectorised && !ScalarKernelsForced();
   const size_t channels = src.format == PixelFormat::kBgr24 ? 3 : 4;
   if (IsHalving(wx, tx0, tx1) && IsHalving(wy, ty0, ty1)) {
     auto halve = vectorised ? HalveRowVector : HalveRowScalar;
