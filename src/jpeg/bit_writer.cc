@@ -20,13 +20,13 @@ void OutputBuffer::Grow(size_t n) {
 
 void BitWriter::Flush() {
   ReserveBlock();
-  const int32_t partial = pending_ % 8;
+  const int32_t partial = state_.pending % 8;
   if (partial != 0) Put((1u << (8 - partial)) - 1, 8 - partial);
-  while (pending_ > 0) {
-    pending_ -= 8;
-    PutStuffed(static_cast<uint8_t>(accumulator_ >> pending_));
+  while (state_.pending > 0) {
+    state_.pending -= 8;
+    state_.PutStuffed(static_cast<uint8_t>(state_.accumulator >> state_.pending));
   }
-  accumulator_ = 0;
+  state_.accumulator = 0;
   Sync();
 }
 

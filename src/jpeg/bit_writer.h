@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace pictora::jpeg {
@@ -44,6 +45,43 @@ class OutputBuffer {
   size_t position_ = 0;
 };
 
+// The running state of the bit writer: where bytes go and the bits not yet written. A
+// copy held in a local variable stays in registers while a block is coded; the writer's
+// own copy would be reloaded after every byte stored, as a byte store may alias it.
+struct BitCursor {
+  uint8_t* cursor = nullptr;
+  uint64_t accumulator = 0;
+  int32_t pending = 0;
+
+  // Appends the low `count` bits of value (count 0-27), most significant first.
+  void Put(uint32_t value, int32_t count) {
+    accumulator = (accumulator << count) | (value & ((uint64_t{1} << count) - 1));
+    pending += count;
+    if (pending >= 32) EmitWord();
+  }
+  void PutStuffed(uint8_t byte) {
+    *cursor++ = byte;
+    if (byte == 0xFF) *cursor++ = 0;
+  }
+
+ private:
+  static bool HasFFByte(uint32_t word) {
+    const uint32_t inverse = ~word;  // a 0xFF byte is a zero byte of the inverse
+    return ((inverse - 0x01010101u) & ~inverse & 0x80808080u) != 0;
+  }
+  void EmitWord() {
+    pending -= 32;
+    const uint32_t word = static_cast<uint32_t>(accumulator >> pending);
+    if (!HasFFByte(word)) {
+      const uint32_t big_endian = __builtin_bswap32(word);
+      std::memcpy(cursor, &big_endian, 4);
+      cursor += 4;
+      return;
+    }
+    for (int32_t shift = 24; shift >= 0; shift -= 8) PutStuffed(static_cast<uint8_t>(word >> shift));
+  }
+};
+
 class BitWriter {
  public:
   explicit BitWriter(OutputBuffer& out) : out_(out) {}
@@ -52,52 +90,29 @@ class BitWriter {
   static constexpr size_t kBlockBound = 512;
   void ReserveBlock() {
     Sync();
-    cursor_ = start_ = out_.Reserve(kBlockBound);
+    state_.cursor = start_ = out_.Reserve(kBlockBound);
   }
 
   // Appends the low `count` bits of value (count 0-27), most significant first. The caller
   // has called ReserveBlock before the codes of each block.
-  void Put(uint32_t value, int32_t count) {
-    accumulator_ = (accumulator_ << count) | (value & ((uint64_t{1} << count) - 1));
-    pending_ += count;
-    if (pending_ >= 32) EmitWord();
-  }
+  void Put(uint32_t value, int32_t count) { state_.Put(value, count); }
   // Pads the last partial byte with 1-bits and writes everything pending.
   void Flush();
 
+  // The state to code one block with, in a local copy, and its return afterwards.
+  BitCursor Borrow() const { return state_; }
+  void Return(const BitCursor& state) { state_ = state; }
+
  private:
-  static bool HasFFByte(uint32_t word) {
-    const uint32_t inverse = ~word;  // a 0xFF byte is a zero byte of the inverse
-    return ((inverse - 0x01010101u) & ~inverse & 0x80808080u) != 0;
-  }
-  void EmitWord() {
-    pending_ -= 32;
-    const uint32_t word = static_cast<uint32_t>(accumulator_ >> pending_);
-    if (!HasFFByte(word)) {
-      cursor_[0] = static_cast<uint8_t>(word >> 24);
-      cursor_[1] = static_cast<uint8_t>(word >> 16);
-      cursor_[2] = static_cast<uint8_t>(word >> 8);
-      cursor_[3] = static_cast<uint8_t>(word);
-      cursor_ += 4;
-      return;
-    }
-    for (int32_t shift = 24; shift >= 0; shift -= 8) PutStuffed(static_cast<uint8_t>(word >> shift));
-  }
-  void PutStuffed(uint8_t byte) {
-    *cursor_++ = byte;
-    if (byte == 0xFF) *cursor_++ = 0;
-  }
   // Moves the buffer's position to what has been written.
   void Sync() {
-    out_.Advance(static_cast<size_t>(cursor_ - start_));
-    start_ = cursor_;
+    out_.Advance(static_cast<size_t>(state_.cursor - start_));
+    start_ = state_.cursor;
   }
 
   OutputBuffer& out_;
-  uint8_t* cursor_ = nullptr;
   uint8_t* start_ = nullptr;
-  uint64_t accumulator_ = 0;
-  int32_t pending_ = 0;
+  BitCursor state_;
 };
 
 }  // namespace pictora::jpeg

@@ -7,12 +7,34 @@
 namespace pictora::jpeg {
 namespace {
 
-void PutSymbol(BitWriter& writer, const HuffmanTable& table, int32_t symbol, int32_t value,
+void PutSymbol(BitCursor& writer, const HuffmanTable& table, int32_t symbol, int32_t value,
                int32_t category) {
   // The code and the extra bits go in one call: at most 16 + 11 bits.
   const uint32_t code = static_cast<uint32_t>(table.code[symbol]);
   const uint32_t extra = ExtraBits(value) & ((1u << category) - 1);
   writer.Put((code << category) | extra, table.length[symbol] + category);
+}
+
+// CodeBlock on a local copy of the writer state.
+void CodeBlockBits(BitCursor& writer, const int16_t* block, uint64_t mask, int32_t& predictor,
+                   const HuffmanTable& dc, const HuffmanTable& ac) {
+  const int32_t diff = block[0] - predictor;
+  predictor = block[0];
+  const int32_t dc_category = Category(diff);
+  PutSymbol(writer, dc, dc_category, diff, dc_category);
+
+  int32_t previous = 0;
+  while (mask != 0) {
+    const int32_t z = std::countr_zero(mask);
+    int32_t run = z - previous - 1;
+    for (; run > 15; run -= 16) writer.Put(static_cast<uint32_t>(ac.code[0xF0]), ac.length[0xF0]);
+    const int32_t value = block[z];
+    const int32_t category = Category(value);
+    PutSymbol(writer, ac, 16 * run + category, value, category);
+    previous = z;
+    mask &= mask - 1;
+  }
+  if (previous < 63) writer.Put(static_cast<uint32_t>(ac.code[0]), ac.length[0]);
 }
 
 void WriteSingleScan(OutputBuffer& out, const std::vector<Component>& components,
@@ -60,23 +82,9 @@ void WriteInterleavedScan(OutputBuffer& out, const std::vector<Component>& compo
 
 void CodeBlock(BitWriter& writer, const int16_t* block, uint64_t mask, int32_t& predictor,
                const HuffmanTable& dc, const HuffmanTable& ac) {
-  const int32_t diff = block[0] - predictor;
-  predictor = block[0];
-  const int32_t dc_category = Category(diff);
-  PutSymbol(writer, dc, dc_category, diff, dc_category);
-
-  int32_t previous = 0;
-  while (mask != 0) {
-    const int32_t z = std::countr_zero(mask);
-    int32_t run = z - previous - 1;
-    for (; run > 15; run -= 16) writer.Put(static_cast<uint32_t>(ac.code[0xF0]), ac.length[0xF0]);
-    const int32_t value = block[z];
-    const int32_t category = Category(value);
-    PutSymbol(writer, ac, 16 * run + category, value, category);
-    previous = z;
-    mask &= mask - 1;
-  }
-  if (previous < 63) writer.Put(static_cast<uint32_t>(ac.code[0]), ac.length[0]);
+  BitCursor bits = writer.Borrow();
+  CodeBlockBits(bits, block, mask, predictor, dc, ac);
+  writer.Return(bits);
 }
 
 void WriteScans(OutputBuffer& out, const std::vector<Component>& components,
