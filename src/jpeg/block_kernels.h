@@ -57,6 +57,8 @@ struct BlockKernels {
 };
 
 BlockKernels ScalarKernels();
+// The vectorised colour conversion (colour_kernels_simd.cc), part of VectorKernels().
+void ConvertRowVector(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out);
 // The best vectorised kernels for this processor.
 BlockKernels VectorKernels();
 // The kernels sampling uses: the vectorised ones unless the scalar path is forced

@@ -1,4 +1,4 @@
-// Vectorised twins of the colour conversion, transform and quantiser, compiled for every
+// Vectorised twins of the transform, quantiser and mask kernels, compiled for every
 // Highway target and chosen at run time. They give the same bits as the scalar functions:
 // every statement of the transform is computed with the same operations in the same order
 // (the double-precision steps on promoted halves), the compiler may not fuse or reorder
@@ -20,9 +20,6 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_SCALAR
 
-void ConvertRowImpl(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out) {
-  ScalarKernels().convert_row(bgr, count, w, out);
-}
 void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divisors,
                     int16_t* out) {
   ScalarKernels().encode_band(band, stride, blocks, divisors, out);
@@ -32,61 +29,6 @@ void AcMasksImpl(const int16_t* plane, size_t blocks, uint64_t* masks) {
 }
 
 #else
-
-// ---- Colour conversion: B,G,R bytes deinterleaved into planes, then per lane in single
-// precision on the split weights (see SplitColourWeights), which gives the scalar bits.
-
-HWY_INLINE void Deinterleave(const uint8_t* bgr, size_t n, uint8_t planes[3][64]) {
-  const hn::Full128<uint8_t> d8x16;
-  size_t j = 0;
-  for (; j + 16 <= n; j += 16) {
-    hn::Vec<decltype(d8x16)> b, g, r;
-    hn::LoadInterleaved3(d8x16, bgr + 3 * j, b, g, r);
-    hn::StoreU(b, d8x16, planes[0] + j);
-    hn::StoreU(g, d8x16, planes[1] + j);
-    hn::StoreU(r, d8x16, planes[2] + j);
-  }
-  for (; j < n; ++j) {
-    planes[0][j] = bgr[3 * j];
-    planes[1][j] = bgr[3 * j + 1];
-    planes[2][j] = bgr[3 * j + 2];
-  }
-}
-
-void ConvertRowImpl(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out) {
-  const SplitWeights s = SplitColourWeights(w);
-  if (!s.exact) {
-    ScalarKernels().convert_row(bgr, count, w, out);
-    return;
-  }
-  const hn::ScalableTag<float> df;
-  const hn::Rebind<int32_t, decltype(df)> di;
-  const hn::Rebind<uint8_t, decltype(df)> d8;
-  const size_t lanes = hn::Lanes(df);
-  const auto hr = hn::Set(df, s.high_r), hg = hn::Set(df, s.high_g), hb = hn::Set(df, s.high_b);
-  const auto lr = hn::Set(df, s.low_r), lg = hn::Set(df, s.low_g), lb = hn::Set(df, s.low_b);
-  const auto offset = hn::Set(df, s.offset);
-  constexpr size_t kChunk = 64;
-  alignas(64) uint8_t planes[3][kChunk];
-  for (size_t x0 = 0; x0 < count; x0 += kChunk) {
-    const size_t n = std::min(kChunk, count - x0);
-    const uint8_t* in = bgr + 3 * x0;
-    Deinterleave(in, n, planes);
-    size_t k = 0;
-    for (; k + lanes <= n; k += lanes) {
-      auto widen = [&](const uint8_t* p) {
-        return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, p)));
-      };
-      const auto r = widen(planes[2] + k), g = widen(planes[1] + k), b = widen(planes[0] + k);
-      // Both sums are exact; the last addition is the one rounding.
-      const auto high =
-          hn::Add(hn::Add(hn::Add(hn::Mul(hr, r), hn::Mul(hg, g)), hn::Mul(hb, b)), offset);
-      const auto low = hn::Add(hn::Add(hn::Mul(lr, r), hn::Mul(lg, g)), hn::Mul(lb, b));
-      hn::StoreU(hn::Add(high, low), df, out + x0 + k);
-    }
-    if (k < n) ScalarKernels().convert_row(in + 3 * k, n - k, w, out + x0 + k);
-  }
-}
 
 // ---- Transform: the one-dimensional pass on eight vectors, lane by lane.
 
@@ -333,15 +275,11 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace pictora::jpeg {
 
-HWY_EXPORT(ConvertRowImpl);
 HWY_EXPORT(EncodeBandImpl);
 HWY_EXPORT(AcMasksImpl);
 
 namespace {
 
-void ConvertRowVector(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out) {
-  HWY_DYNAMIC_DISPATCH(ConvertRowImpl)(bgr, count, w, out);
-}
 void EncodeBandVector(float* band, size_t stride, size_t blocks, const float* divisors,
                       int16_t* out) {
   HWY_DYNAMIC_DISPATCH(EncodeBandImpl)(band, stride, blocks, divisors, out);
