@@ -68,10 +68,10 @@ void ConvertRowImpl(const uint8_t* bgr, size_t count, const ColourWeights& w, fl
         return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, p)));
       };
       const auto r = widen(planes[2] + k), g = widen(planes[1] + k), b = widen(planes[0] + k);
-      // Both sums are exact; the last addition is the one rounding.
-      const auto high =
-          hn::Add(hn::Add(hn::Add(hn::Mul(hr, r), hn::Mul(hg, g)), hn::Mul(hb, b)), offset);
-      const auto low = hn::Add(hn::Add(hn::Mul(lr, r), hn::Mul(lg, g)), hn::Mul(lb, b));
+      // Every product and partial sum of either part is exact, so a fused multiply-add gives
+      // the same bits as a product and a sum; the last addition is the one rounding.
+      const auto high = hn::MulAdd(hb, b, hn::MulAdd(hg, g, hn::MulAdd(hr, r, offset)));
+      const auto low = hn::MulAdd(lb, b, hn::MulAdd(lg, g, hn::Mul(lr, r)));
       hn::StoreU(hn::Add(high, low), df, out + x0 + k);
     }
     if (k < n) ScalarKernels().convert_row(in + 3 * k, n - k, w, out + x0 + k);
