@@ -101,8 +101,22 @@ BENCHMARK(BM_Encode_4x4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 }  // namespace pictora::jpeg
 
+// Our stream of the picture with the default factors, for the script to compare with.
+int WriteOurStream(const char* path) {
+  pictora::jpeg::Canvas canvas;
+  pictora::jpeg::cJpeg encoder;
+  encoder.SetQuality(75);
+  if (encoder.SampleHDC(canvas.dc(), pictora::jpeg::kWidth, pictora::jpeg::kHeight) != 0) return 1;
+  const pictora::ByteArray stream = encoder.SaveBinary();
+  FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return 1;
+  std::fwrite(stream.data(), 1, stream.size() - 2, f);  // without the two trailing zeros
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--jpeg=", 7) == 0) return WriteOurStream(argv[i] + 7);
     if (std::strncmp(argv[i], "--ppm=", 6) == 0) {
       FILE* f = std::fopen(argv[i] + 6, "wb");
       if (f == nullptr) return 1;

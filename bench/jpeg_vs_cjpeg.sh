@@ -13,6 +13,28 @@ trap 'rm -rf "$work"' EXIT
 runs=7
 
 "$bench" --ppm="$work/in.ppm"
+# Our quantisation tables, for a cjpeg run that differs from ours only in what the tables
+# cannot explain: its transform, its chroma reduction and its Huffman coding. Written in
+# natural order, as cjpeg's -qtables reads them, from the DQT segments of our stream.
+"$bench" --jpeg="$work/ours.jpg"
+/usr/bin/python3 - "$work/ours.jpg" > "$work/our_tables.txt" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+zigzag = [0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41,
+          34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30,
+          37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63]
+at = 2
+while at + 4 <= len(data) and data[at] == 0xFF and data[at + 1] != 0xDA:
+    length = int.from_bytes(data[at + 2:at + 4], "big")
+    if data[at + 1] == 0xDB:  # one 8-bit table per segment
+        natural = [0] * 64
+        for k, value in enumerate(data[at + 5:at + 69]):
+            natural[zigzag[k]] = value
+        for row in range(8):
+            print(" ".join(str(v) for v in natural[8 * row:8 * row + 8]))
+        print()
+    at += 2 + length
+PY
 
 # Best of $runs wall times of a command, in milliseconds.
 best_ms() {
@@ -35,6 +57,9 @@ for sampling in 2x2 1x1; do
   time[opt_$sampling]=$(best_ms cjpeg -quality 75 -optimize -dct float -sample "$sampling" \
     -outfile "$work/opt_$sampling.jpg" "$work/in.ppm")
   size[opt_$sampling]=$(stat -c %s "$work/opt_$sampling.jpg")
+  cjpeg -qtables "$work/our_tables.txt" -qslots 0,1,1 -optimize -dct float -sample "$sampling" \
+    -outfile "$work/same_$sampling.jpg" "$work/in.ppm"
+  size[same_$sampling]=$(stat -c %s "$work/same_$sampling.jpg")
 done
 # cjpeg's time includes reading the PPM file; subtract the time of reading it alone.
 read_ms=$(best_ms cat "$work/in.ppm")
@@ -60,13 +85,15 @@ for sampling in 2x2 1x1; do
   our_size=$(ours "$name" bytes)
   printf "%-34s %9s %11s\n" "cjpeg -q75 -sample $sampling" "${time[fixed_$sampling]}" "${size[fixed_$sampling]}"
   printf "%-34s %9s %11s\n" "cjpeg -q75 -optimize -dct float $sampling" "${time[opt_$sampling]}" "${size[opt_$sampling]}"
+  printf "%-34s %9s %11s\n" "cjpeg ... with our tables $sampling" "-" "${size[same_$sampling]}"
   printf "%-34s %9s %11s\n" "pictora $label" "$our_time" "$our_size"
   /usr/bin/python3 - "$our_time" "${time[fixed_$sampling]}" "${time[opt_$sampling]}" "$our_size" \
-    "${size[opt_$sampling]}" "$read_ms" <<'PY'
+    "${size[opt_$sampling]}" "$read_ms" "${size[same_$sampling]}" <<'PY'
 import sys
-ours, fixed, opt, our_size, opt_size, read = map(float, sys.argv[1:])
+ours, fixed, opt, our_size, opt_size, read, same_size = map(float, sys.argv[1:])
 print(f"  time ratio to cjpeg fixed tables: {ours / fixed:.2f}x "
       f"({ours / max(fixed - read, 1):.2f}x without its PPM read); to -optimize: {ours / opt:.2f}x")
-print(f"  size ratio to cjpeg -optimize -dct float: {our_size / opt_size:.4f}")
+print(f"  size ratio to cjpeg -optimize -dct float: {our_size / opt_size:.4f}; "
+      f"with our tables: {our_size / same_size:.4f}")
 PY
 done
