@@ -2,6 +2,8 @@
 // surface, one capture per distinct padded plane size, and samples the planes from it;
 // strip by strip into a small surface when the rectangle lies inside the source bitmap.
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 
 #include "jpeg/cjpeg.h"
 #include "jpeg/encoder_state.h"
@@ -67,6 +69,27 @@ bool SourceCoversRectangle(gdi::HDC hdc, int32_t width, int32_t height, int32_t 
 // Plane rows captured into a strip surface at each call.
 constexpr int32_t kStripRows = 32;
 
+// The source's own pixels as the strip of plane rows [first, first + rows), when copying
+// them would change nothing: a 24-bit source read at its own size, with no padding columns
+// or rows to repeat. Then the rows are sampled where they lie, without the copy.
+std::optional<StripView> SourceRowsAsStrip(const gdi::BitmapRows& source, const PlaneGeometry& p,
+                                           int32_t width, int32_t height, int32_t src_left,
+                                           int32_t src_top, int32_t first, int32_t rows) {
+  if (source.top == nullptr || source.bits_per_pixel != 24 || p.width != width ||
+      p.height != height || p.padded_width != p.width || first + rows > p.height) {
+    return std::nullopt;
+  }
+  // Sampling reads memory row height8 - 1 - d for device row d; with height8 1 and the
+  // stride negated that is source row d, counted from the rectangle's top row.
+  StripView view;
+  view.surface.bits = source.top + static_cast<ptrdiff_t>(src_top) * source.step + 3 * ptrdiff_t{src_left};
+  view.surface.width8 = p.padded_width;
+  view.surface.height8 = 1;
+  view.surface.stride = -static_cast<int32_t>(source.step);
+  view.device_row = first;
+  return view;
+}
+
 }  // namespace
 
 int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t src_left,
@@ -106,9 +129,14 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
     }
   };
   if (strips) {
+    gdi::BitmapRows source;
+    if (!gdi::GetBitmapRows(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), &source)) source = {};
     auto strip = [&](const PlaneGeometry& p, int32_t first, int32_t rows) {
+      if (auto direct = SourceRowsAsStrip(source, p, width, height, src_left, src_top, first, rows)) {
+        return *direct;
+      }
       capture(p, first, rows, -first);
-      return 0;
+      return StripView{surface, 0};
     };
     SamplePlanesInStrips(s.set, s.quant, width, height, surface, strip, SelectedKernels());
   } else {

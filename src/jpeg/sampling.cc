@@ -22,7 +22,7 @@ void SampleBlockRows(const PlaneGeometry& plane, const CaptureSurface& surface,
       // Rows are bottom-up: device row d is memory row height8 - 1 - d.
       const int32_t device = device_row + 8 * r + y - first_row;
       const int32_t memory_row = surface.height8 - 1 - device;
-      const uint8_t* pixels = surface.bits + static_cast<size_t>(memory_row) * surface.stride;
+      const uint8_t* pixels = surface.bits + static_cast<ptrdiff_t>(memory_row) * surface.stride;
       kernels.convert_row(pixels, width, weights, band.data() + y * width);
     }
     kernels.encode_band(band.data(), width, blocks, divisors,
@@ -68,10 +68,10 @@ void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& qu
     band.resize(8 * static_cast<size_t>(plane.padded_width));
     for (int32_t row = 0; row < plane.padded_height; row += strip.height8) {
       const int32_t rows = std::min(strip.height8, plane.padded_height - row);
-      const int32_t device_row = capture(plane, row, rows);
+      const StripView view = capture(plane, row, rows);
       for (int32_t j = first; j <= last; ++j) {
         Component& c = set.components[j];
-        SampleBlockRows(plane, strip, device_row, row, rows, kColourWeights[j],
+        SampleBlockRows(plane, view.surface, view.device_row, row, rows, kColourWeights[j],
                         quant[c.tq].divisors.data(), kernels, band, c);
       }
     }
@@ -85,7 +85,7 @@ void SamplePlanes(ComponentSet& set, const std::array<QuantTable, 4>& quant, int
   // The whole surface is one strip: each plane is captured once, into its lowest rows.
   auto whole = [&](const PlaneGeometry& plane, int32_t, int32_t) {
     capture(plane);
-    return surface.height8 - plane.padded_height;
+    return StripView{surface, surface.height8 - plane.padded_height};
   };
   SamplePlanesInStrips(set, quant, width, height, surface, whole, kernels);
 }

@@ -35,12 +35,18 @@ void SamplePlanes(ComponentSet& set, const std::array<QuantTable, 4>& quant, int
                   int32_t height, const CaptureSurface& surface, const CaptureFn& capture,
                   const BlockKernels& kernels);
 
-// Fills plane rows [first, first + rows) (whole blocks, padding included) into the surface
-// and returns the device row where plane row `first` lies; the rows after it follow.
+// Where plane rows [first, first + rows) can be read: the surface that holds them (the
+// strip they were captured into, or pixels that already hold them as they are) and the
+// device row of that surface where plane row `first` lies; the rows after it follow.
+// `stride` may be negative in such a view: memory row m lies at bits + m * stride.
+struct StripView {
+  CaptureSurface surface;
+  int32_t device_row = 0;
+};
 using StripCaptureFn =
-    std::function<int32_t(const PlaneGeometry& plane, int32_t first, int32_t rows)>;
-// The same planes from a surface of a few block rows (`strip.height8`, a multiple of 8),
-// captured strip by strip, so that the pixels are sampled while they are in cache.
+    std::function<StripView(const PlaneGeometry& plane, int32_t first, int32_t rows)>;
+// The same planes strip by strip from surfaces of a few block rows (at most
+// `strip.height8`, a multiple of 8), so that the pixels are sampled while they are in cache.
 void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant,
                           int32_t width, int32_t height, const CaptureSurface& strip,
                           const StripCaptureFn& capture, const BlockKernels& kernels);

@@ -11,6 +11,7 @@
 // 96 dots per inch. A new memory context holds a 1x1 monochrome bitmap.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -150,6 +151,17 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, uint32_t usage, void**
 // pixels first), or nullptr for an unknown handle. Scripts see PixelToken's value instead.
 void* BitmapBits(HBITMAP bitmap);
 uint32_t PixelToken(HBITMAP bitmap);
+// The rows of a bitmap's pixel memory for the project's own code (decoding deferred pixels
+// first): the top row's address and the signed step from a row to the one below it. False
+// for an unknown handle, a stock bitmap or pixels without memory.
+struct BitmapRows {
+  uint8_t* top = nullptr;
+  ptrdiff_t step = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t bits_per_pixel = 0;
+};
+bool GetBitmapRows(HBITMAP bitmap, BitmapRows* rows);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int32_t width, int32_t height);
 // Only resource 102 exists ("#102" or MAKEINTRESOURCE-style 102); cx/cy 0 take its own size.
 HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx,

@@ -17,12 +17,12 @@ using testing::Picture;
 // A memory context holding a DIB section with the picture (24 or 32 bits per pixel).
 class Canvas {
  public:
-  Canvas(const Picture& p, uint16_t bits_per_pixel = 24) {
+  Canvas(const Picture& p, uint16_t bits_per_pixel = 24, bool top_down = false) {
     dc_ = gdi::CreateCompatibleDC(0);
     gdi::BITMAPINFO256 info{};
     info.bmiHeader.biSize = 40;
     info.bmiHeader.biWidth = p.width;
-    info.bmiHeader.biHeight = p.height;
+    info.bmiHeader.biHeight = top_down ? -p.height : p.height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = bits_per_pixel;
     void* bits = nullptr;
@@ -34,7 +34,7 @@ class Canvas {
     bits_ = rows;
     for (int32_t y = 0; y < p.height; ++y) {
       for (int32_t x = 0; x < p.width; ++x) {
-        uint8_t* out = rows + (p.height - 1 - y) * stride + bytes * x;
+        uint8_t* out = rows + (top_down ? y : p.height - 1 - y) * stride + bytes * x;
         out[0] = p.at(x, y)[2];
         out[1] = p.at(x, y)[1];
         out[2] = p.at(x, y)[0];
@@ -156,17 +156,27 @@ TEST(SampleHDC, StripsGiveTheWholeSurfaceStream) {
   struct Rect {
     int32_t left, top, width, height;
   };
-  const Rect rects[] = {{0, 0, 90, 101}, {3, 5, 61, 77}, {0, 0, 17, 33}, {60, 80, 40, 40}, {-4, 2, 30, 50}};
+  // Widths of whole blocks inside the canvas read the canvas's own rows where no padding
+  // is needed; a top-down canvas must give the same stream as a bottom-up one.
+  const Rect rects[] = {{0, 0, 90, 101}, {3, 5, 61, 77}, {0, 0, 17, 33}, {60, 80, 40, 40},
+                        {-4, 2, 30, 50}, {0, 0, 88, 101}, {2, 3, 80, 96}};
   const Picture p = testing::RandomPicture(90, 101, 4242);
-  Canvas canvas(p);
+  Canvas bottom_up(p);
+  Canvas top_down(p, 24, true);
   for (const auto& f : factor_sets) {
     for (const Rect& r : rects) {
+      cJpeg from_top_down;
+      from_top_down.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+      ASSERT_EQ(from_top_down.SampleHDC(top_down.dc(), r.width, r.height, r.left, r.top), 0);
+      const Canvas& canvas = bottom_up;
       cJpeg encoder;
       encoder.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
       ASSERT_EQ(encoder.SampleHDC(canvas.dc(), r.width, r.height, r.left, r.top), 0);
-      EXPECT_EQ(encoder.SaveBinary(), ThroughWholeSurface(canvas, f, r.width, r.height, r.left, r.top))
+      const ByteArray expected = ThroughWholeSurface(canvas, f, r.width, r.height, r.left, r.top);
+      EXPECT_EQ(encoder.SaveBinary(), expected)
           << f[0] << f[1] << f[2] << f[3] << f[4] << f[5] << " " << r.width << "x" << r.height << " at "
           << r.left << "," << r.top;
+      EXPECT_EQ(from_top_down.SaveBinary(), expected) << "top-down " << r.width << "x" << r.height;
     }
   }
 }
