@@ -192,6 +192,21 @@ GatherTable MakeGatherTable(const AxisWeights& wx, int32_t tx0, int32_t tx1, int
 
 }  // namespace
 
+void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, int32_t tx1,
+                     int32_t ty0, int32_t ty1, const PixelView& dst, int32_t dx, int32_t dy,
+                     bool vectorised) {
+  if (tx0 >= tx1 || ty0 >= ty1) return;
+  vectorised = vectorised && !ScalarKernelsForced();
+  const size_t channels = src.format == PixelFormat::kBgr24 ? 3 : 4;
+  auto halve = vectorised ? HalveRowVector : HalveRowScalar;
+  const size_t column = static_cast<size_t>(sx + 2 * tx0) * channels;
+  for (int32_t ty = ty0; ty < ty1; ++ty) {
+    const int32_t row = sy + 2 * ty;
+    halve(src.Row(row) + column, src.Row(row + 1) + column, static_cast<size_t>(tx1 - tx0), channels,
+          dst.Row(dy + ty) + static_cast<size_t>(dx + tx0) * channels);
+  }
+}
+
 void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& wx,
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
               const PixelView& dst, int32_t dx, int32_t dy, bool vectorised) {
@@ -199,13 +214,8 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
   vectorised = vectorised && !ScalarKernelsForced();
   const size_t channels = src.format == PixelFormat::kBgr24 ? 3 : 4;
   if (IsHalving(wx, tx0, tx1) && IsHalving(wy, ty0, ty1)) {
-    auto halve = vectorised ? HalveRowVector : HalveRowScalar;
-    const size_t column = static_cast<size_t>(sx + wx.first_of(tx0)) * channels;
-    for (int32_t ty = ty0; ty < ty1; ++ty) {
-      const int32_t row = sy + wy.first_of(ty);
-      halve(src.Row(row) + column, src.Row(row + 1) + column, static_cast<size_t>(tx1 - tx0), channels,
-            dst.Row(dy + ty) + static_cast<size_t>(dx + tx0) * channels);
-    }
+    ResampleHalving(src, sx + wx.first_of(tx0) - 2 * tx0, sy + wy.first_of(ty0) - 2 * ty0, tx0, tx1,
+                    ty0, ty1, dst, dx, dy, vectorised);
     return;
   }
   // The source columns the targets need; windows move monotonically in one direction.

@@ -57,6 +57,13 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
               const PixelView& dst, int32_t dx, int32_t dy, bool vectorised = true);
 
+// The same for an exact 2:1 reduction both ways, where target (tx, ty) averages the four
+// source pixels from (sx + 2 tx, sy + 2 ty): what Resample does with the halving tables,
+// without them.
+void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, int32_t tx1,
+                     int32_t ty0, int32_t ty1, const PixelView& dst, int32_t dx, int32_t dy,
+                     bool vectorised = true);
+
 // acc[i] += weight * src[i] for i < n: the vertical pass, scalar and vectorised twins.
 void AccumulateRowScalar(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
 void AccumulateRowVector(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);

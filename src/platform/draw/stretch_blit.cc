@@ -57,6 +57,17 @@ void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelVie
   };
   AxisRequest rx = request(s.w, d.w, d.x, to.width, mirror_x, s.x, from.width);
   AxisRequest ry = request(s.h, d.h, d.y, to.height, mirror_y, s.y, from.height);
+  // An exact 2:1 HALFTONE reduction of a source rectangle inside its 24-bit bitmap into
+  // another 24-bit bitmap: every kept target averages its own 2 x 2 pixels, which is what
+  // the halving tables would say, so they are not built (a capture strip by strip asks for
+  // the same wide tables again and again).
+  if (halftone && !mirror_x && !mirror_y && !same_bitmap && int64_t{s.w} == 2 * int64_t{d.w} &&
+      int64_t{s.h} == 2 * int64_t{d.h} && s.x >= 0 && s.y >= 0 &&
+      int64_t{s.x} + s.w <= from.width && int64_t{s.y} + s.h <= from.height &&
+      from.format == PixelFormat::kBgr24 && to.format == PixelFormat::kBgr24) {
+    ResampleHalving(from, s.x, s.y, rx.begin, rx.end, ry.begin, ry.end, to, d.x, d.y);
+    return;
+  }
   AxisWeights wx = halftone ? HalftoneWeights(rx) : NearestWeights(rx);
   AxisWeights wy = halftone ? HalftoneWeights(ry) : NearestWeights(ry);
   int32_t tx0, tx1, ty0, ty1;
