@@ -1,5 +1,5 @@
 // What the counting and the writing of scans share: the category and extra bits of a
-// value, the non-zero coefficients of a block, and the order in which an interleaved scan
+// value, and the order in which an interleaved scan
 // visits blocks, including the dummy blocks that fill the MCUs the planes do not cover.
 #pragma once
 
@@ -32,16 +32,17 @@ struct FrameSize {
 };
 
 // Visits, in the order of an interleaved scan over components first..last, every block the
-// MCU grid holds: visit(j, offset) with the offset of the block's first coefficient in
-// component j's plane, or -1 for a dummy block.
+// MCU grid holds: visit(j, row, block) with the block row the block lies in and the
+// block's index in component j's plane (raster order), or block -1 for a dummy block.
+// Each block row of a plane is visited left to right, and rows in order.
 template <typename Visit>
 void ForEachInterleavedBlock(const std::vector<Component>& components,
                              const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                              int32_t first, int32_t last, Visit&& visit) {
   struct Cursor {
-    int64_t row_start[4];
+    int64_t next[4];  // the next block of each block row of the MCU row
     int64_t row_skip;
-    int64_t plane_size;
+    int64_t blocks;
     int32_t last_column_blocks;
   };
   Cursor cursors[3];
@@ -49,9 +50,9 @@ void ForEachInterleavedBlock(const std::vector<Component>& components,
     const Component& c = components[j];
     const int64_t across = planes[j].blocks_across();
     Cursor& cur = cursors[j - first];
-    for (int32_t t = 0; t < c.v; ++t) cur.row_start[t] = 64 * across * t;
-    cur.row_skip = 64 * across * (c.v - 1);
-    cur.plane_size = planes[j].sample_count();
+    for (int32_t t = 0; t < c.v; ++t) cur.next[t] = across * t;
+    cur.row_skip = across * (c.v - 1);
+    cur.blocks = across * planes[j].blocks_down();
     const int32_t rest = static_cast<int32_t>(across % c.h);
     cur.last_column_blocks = rest == 0 ? c.h : rest;
   }
@@ -64,12 +65,13 @@ void ForEachInterleavedBlock(const std::vector<Component>& components,
         const Component& c = components[j];
         Cursor& cur = cursors[j - first];
         for (int32_t t = 0; t < c.v; ++t) {
+          const int32_t row = mcu_row * c.v + t;
           for (int32_t k = 1; k <= c.h; ++k) {
-            if ((last_column && k > cur.last_column_blocks) || cur.row_start[t] >= cur.plane_size) {
-              visit(j, int64_t{-1});
+            if ((last_column && k > cur.last_column_blocks) || cur.next[t] >= cur.blocks) {
+              visit(j, row, int64_t{-1});
             } else {
-              visit(j, cur.row_start[t]);
-              cur.row_start[t] += 64;
+              visit(j, row, cur.next[t]);
+              ++cur.next[t];
             }
           }
         }
@@ -77,7 +79,7 @@ void ForEachInterleavedBlock(const std::vector<Component>& components,
     }
     for (int32_t j = first; j <= last; ++j) {
       Cursor& cur = cursors[j - first];
-      for (int32_t t = 0; t < components[j].v; ++t) cur.row_start[t] += cur.row_skip;
+      for (int32_t t = 0; t < components[j].v; ++t) cur.next[t] += cur.row_skip;
     }
   }
 }

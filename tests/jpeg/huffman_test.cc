@@ -3,6 +3,8 @@
 
 #include "encode_helper.h"
 #include "jpeg/bit_writer.h"
+#include "jpeg/block_kernels.h"
+#include "jpeg/coded_plane.h"
 #include "jpeg/huffman_table.h"
 #include "jpeg/scan_writer.h"
 
@@ -113,6 +115,16 @@ TEST(BitWriter, StuffsAndPadsWithOnes) {
             (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x9A, 0xFF, 0x00, 0xFF, 0x00, 0xF0, 0xFF, 0x00}));
 }
 
+// One block through the coded plane and CodeBlock, as a save codes it.
+std::vector<uint8_t> CodedRawBlock(const int16_t (&block)[64], int32_t& predictor,
+                                   const HuffmanTable& dc, const HuffmanTable& ac) {
+  CodedPlane plane;
+  plane.Start(1, 1);
+  plane.AppendRow(block, ScalarKernels().ac_masks);
+  const CodingTable table = MakeCodingTable(dc, ac);
+  return Written([&](BitWriter& w) { CodeBlock(w, plane.dc()[0], plane.RowTokens(0), predictor, table); });
+}
+
 TEST(CodeBlock, DcDifferencesRunsAndEndOfBlock) {
   // A DC table where category s has the 4-bit code s, an AC table with 8-bit codes equal
   // to the symbol: the output shows exactly what was coded.
@@ -128,7 +140,7 @@ TEST(CodeBlock, DcDifferencesRunsAndEndOfBlock) {
   block[0] = 7;
   int32_t predictor = 10;  // difference -3: category 2 (0010), extra bits 00
   block[18] = 1;           // 17 zeros: ZRL, then 0x11 and the extra bit 1, then EOB
-  auto bytes = Written([&](BitWriter& w) { CodeBlock(w, block, uint64_t{1} << 18, predictor, dc, ac); });
+  auto bytes = CodedRawBlock(block, predictor, dc, ac);
   // 0010 00 | 11110000 | 00010001 1 | 00000000 | one padding bit
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0b00100011, 0b11000000, 0b01000110, 0b00000001}));
   EXPECT_EQ(predictor, 7);
@@ -137,10 +149,18 @@ TEST(CodeBlock, DcDifferencesRunsAndEndOfBlock) {
   five[0] = 5;
   five[63] = -1;  // the last coefficient non-zero: no EOB
   predictor = 0;
-  bytes = Written([&](BitWriter& w) { CodeBlock(w, five, uint64_t{1} << 63, predictor, dc, ac); });
+  bytes = CodedRawBlock(five, predictor, dc, ac);
   // 0011 101 | 11110000 x3 | 11100001 (run 14, size 1) | extra bit 0: whole bytes
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0b00111011, 0b11100001, 0b11100001, 0b11100001,
                                          0b11000010}));
+
+  int16_t wide[64] = {};
+  wide[0] = 5;
+  wide[1] = -300;  // category 9: extra bits 011010011 go on past the token's own byte
+  predictor = 5;
+  bytes = CodedRawBlock(wide, predictor, dc, ac);
+  // 0000 | 00001001 011010011 | 00000000 | padding 111
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0b00000000, 0b10010110, 0b10011000, 0b00000111}));
 }
 
 }  // namespace
