@@ -12,9 +12,11 @@
 namespace pictora::jpeg {
 
 // The number of significant bits of |v| (0 for 0).
+// As the highest set bit of 2|v| + 1, which is never 0: the count of leading zeros needs no
+// branch for 0 then, and 0 is a common DC difference.
 inline int32_t Category(int32_t v) {
   const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
-  return 32 - std::countl_zero(magnitude);
+  return 31 - std::countl_zero(2 * magnitude + 1);
 }
 // The bits sent after a symbol of category s: v itself when positive, v - 1 when negative
 // (the caller keeps the low s bits).
@@ -32,54 +34,51 @@ struct FrameSize {
 };
 
 // Visits, in the order of an interleaved scan over components first..last, every block the
-// MCU grid holds: visit(j, row, block) with the block row the block lies in and the
-// block's index in component j's plane (raster order), or block -1 for a dummy block.
-// Each block row of a plane is visited left to right, and rows in order.
-template <typename Visit>
+// MCU grid holds. At the start of each MCU row, start_row(j, t, row) for block row t of
+// the MCU row of component j: the plane's block row `row`, or -1 when the MCU row reaches
+// below the plane there. Then visit(j, t, real) for each block in scan order: a real
+// block is the next one of that block row (rows are visited left to right), a dummy
+// block (real false) one the grid has and the plane does not.
+template <typename StartRow, typename Visit>
 void ForEachInterleavedBlock(const std::vector<Component>& components,
                              const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
-                             int32_t first, int32_t last, Visit&& visit) {
-  struct Cursor {
-    int64_t next[4];  // the next block of each block row of the MCU row
-    int64_t row_skip;
-    int64_t blocks;
-    int32_t last_column_blocks;
+                             int32_t first, int32_t last, StartRow&& start_row, Visit&& visit) {
+  struct Layout {
+    int32_t h;
+    int32_t v;
+    int32_t blocks_down;
+    int32_t last_column_blocks;  // real blocks across the last MCU column
   };
-  Cursor cursors[3];
+  Layout layouts[3];
   for (int32_t j = first; j <= last; ++j) {
     const Component& c = components[j];
-    const int64_t across = planes[j].blocks_across();
-    Cursor& cur = cursors[j - first];
-    for (int32_t t = 0; t < c.v; ++t) cur.next[t] = across * t;
-    cur.row_skip = across * (c.v - 1);
-    cur.blocks = across * planes[j].blocks_down();
-    const int32_t rest = static_cast<int32_t>(across % c.h);
-    cur.last_column_blocks = rest == 0 ? c.h : rest;
+    const int32_t rest = planes[j].blocks_across() % c.h;
+    layouts[j - first] = {c.h, c.v, planes[j].blocks_down(), rest == 0 ? c.h : rest};
   }
   const int32_t across = frame.mcus_across();
   const int32_t down = frame.mcus_down();
   for (int32_t mcu_row = 0; mcu_row < down; ++mcu_row) {
+    // Real blocks per MCU in each block row of each component: h, or 0 below the plane.
+    int32_t real_blocks[3][4];
+    for (int32_t j = first; j <= last; ++j) {
+      const Layout& l = layouts[j - first];
+      for (int32_t t = 0; t < l.v; ++t) {
+        const int32_t row = mcu_row * l.v + t;
+        const bool inside = row < l.blocks_down;
+        real_blocks[j - first][t] = inside ? l.h : 0;
+        start_row(j, t, inside ? row : -1);
+      }
+    }
     for (int32_t mcu_column = 0; mcu_column < across; ++mcu_column) {
       const bool last_column = mcu_column == across - 1;
       for (int32_t j = first; j <= last; ++j) {
-        const Component& c = components[j];
-        Cursor& cur = cursors[j - first];
-        for (int32_t t = 0; t < c.v; ++t) {
-          const int32_t row = mcu_row * c.v + t;
-          for (int32_t k = 1; k <= c.h; ++k) {
-            if ((last_column && k > cur.last_column_blocks) || cur.next[t] >= cur.blocks) {
-              visit(j, row, int64_t{-1});
-            } else {
-              visit(j, row, cur.next[t]);
-              ++cur.next[t];
-            }
-          }
+        const Layout& l = layouts[j - first];
+        for (int32_t t = 0; t < l.v; ++t) {
+          int32_t real = real_blocks[j - first][t];
+          if (last_column && real > 0) real = l.last_column_blocks;
+          for (int32_t k = 0; k < l.h; ++k) visit(j, t, k < real);
         }
       }
-    }
-    for (int32_t j = first; j <= last; ++j) {
-      Cursor& cur = cursors[j - first];
-      for (int32_t t = 0; t < components[j].v; ++t) cur.next[t] += cur.row_skip;
     }
   }
 }

@@ -15,8 +15,9 @@ CodeEntry EntryOf(const HuffmanTable& table, int32_t symbol, int32_t category) {
   return {code << category, length + category};
 }
 
-// CodeBlock on a local copy of the writer state, which has room for the block.
-inline const uint16_t* CodeBlockBits(BitCursor& bits, int32_t diff, const uint16_t* tokens,
+// CodeBlock on a local copy of the writer state, which has room for the block. Inlined
+// into the scan loops, so that the state stays in registers.
+[[gnu::always_inline]] inline const uint16_t* CodeBlockBits(BitCursor& bits, int32_t diff, const uint16_t* tokens,
                                      const CodingTable& table) {
   const int32_t category = Category(diff);
   const CodeEntry& dc = table.dc[static_cast<size_t>(category)];
@@ -55,30 +56,33 @@ void WriteInterleavedScan(OutputBuffer& out, const std::vector<Component>& compo
   BitWriter writer(out);
   BitCursor bits = writer.Borrow();
   int32_t predictors[3] = {0, 0, 0};
-  // Where each block row of the current MCU row goes on: an MCU row takes up to four
-  // consecutive block rows of a plane, so row & 3 tells them apart.
+  // The next block of each block row of the current MCU row: its DC value and tokens.
   struct RowCursor {
-    int32_t row = -1;
+    const int16_t* dc = nullptr;
     const uint16_t* tokens = nullptr;
   };
   RowCursor cursors[3][4];
   ForEachInterleavedBlock(
       components, planes, frame, group.first, group.last,
-      [&](int32_t j, int32_t row, int64_t block) {
+      [&](int32_t j, int32_t t, int32_t row) {
+        if (row < 0) return;
+        const CodedPlane& plane = components[static_cast<size_t>(j)].plane;
+        const size_t start = static_cast<size_t>(row) * static_cast<size_t>(plane.blocks_across());
+        cursors[j - group.first][t] = {plane.dc().data() + start, plane.RowTokens(row)};
+      },
+      [&](int32_t j, int32_t t, bool real) {
         if (!bits.HasRoomForBlock()) bits = writer.Reserved(bits);
         const CodingTable& table = tables[TableOf(j)];
-        const auto k = static_cast<size_t>(j - group.first);
-        if (block < 0) {
+        int32_t& predictor = predictors[j - group.first];
+        if (!real) {
           // A dummy block repeats the predictor: DC difference 0, then EOB.
           CodeBlockBits(bits, 0, kDummyBlockTokens, table);
           return;
         }
-        const CodedPlane& plane = components[static_cast<size_t>(j)].plane;
-        RowCursor& cursor = cursors[k][row & 3];
-        if (cursor.row != row) cursor = {row, plane.RowTokens(row)};
-        const int32_t dc = plane.dc()[static_cast<size_t>(block)];
-        cursor.tokens = CodeBlockBits(bits, dc - predictors[k], cursor.tokens, table);
-        predictors[k] = dc;
+        RowCursor& cursor = cursors[j - group.first][t];
+        const int32_t dc = *cursor.dc++;
+        cursor.tokens = CodeBlockBits(bits, dc - predictor, cursor.tokens, table);
+        predictor = dc;
       });
   writer.Return(bits);
   writer.Flush();

@@ -30,26 +30,37 @@ bool IsInterleaved(const std::vector<ScanGroup>& groups, int32_t j) {
 }  // namespace
 
 void CountDcSymbolsSequential(const std::vector<int16_t>& dc, SymbolCounts& counts) {
+  // Neighbouring blocks often share a category: four sets of counters, used in turn, keep
+  // each increment from waiting for the one before.
+  int32_t lanes[4][16] = {};
   int32_t predictor = 0;
-  for (int16_t value : dc) {
-    ++counts[Category(value - predictor)];
-    predictor = value;
+  for (size_t b = 0; b < dc.size(); ++b) {
+    ++lanes[b % 4][Category(dc[b] - predictor)];
+    predictor = dc[b];
   }
+  for (int32_t s = 0; s < 16; ++s) counts[s] += int64_t{lanes[0][s]} + lanes[1][s] + lanes[2][s] + lanes[3][s];
 }
 
 void CountDcSymbolsInterleaved(const std::vector<Component>& components,
                                const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                                int32_t j, const std::vector<int16_t>& dc, SymbolCounts& counts) {
   int32_t predictor = 0;
-  ForEachInterleavedBlock(components, planes, frame, j, j, [&](int32_t, int32_t, int64_t block) {
-    if (block < 0) {
-      ++counts[0];
-      return;
-    }
-    const int32_t value = dc[static_cast<size_t>(block)];
-    ++counts[Category(value - predictor)];
-    predictor = value;
-  });
+  const int16_t* rows[4] = {};  // the next block of each block row of the MCU row
+  const size_t across = static_cast<size_t>(planes[j].blocks_across());
+  ForEachInterleavedBlock(
+      components, planes, frame, j, j,
+      [&](int32_t, int32_t t, int32_t row) {
+        rows[t] = row < 0 ? nullptr : dc.data() + static_cast<size_t>(row) * across;
+      },
+      [&](int32_t, int32_t t, bool real) {
+        if (!real) {
+          ++counts[0];
+          return;
+        }
+        const int32_t value = *rows[t]++;
+        ++counts[Category(value - predictor)];
+        predictor = value;
+      });
 }
 
 
