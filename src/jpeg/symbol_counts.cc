@@ -27,23 +27,38 @@ bool IsInterleaved(const std::vector<ScanGroup>& groups, int32_t j) {
   return false;
 }
 
+// Counts of DC categories in four sets used in turn: neighbouring blocks often share a
+// category, and each increment would otherwise wait for the one before.
+class DcCategoryTally {
+ public:
+  void Add(int32_t category) { ++lanes_[next_++ % 4][category]; }
+  void AddTo(SymbolCounts& counts) const {
+    for (size_t s = 0; s < 17; ++s) {
+      counts[s] += int64_t{lanes_[0][s]} + lanes_[1][s] + lanes_[2][s] + lanes_[3][s];
+    }
+  }
+
+ private:
+  int32_t lanes_[4][17] = {};  // categories 0-16
+  uint32_t next_ = 0;
+};
+
 }  // namespace
 
 void CountDcSymbolsSequential(const std::vector<int16_t>& dc, SymbolCounts& counts) {
-  // Neighbouring blocks often share a category: four sets of counters, used in turn, keep
-  // each increment from waiting for the one before.
-  int32_t lanes[4][16] = {};
+  DcCategoryTally tally;
   int32_t predictor = 0;
-  for (size_t b = 0; b < dc.size(); ++b) {
-    ++lanes[b % 4][Category(dc[b] - predictor)];
-    predictor = dc[b];
+  for (const int16_t value : dc) {
+    tally.Add(Category(value - predictor));
+    predictor = value;
   }
-  for (int32_t s = 0; s < 16; ++s) counts[s] += int64_t{lanes[0][s]} + lanes[1][s] + lanes[2][s] + lanes[3][s];
+  tally.AddTo(counts);
 }
 
 void CountDcSymbolsInterleaved(const std::vector<Component>& components,
                                const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                                int32_t j, const std::vector<int16_t>& dc, SymbolCounts& counts) {
+  DcCategoryTally tally;
   int32_t predictor = 0;
   const int16_t* rows[4] = {};  // the next block of each block row of the MCU row
   const size_t across = static_cast<size_t>(planes[j].blocks_across());
@@ -54,13 +69,14 @@ void CountDcSymbolsInterleaved(const std::vector<Component>& components,
       },
       [&](int32_t, int32_t t, bool real) {
         if (!real) {
-          ++counts[0];
+          tally.Add(0);
           return;
         }
         const int32_t value = *rows[t]++;
-        ++counts[Category(value - predictor)];
+        tally.Add(Category(value - predictor));
         predictor = value;
       });
+  tally.AddTo(counts);
 }
 
 
