@@ -122,21 +122,24 @@ void Save(benchmark::State& state, int32_t factor) {
   }
 }
 
-// Turning the quantised blocks of the full-size luminance plane into a coded plane, from
-// blocks made once beforehand.
+// Turning quantised blocks of the full-size luminance plane into a coded plane of the
+// whole picture's size. Sampling hands over each block row while it is in cache, so the
+// rows come from a few block rows made beforehand (spread over the picture), in turn.
 void BM_CodedPlane(benchmark::State& state) {
   const std::vector<uint8_t>& rgb = Picture();
   const BlockKernels kernels = SelectedKernels();
   QuantTable quant;
   quant.entries = ScaledQuantEntries(kBaseLuminanceQuant, 75);
   PrepareDivisors(quant);
+  constexpr size_t kRows = 4;
   const size_t across = kWidth / 8, down = kHeight / 8;
-  std::vector<int16_t> blocks(across * down * 64);
+  std::vector<int16_t> blocks(across * kRows * 64);
   std::vector<uint8_t> bgr(3 * size_t(kWidth));
   std::vector<float> band(8 * size_t(kWidth));
-  for (size_t r = 0; r < down; ++r) {
+  for (size_t r = 0; r < kRows; ++r) {
+    const size_t source_row = (2 * r + 1) * down / (2 * kRows);
     for (size_t y = 0; y < 8; ++y) {
-      const uint8_t* row = &rgb[3 * (8 * r + y) * kWidth];
+      const uint8_t* row = &rgb[3 * (8 * source_row + y) * kWidth];
       for (size_t x = 0; x < size_t(kWidth); ++x) {
         for (int c = 0; c < 3; ++c) bgr[3 * x + 2 - c] = row[3 * x + c];
       }
@@ -147,7 +150,7 @@ void BM_CodedPlane(benchmark::State& state) {
   CodedPlane plane;
   for (auto _ : state) {
     plane.Start(int32_t(across), int32_t(down));
-    for (size_t r = 0; r < down; ++r) plane.AppendRow(&blocks[r * across * 64], kernels.ac_masks);
+    for (size_t r = 0; r < down; ++r) plane.AppendRow(&blocks[(r % kRows) * across * 64], kernels.ac_masks);
     benchmark::DoNotOptimize(plane.ac_counts().data());
   }
   state.counters["tokens_per_block"] = double(plane.token_count()) / double(plane.block_count());

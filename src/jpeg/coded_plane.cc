@@ -1,6 +1,7 @@
 #include "jpeg/coded_plane.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -10,6 +11,28 @@
 
 namespace pictora::jpeg {
 namespace {
+
+// For a value v of -255 to 255, its category and extra bits as a token of run 0: adding
+// 16 x run gives the token of a run/size symbol.
+constexpr int32_t kSmallValueLimit = 1 << token::kInlineExtraBits;
+constexpr auto kSmallValueTokens = [] {
+  std::array<uint16_t, 2 * kSmallValueLimit - 1> tokens{};
+  for (int32_t v = 1 - kSmallValueLimit; v < kSmallValueLimit; ++v) {
+    const int32_t category = Category(v);
+    const uint32_t extra = ExtraBits(v) & ((1u << category) - 1);
+    tokens[static_cast<size_t>(v + kSmallValueLimit - 1)] = static_cast<uint16_t>(category | (extra << 8));
+  }
+  return tokens;
+}();
+
+// The token (and the token after it) of a value of category 9 or more after `run` zeros.
+uint16_t* PutWideValue(int32_t value, int32_t run, uint16_t* out) {
+  const int32_t category = Category(value);
+  const uint32_t extra = ExtraBits(value) & ((1u << category) - 1);
+  *out++ = static_cast<uint16_t>(static_cast<uint8_t>(16 * run + category) | ((extra & 0xFF) << 8));
+  *out++ = static_cast<uint16_t>(extra >> 8);
+  return out;
+}
 
 // The AC tokens of one block from the mask of its non-zero AC coefficients; returns the
 // end of what it wrote. Symbols are counted as they go, consecutive ones into alternate
@@ -26,12 +49,15 @@ uint16_t* TokeniseBlock(const int16_t* block, uint64_t mask, uint16_t* out,
       ++counts[1][token::kZeroRun];
     }
     const int32_t value = block[z];
-    const int32_t category = Category(value);
-    const uint32_t extra = ExtraBits(value) & ((1u << category) - 1);
-    const auto symbol = static_cast<uint8_t>(16 * run + category);
-    *out++ = static_cast<uint16_t>(symbol | (extra << 8));
-    if (category > token::kInlineExtraBits) *out++ = static_cast<uint16_t>(extra >> 8);
-    ++counts[table][symbol];
+    const auto index = static_cast<uint32_t>(value + kSmallValueLimit - 1);
+    if (index < kSmallValueTokens.size()) [[likely]] {
+      const auto t = static_cast<uint16_t>(kSmallValueTokens[index] + 16 * run);
+      *out++ = t;
+      ++counts[table][t & 0xFF];
+    } else {
+      out = PutWideValue(value, run, out);
+      ++counts[table][out[-2] & 0xFF];
+    }
     table ^= 1;
     previous = z;
     mask &= mask - 1;
