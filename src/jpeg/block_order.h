@@ -1,27 +1,14 @@
-// What the counting and the writing of scans share: the category and extra bits of a
-// value, and the order in which an interleaved scan
+// What the counting and the writing of scans share: the order in which an interleaved scan
 // visits blocks, including the dummy blocks that fill the MCUs the planes do not cover.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <vector>
 
 #include "jpeg/components.h"
+#include "jpeg/value_category.h"
 
 namespace pictora::jpeg {
-
-// The number of significant bits of |v| (0 for 0).
-// As the highest set bit of 2|v| + 1, which is never 0: the count of leading zeros needs no
-// branch for 0 then, and 0 is a common DC difference.
-constexpr int32_t Category(int32_t v) {
-  const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
-  return 31 - std::countl_zero(2 * magnitude + 1);
-}
-// The bits sent after a symbol of category s: v itself when positive, v - 1 when negative
-// (the caller keeps the low s bits).
-constexpr uint32_t ExtraBits(int32_t v) { return static_cast<uint32_t>(v < 0 ? v - 1 : v); }
-
 
 // The picture-wide quantities an MCU grid depends on.
 struct FrameSize {

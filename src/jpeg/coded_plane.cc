@@ -12,19 +12,6 @@
 namespace pictora::jpeg {
 namespace {
 
-// For a value v of -255 to 255, its category and extra bits as a token of run 0: adding
-// 16 x run gives the token of a run/size symbol.
-constexpr int32_t kSmallValueLimit = 1 << token::kInlineExtraBits;
-constexpr auto kSmallValueTokens = [] {
-  std::array<uint16_t, 2 * kSmallValueLimit - 1> tokens{};
-  for (int32_t v = 1 - kSmallValueLimit; v < kSmallValueLimit; ++v) {
-    const int32_t category = Category(v);
-    const uint32_t extra = ExtraBits(v) & ((1u << category) - 1);
-    tokens[static_cast<size_t>(v + kSmallValueLimit - 1)] = static_cast<uint16_t>(category | (extra << 8));
-  }
-  return tokens;
-}();
-
 // The token (and the token after it) of a value of category 9 or more after `run` zeros.
 uint16_t* PutWideValue(int32_t value, int32_t run, uint16_t* out) {
   const int32_t category = Category(value);
@@ -49,9 +36,9 @@ uint16_t* TokeniseBlock(const int16_t* block, uint64_t mask, uint16_t* out,
       ++counts[1][token::kZeroRun];
     }
     const int32_t value = block[z];
-    const auto index = static_cast<uint32_t>(value + kSmallValueLimit - 1);
-    if (index < kSmallValueTokens.size()) [[likely]] {
-      const auto t = static_cast<uint16_t>(kSmallValueTokens[index] + 16 * run);
+    const uint16_t* small = SmallValueToken(value);
+    if (small != nullptr) [[likely]] {
+      const auto t = static_cast<uint16_t>(*small + 16 * run);
       *out++ = t;
       ++counts[table][t & 0xFF];
     } else {

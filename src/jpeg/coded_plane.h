@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "jpeg/block_kernels.h"
+#include "jpeg/value_category.h"
 #include "jpeg/huffman_table.h"
 
 namespace pictora::jpeg {

@@ -19,9 +19,16 @@ CodeEntry EntryOf(const HuffmanTable& table, int32_t symbol, int32_t category) {
 // into the scan loops, so that the state stays in registers.
 [[gnu::always_inline]] inline const uint16_t* CodeBlockBits(BitCursor& bits, int32_t diff, const uint16_t* tokens,
                                      const CodingTable& table) {
-  const int32_t category = Category(diff);
-  const CodeEntry& dc = table.dc[static_cast<size_t>(category)];
-  bits.Put(dc.bits | (ExtraBits(diff) & ((uint32_t{1} << category) - 1)), dc.count);
+  uint32_t category, dc_extra;
+  if (const uint16_t* small = SmallValueToken(diff)) [[likely]] {
+    category = *small & 0x0F;
+    dc_extra = uint32_t{*small} >> 8;
+  } else {
+    category = static_cast<uint32_t>(Category(diff));
+    dc_extra = ExtraBits(diff) & ((uint32_t{1} << category) - 1);
+  }
+  const CodeEntry& dc = table.dc[category];
+  bits.Put(dc.bits | dc_extra, dc.count);
   for (;;) {
     const uint32_t t = *tokens++;
     uint32_t extra = t >> 8;
