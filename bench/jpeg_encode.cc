@@ -85,7 +85,7 @@ class Canvas {
 void Encode(benchmark::State& state, int32_t factor) {
   Canvas canvas;
   size_t size = 0;
-  double tokens_per_block = 0;
+  double tokens_per_block = 0, capacity_per_block = 0;
   for (auto _ : state) {
     cJpeg encoder;
     encoder.SetQuality(75);
@@ -95,16 +95,20 @@ void Encode(benchmark::State& state, int32_t factor) {
     ByteArray stream = encoder.SaveBinary();
     size = stream.size() - 2;
     benchmark::DoNotOptimize(stream.data());
-    size_t tokens = 0, blocks = 0;
+    size_t tokens = 0, capacity = 0, blocks = 0;
     for (const Component& c : cJpegInternals::Of(encoder).set.components) {
       tokens += c.plane.token_count();
+      capacity += c.plane.token_capacity();
       blocks += c.plane.block_count();
     }
     tokens_per_block = double(tokens) / double(blocks);
+    capacity_per_block = double(capacity) / double(blocks);
   }
   state.counters["bytes"] = double(size);
-  // The coded planes' size: 2 bytes of DC and 2 bytes per token for every block.
+  // The coded planes' size: 2 bytes of DC and 2 bytes per token for every block, as used
+  // and as allocated.
   state.counters["plane_bytes_per_block"] = 2 + 2 * tokens_per_block;
+  state.counters["allocated_per_block"] = 2 + 2 * capacity_per_block;
 }
 
 // The save alone, after one sampling: the Huffman tables from the symbol counts and the

@@ -4,10 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <new>
 
 #include "base/failure.h"
-#include "jpeg/block_order.h"
 
 namespace pictora::jpeg {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "jpeg/block_kernels.h"
-#include "jpeg/value_category.h"
 #include "jpeg/huffman_table.h"
+#include "jpeg/value_category.h"
 
 namespace pictora::jpeg {
 
@@ -53,7 +53,9 @@ class CodedPlane {
   // The AC symbols of all blocks, EOBs and ZRLs included.
   const SymbolCounts& ac_counts() const { return ac_counts_; }
   // The tokens of block row `row` and those of the rows after it.
-  const uint16_t* RowTokens(int32_t row) const { return tokens_.get() + row_starts_[static_cast<size_t>(row)]; }
+  const uint16_t* RowTokens(int32_t row) const {
+    return tokens_.get() + row_starts_[static_cast<size_t>(row)];
+  }
   // Tokens in use and allocated, for measuring.
   size_t token_count() const { return size_; }
   size_t token_capacity() const { return capacity_; }

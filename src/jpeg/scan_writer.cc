@@ -17,8 +17,9 @@ CodeEntry EntryOf(const HuffmanTable& table, int32_t symbol, int32_t category) {
 
 // CodeBlock on a local copy of the writer state, which has room for the block. Inlined
 // into the scan loops, so that the state stays in registers.
-[[gnu::always_inline]] inline const uint16_t* CodeBlockBits(BitCursor& bits, int32_t diff, const uint16_t* tokens,
-                                     const CodingTable& table) {
+[[gnu::always_inline]] inline const uint16_t* CodeBlockBits(BitCursor& bits, int32_t diff,
+                                                            const uint16_t* tokens,
+                                                            const CodingTable& table) {
   uint32_t category, dc_extra;
   if (const uint16_t* small = SmallValueToken(diff)) [[likely]] {
     category = *small & 0x0F;
@@ -109,8 +110,8 @@ CodingTable MakeCodingTable(const HuffmanTable& dc, const HuffmanTable& ac) {
   return table;
 }
 
-const uint16_t* CodeBlock(BitWriter& writer, int32_t dc, const uint16_t* tokens,
-                          int32_t& predictor, const CodingTable& table) {
+const uint16_t* CodeBlock(BitWriter& writer, int32_t dc, const uint16_t* tokens, int32_t& predictor,
+                          const CodingTable& table) {
   BitCursor bits = writer.Reserved(writer.Borrow());
   tokens = CodeBlockBits(bits, dc - predictor, tokens, table);
   predictor = dc;

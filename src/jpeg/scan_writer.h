@@ -29,8 +29,8 @@ CodingTable MakeCodingTable(const HuffmanTable& dc, const HuffmanTable& ac);
 
 // Codes one block: the DC difference of `dc` to the predictor, which it updates, then the
 // block's AC tokens. Returns where the next block's tokens start.
-const uint16_t* CodeBlock(BitWriter& writer, int32_t dc, const uint16_t* tokens,
-                          int32_t& predictor, const CodingTable& table);
+const uint16_t* CodeBlock(BitWriter& writer, int32_t dc, const uint16_t* tokens, int32_t& predictor,
+                          const CodingTable& table);
 
 // Every scan of the picture, one per component group, each with its SOS header.
 void WriteScans(OutputBuffer& out, const std::vector<Component>& components,

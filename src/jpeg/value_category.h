@@ -28,7 +28,8 @@ inline constexpr auto kSmallValueTokens = [] {
   for (int32_t v = 1 - kSmallValueLimit; v < kSmallValueLimit; ++v) {
     const int32_t category = Category(v);
     const uint32_t extra = ExtraBits(v) & ((1u << category) - 1);
-    tokens[static_cast<size_t>(v + kSmallValueLimit - 1)] = static_cast<uint16_t>(category | (extra << 8));
+    tokens[static_cast<size_t>(v + kSmallValueLimit - 1)] =
+        static_cast<uint16_t>(category | (extra << 8));
   }
   return tokens;
 }();
