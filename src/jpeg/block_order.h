@@ -42,30 +42,33 @@ void ForEachInterleavedBlock(const std::vector<Component>& components,
     const int32_t rest = planes[j].blocks_across() % c.h;
     layouts[j - first] = {c.h, c.v, planes[j].blocks_down(), rest == 0 ? c.h : rest};
   }
+  // The blocks of one MCU in scan order, for an MCU of the last column and for the others;
+  // made again for each MCU row, as rows below the plane have only dummy blocks.
+  struct Slot {
+    int32_t j;
+    int32_t t;
+    bool real;
+  };
+  Slot inner[3 * 16], last_column[3 * 16];  // up to 3 components of up to 4 x 4 blocks
   const int32_t across = frame.mcus_across();
   const int32_t down = frame.mcus_down();
   for (int32_t mcu_row = 0; mcu_row < down; ++mcu_row) {
-    // Real blocks per MCU in each block row of each component: h, or 0 below the plane.
-    int32_t real_blocks[3][4];
+    int32_t n = 0;
     for (int32_t j = first; j <= last; ++j) {
       const Layout& l = layouts[j - first];
       for (int32_t t = 0; t < l.v; ++t) {
         const int32_t row = mcu_row * l.v + t;
         const bool inside = row < l.blocks_down;
-        real_blocks[j - first][t] = inside ? l.h : 0;
         start_row(j, t, inside ? row : -1);
+        for (int32_t k = 0; k < l.h; ++k, ++n) {
+          inner[n] = {j, t, inside};
+          last_column[n] = {j, t, inside && k < l.last_column_blocks};
+        }
       }
     }
     for (int32_t mcu_column = 0; mcu_column < across; ++mcu_column) {
-      const bool last_column = mcu_column == across - 1;
-      for (int32_t j = first; j <= last; ++j) {
-        const Layout& l = layouts[j - first];
-        for (int32_t t = 0; t < l.v; ++t) {
-          int32_t real = real_blocks[j - first][t];
-          if (last_column && real > 0) real = l.last_column_blocks;
-          for (int32_t k = 0; k < l.h; ++k) visit(j, t, k < real);
-        }
-      }
+      const Slot* slots = mcu_column == across - 1 ? last_column : inner;
+      for (int32_t i = 0; i < n; ++i) visit(slots[i].j, slots[i].t, slots[i].real);
     }
   }
 }
