@@ -58,6 +58,14 @@ void CountDcSymbolsSequential(const std::vector<int16_t>& dc, SymbolCounts& coun
 void CountDcSymbolsInterleaved(const std::vector<Component>& components,
                                const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                                int32_t j, const std::vector<int16_t>& dc, SymbolCounts& counts) {
+  const Component& c = components[j];
+  if (c.h == 1 && c.v == 1) {
+    // One block per MCU: the real blocks come in plane order, and a dummy block (whose
+    // difference is 0) leaves the predictor as it is.
+    CountDcSymbolsSequential(dc, counts);
+    counts[0] += int64_t{frame.mcus_across()} * frame.mcus_down() - static_cast<int64_t>(dc.size());
+    return;
+  }
   DcCategoryTally tally;
   int32_t predictor = 0;
   const int16_t* rows[4] = {};  // the next block of each block row of the MCU row
