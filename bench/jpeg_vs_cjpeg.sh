@@ -64,7 +64,7 @@ done
 # cjpeg's time includes reading the PPM file; subtract the time of reading it alone.
 read_ms=$(best_ms cat "$work/in.ppm")
 
-"$bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+"$bench" --benchmark_filter="^BM_Encode_" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null > "$work/ours.csv"
 ours() {  # $1: benchmark name, $2: column (real_time or bytes)
   /usr/bin/python3 - "$work/ours.csv" "$1" "$2" <<'PY'

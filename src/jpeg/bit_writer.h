@@ -30,6 +30,8 @@ class OutputBuffer {
     PutByte(static_cast<uint8_t>(w >> 8));
     PutByte(static_cast<uint8_t>(w));
   }
+  // Bytes after the position that are there without growing.
+  size_t room() const { return bytes_.size() - position_; }
   void PatchWord(size_t at, uint32_t w) {
     bytes_[at] = static_cast<uint8_t>(w >> 8);
     bytes_[at + 1] = static_cast<uint8_t>(w);
@@ -45,19 +47,37 @@ class OutputBuffer {
   size_t position_ = 0;
 };
 
-// The running state of the bit writer: where bytes go and the bits not yet written. A
-// copy held in a local variable stays in registers while a block is coded; the writer's
-// own copy would be reloaded after every byte stored, as a byte store may alias it.
+// The running state of the bit writer: where bytes go, where the room made for them ends,
+// and the bits not yet written. A copy held in a local variable stays in registers while
+// blocks are coded; the writer's own copy would be reloaded after every byte stored, as a
+// byte store may alias it.
 struct BitCursor {
-  uint8_t* cursor = nullptr;
-  uint64_t accumulator = 0;
-  int32_t pending = 0;
+  // Room for the codes of any one block: at most 64 codes of 32 bits, every byte stuffed,
+  // and a word of bits left over from the block before.
+  static constexpr ptrdiff_t kBlockBound = 64 * 4 * 2 + 16;
 
-  // Appends the low `count` bits of value (count 0-27), most significant first.
-  void Put(uint32_t value, int32_t count) {
-    accumulator = (accumulator << count) | (value & ((uint64_t{1} << count) - 1));
-    pending += count;
-    if (pending >= 32) EmitWord();
+  uint8_t* cursor = nullptr;
+  uint8_t* limit = nullptr;
+  // The pending bits are the low 64 - free bits; what lies above them is stale and is
+  // shifted out before the word is written.
+  uint64_t accumulator = 0;
+  int32_t free = 64;
+
+  bool HasRoomForBlock() const { return limit - cursor >= kBlockBound; }
+
+  // Appends `count` bits (0-32), most significant first; value has no bits above them.
+  void Put(uint64_t value, int32_t count) {
+    free -= count;
+    if (free >= 0) {
+      accumulator = (accumulator << count) | value;
+      return;
+    }
+    // The word fills up: its last bits are the high bits of value, the rest of value
+    // stays pending.
+    const int32_t spill = -free;
+    EmitWord((accumulator << (count - spill)) | (value >> spill));
+    accumulator = value;
+    free += 64;
   }
   void PutStuffed(uint8_t byte) {
     *cursor++ = byte;
@@ -65,20 +85,18 @@ struct BitCursor {
   }
 
  private:
-  static bool HasFFByte(uint32_t word) {
-    const uint32_t inverse = ~word;  // a 0xFF byte is a zero byte of the inverse
-    return ((inverse - 0x01010101u) & ~inverse & 0x80808080u) != 0;
+  static bool HasFFByte(uint64_t word) {
+    const uint64_t inverse = ~word;  // a 0xFF byte is a zero byte of the inverse
+    return ((inverse - 0x0101010101010101u) & ~inverse & 0x8080808080808080u) != 0;
   }
-  void EmitWord() {
-    pending -= 32;
-    const uint32_t word = static_cast<uint32_t>(accumulator >> pending);
+  void EmitWord(uint64_t word) {
     if (!HasFFByte(word)) {
-      const uint32_t big_endian = __builtin_bswap32(word);
-      std::memcpy(cursor, &big_endian, 4);
-      cursor += 4;
+      const uint64_t big_endian = __builtin_bswap64(word);
+      std::memcpy(cursor, &big_endian, 8);
+      cursor += 8;
       return;
     }
-    for (int32_t shift = 24; shift >= 0; shift -= 8) PutStuffed(static_cast<uint8_t>(word >> shift));
+    for (int32_t shift = 56; shift >= 0; shift -= 8) PutStuffed(static_cast<uint8_t>(word >> shift));
   }
 };
 
@@ -86,32 +104,27 @@ class BitWriter {
  public:
   explicit BitWriter(OutputBuffer& out) : out_(out) {}
 
-  // Room for the codes of any one block (at most 64 codes of 27 bits, every byte stuffed).
-  static constexpr size_t kBlockBound = 512;
-  void ReserveBlock() {
-    Sync();
-    state_.cursor = start_ = out_.Reserve(kBlockBound);
-  }
+  // Makes room for the codes of one block in the writer's own state.
+  void ReserveBlock() { state_ = Reserved(state_); }
+  // The given state with room for the codes of one block more; the bytes it has written
+  // are kept.
+  BitCursor Reserved(BitCursor state);
 
-  // Appends the low `count` bits of value (count 0-27), most significant first. The caller
-  // has called ReserveBlock before the codes of each block.
-  void Put(uint32_t value, int32_t count) { state_.Put(value, count); }
+  // Appends `count` bits (0-32) of value, most significant first, after ReserveBlock.
+  void Put(uint64_t value, int32_t count) { state_.Put(value, count); }
   // Pads the last partial byte with 1-bits and writes everything pending.
   void Flush();
 
-  // The state to code one block with, in a local copy, and its return afterwards.
+  // The state to code blocks with, in a local copy, and its return afterwards.
   BitCursor Borrow() const { return state_; }
   void Return(const BitCursor& state) { state_ = state; }
 
  private:
-  // Moves the buffer's position to what has been written.
-  void Sync() {
-    out_.Advance(static_cast<size_t>(state_.cursor - start_));
-    start_ = state_.cursor;
-  }
+  // Moves the buffer's position to the end of what the state has written.
+  void Sync(const BitCursor& state);
 
   OutputBuffer& out_;
-  uint8_t* start_ = nullptr;
+  uint8_t* start_ = nullptr;  // where the buffer's position stood when room was last made
   BitCursor state_;
 };
 

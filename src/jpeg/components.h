@@ -3,63 +3,19 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
-#include <memory>
-#include <utility>
 #include <vector>
 
-#include "base/zeroed_memory.h"
-#include "jpeg/huffman_table.h"
+#include "jpeg/coded_plane.h"
 
 namespace pictora::jpeg {
-
-// Allocates from zeroed system memory (huge pages for a picture-sized plane) and
-// constructs without filling: a plane is written whole by its sampling, so clearing it
-// again would only cost time, and fresh huge pages fault a few dozen times, not thousands.
-template <typename T>
-struct PlaneAllocator {
-  using value_type = T;
-  PlaneAllocator() = default;
-  template <typename U>
-  PlaneAllocator(const PlaneAllocator<U>&) noexcept {}
-  T* allocate(size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void* block = AllocateZeroed(n * sizeof(T));
-    if (block == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(block);
-  }
-  void deallocate(T* p, size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  template <typename U>
-  bool operator==(const PlaneAllocator<U>&) const noexcept { return true; }
-};
-using CoefficientPlane = std::vector<int16_t, PlaneAllocator<int16_t>>;
-
-// What one sweep over a plane learns for both Huffman passes: per block its DC value and a
-// mask with bit z set for each non-zero AC coefficient z (zig-zag order), and the AC
-// symbols of all its blocks. The DC values alone keep the interleaved walks cache-friendly.
-struct PlaneSummary {
-  std::vector<int16_t> dc;
-  std::vector<uint64_t> ac_masks;
-  SymbolCounts ac_counts{};
-};
 
 struct Component {
   int32_t id = 0;  // 1, 2, 3 once sampled; 0 before
   int32_t h = 1;
   int32_t v = 1;
   int32_t tq = 0;  // quantisation table: 0 for component 0, 1 for the others
-  CoefficientPlane coefficients;  // quantised blocks in raster order, each in zig-zag order
-  // Made by sampling with the coefficients, while they are still in cache; one whose
-  // sizes do not match the coefficients is made again before coding.
-  PlaneSummary summary;
+  // The quantised blocks, as the scans code them; empty before sampling.
+  CodedPlane plane;
 };
 
 struct ComponentSet {

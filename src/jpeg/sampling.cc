@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "base/numeric.h"
-#include "jpeg/symbol_counts.h"
 
 namespace pictora::jpeg {
 namespace {
 
 // Block rows [first_row / 8, (first_row + rows) / 8) of a plane, whose row first_row lies
-// at device row `device_row` of the surface, with their summary for the Huffman passes
-// while each block row is still in cache.
+// at device row `device_row` of the surface. Each block row is quantised into `blocks`
+// (one row's worth, reused) and added to the component's coded plane while in cache.
 void SampleBlockRows(const PlaneGeometry& plane, const CaptureSurface& surface,
                      int32_t device_row, int32_t first_row, int32_t rows,
                      const ColourWeights& weights, const float* divisors,
-                     const BlockKernels& kernels, std::vector<float>& band, Component& component) {
+                     const BlockKernels& kernels, std::vector<float>& band,
+                     std::vector<int16_t>& blocks_row, Component& component) {
   const auto width = static_cast<size_t>(plane.padded_width);
   const auto blocks = static_cast<size_t>(plane.blocks_across());
   for (int32_t r = first_row / 8; r < (first_row + rows) / 8; ++r) {
@@ -25,10 +25,8 @@ void SampleBlockRows(const PlaneGeometry& plane, const CaptureSurface& surface,
       const uint8_t* pixels = surface.bits + static_cast<ptrdiff_t>(memory_row) * surface.stride;
       kernels.convert_row(pixels, width, weights, band.data() + y * width);
     }
-    kernels.encode_band(band.data(), width, blocks, divisors,
-                        component.coefficients.data() + static_cast<size_t>(r) * blocks * 64);
-    SummariseBlocks(component.coefficients.data(), static_cast<size_t>(r) * blocks, blocks,
-                    kernels, component.summary);
+    kernels.encode_band(band.data(), width, blocks, divisors, blocks_row.data());
+    component.plane.AppendRow(blocks_row.data(), kernels.ac_masks);
   }
 }
 
@@ -49,6 +47,7 @@ void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& qu
   const auto count = static_cast<int32_t>(set.components.size());
   for (int32_t i = 0; i < count; ++i) set.components[i].id = i + 1;
   std::vector<float> band;
+  std::vector<int16_t> blocks_row;
   for (int32_t first = 0; first < count;) {
     const PlaneGeometry plane =
         PlaneGeometryOf(set.components[first], set.max_h, set.max_v, width, height);
@@ -62,17 +61,17 @@ void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& qu
     }
     for (int32_t j = first; j <= last; ++j) {
       Component& c = set.components[j];
-      c.coefficients = CoefficientPlane(static_cast<size_t>(plane.sample_count()));
-      StartSummary(c.coefficients.size() / 64, c.summary);
+      c.plane.Start(plane.blocks_across(), plane.blocks_down());
     }
     band.resize(8 * static_cast<size_t>(plane.padded_width));
+    blocks_row.resize(band.size());  // 64 coefficients for every 8 x 8 samples
     for (int32_t row = 0; row < plane.padded_height; row += strip.height8) {
       const int32_t rows = std::min(strip.height8, plane.padded_height - row);
       const StripView view = capture(plane, row, rows);
       for (int32_t j = first; j <= last; ++j) {
         Component& c = set.components[j];
         SampleBlockRows(plane, view.surface, view.device_row, row, rows, kColourWeights[j],
-                        quant[c.tq].divisors.data(), kernels, band, c);
+                        quant[c.tq].divisors.data(), kernels, band, blocks_row, c);
       }
     }
     first = last + 1;

@@ -3,7 +3,6 @@
 #include "base/failure.h"
 #include "base/numeric.h"
 #include "base/text.h"
-#include "jpeg/block_kernels.h"
 #include "jpeg/scan_writer.h"
 #include "jpeg/segments.h"
 
@@ -24,8 +23,8 @@ std::vector<PlaneGeometry> CheckedPlanes(const EncoderState& state) {
   for (const Component& c : state.set.components) {
     const PlaneGeometry g =
         PlaneGeometryOf(c, state.set.max_h, state.set.max_v, state.width, state.height);
-    if (c.coefficients.empty() || g.width <= 0 || g.height <= 0 ||
-        static_cast<int64_t>(c.coefficients.size()) != g.sample_count()) {
+    if (!c.plane.complete() || g.width <= 0 || g.height <= 0 ||
+        c.plane.blocks_across() != g.blocks_across() || c.plane.blocks_down() != g.blocks_down()) {
       throw Failure(FailureCode::kSubscriptOutOfRange);
     }
     planes.push_back(g);
@@ -39,8 +38,7 @@ void BuildStream(EncoderState& state, std::string_view fixed_comment) {
   const std::vector<PlaneGeometry> planes = CheckedPlanes(state);
   const FrameSize frame{state.width, state.height, state.set.max_h, state.set.max_v};
   const std::vector<Component>& components = state.set.components;
-  const PlaneSummaries summaries = SummarisePlanes(components, SelectedKernels());
-  const int32_t estimate = PlanHuffmanTables(components, planes, summaries, frame, state.huffman);
+  const int32_t estimate = PlanHuffmanTables(components, planes, frame, state.huffman);
 
   const double capacity = estimate * 1.3 + 1000.0 + static_cast<double>(CharacterCount(state.comment));
   OutputBuffer& out = state.output;
@@ -60,7 +58,7 @@ void BuildStream(EncoderState& state, std::string_view fixed_comment) {
     WriteHuffmanTable(out, state.huffman.dc[1], 1, false);
     WriteHuffmanTable(out, state.huffman.ac[1], 1, true);
   }
-  WriteScans(out, components, planes, summaries, frame, state.huffman);
+  WriteScans(out, components, planes, frame, state.huffman);
   WriteMarker(out, kEOI);
 }
 

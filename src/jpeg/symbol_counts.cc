@@ -1,16 +1,12 @@
 #include "jpeg/symbol_counts.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 
 #include "base/numeric.h"
 
 namespace pictora::jpeg {
 namespace {
-
-constexpr int32_t kEndOfBlock = 0x00;
-constexpr int32_t kZeroRun = 0xF0;
 
 // Code lengths plus extra bits of every counted symbol of a table.
 int64_t CodedBits(const SymbolCounts& counts, const HuffmanTable& table, bool is_ac) {
@@ -31,94 +27,69 @@ bool IsInterleaved(const std::vector<ScanGroup>& groups, int32_t j) {
   return false;
 }
 
-// The AC symbols of one block: ZRLs before a non-zero value after more than 15 zeros,
-// run/size symbols, and an EOB after trailing zeros. Consecutive symbols go to alternate
-// tables, so that repeats of one symbol do not wait for each other's increments.
-void CountAcSymbols(const int16_t* block, uint64_t mask, SymbolCounts (&counts)[2]) {
-  int32_t previous = 0;
-  size_t table = 0;
-  while (mask != 0) {
-    const int32_t z = std::countr_zero(mask);
-    int32_t run = z - previous - 1;
-    for (; run > 15; run -= 16) ++counts[1][kZeroRun];
-    ++counts[table][16 * run + Category(block[z])];
-    table ^= 1;
-    previous = z;
-    mask &= mask - 1;
+// Counts of DC categories in four sets used in turn: neighbouring blocks often share a
+// category, and each increment would otherwise wait for the one before.
+class DcCategoryTally {
+ public:
+  void Add(int32_t category) { ++lanes_[next_++ % 4][category]; }
+  void AddTo(SymbolCounts& counts) const {
+    for (size_t s = 0; s < 17; ++s) {
+      counts[s] += int64_t{lanes_[0][s]} + lanes_[1][s] + lanes_[2][s] + lanes_[3][s];
+    }
   }
-  if (previous < 63) ++counts[1][kEndOfBlock];
-}
 
-bool Matches(const PlaneSummary& summary, size_t blocks) {
-  return summary.dc.size() == blocks && summary.ac_masks.size() == blocks;
-}
+ private:
+  int32_t lanes_[4][17] = {};  // categories 0-16
+  uint32_t next_ = 0;
+};
 
 }  // namespace
 
-void StartSummary(size_t blocks, PlaneSummary& summary) {
-  summary.dc.resize(blocks);
-  summary.ac_masks.resize(blocks);
-  summary.ac_counts.fill(0);
-}
-
-void SummariseBlocks(const int16_t* plane, size_t first, size_t count, const BlockKernels& kernels,
-                     PlaneSummary& summary) {
-  // Chunks of blocks small enough to stay in cache between the mask kernel and the counting.
-  constexpr size_t kChunk = 256;
-  SymbolCounts counts[2] = {};
-  for (size_t start = first; start < first + count; start += kChunk) {
-    const size_t n = std::min(kChunk, first + count - start);
-    kernels.ac_masks(plane + 64 * start, n, summary.ac_masks.data() + start);
-    for (size_t b = start; b < start + n; ++b) {
-      summary.dc[b] = plane[64 * b];
-      CountAcSymbols(plane + 64 * b, summary.ac_masks[b], counts);
-    }
-  }
-  for (size_t s = 0; s < counts[0].size(); ++s) summary.ac_counts[s] += counts[0][s] + counts[1][s];
-}
-
-PlaneSummaries SummarisePlanes(const std::vector<Component>& components,
-                               const BlockKernels& kernels) {
-  PlaneSummaries summaries(components.size());
-  for (size_t j = 0; j < components.size(); ++j) {
-    const size_t blocks = components[j].coefficients.size() / 64;
-    if (Matches(components[j].summary, blocks)) {
-      summaries[j] = components[j].summary;
-      continue;
-    }
-    StartSummary(blocks, summaries[j]);
-    SummariseBlocks(components[j].coefficients.data(), 0, blocks, kernels, summaries[j]);
-  }
-  return summaries;
-}
-
 void CountDcSymbolsSequential(const std::vector<int16_t>& dc, SymbolCounts& counts) {
+  DcCategoryTally tally;
   int32_t predictor = 0;
-  for (int16_t value : dc) {
-    ++counts[Category(value - predictor)];
+  for (const int16_t value : dc) {
+    tally.Add(Category(value - predictor));
     predictor = value;
   }
+  tally.AddTo(counts);
 }
 
 void CountDcSymbolsInterleaved(const std::vector<Component>& components,
                                const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                                int32_t j, const std::vector<int16_t>& dc, SymbolCounts& counts) {
+  const Component& c = components[j];
+  if (c.h == 1 && c.v == 1) {
+    // One block per MCU: the real blocks come in plane order, and a dummy block (whose
+    // difference is 0) leaves the predictor as it is.
+    CountDcSymbolsSequential(dc, counts);
+    counts[0] += int64_t{frame.mcus_across()} * frame.mcus_down() - static_cast<int64_t>(dc.size());
+    return;
+  }
+  DcCategoryTally tally;
   int32_t predictor = 0;
-  ForEachInterleavedBlock(components, planes, frame, j, j, [&](int32_t, int64_t offset) {
-    if (offset < 0) {
-      ++counts[0];
-      return;
-    }
-    const int32_t value = dc[static_cast<size_t>(offset / 64)];
-    ++counts[Category(value - predictor)];
-    predictor = value;
-  });
+  const int16_t* rows[4] = {};  // the next block of each block row of the MCU row
+  const size_t across = static_cast<size_t>(planes[j].blocks_across());
+  ForEachInterleavedBlock(
+      components, planes, frame, j, j,
+      [&](int32_t, int32_t t, int32_t row) {
+        rows[t] = row < 0 ? nullptr : dc.data() + static_cast<size_t>(row) * across;
+      },
+      [&](int32_t, int32_t t, bool real) {
+        if (!real) {
+          tally.Add(0);
+          return;
+        }
+        const int32_t value = *rows[t]++;
+        tally.Add(Category(value - predictor));
+        predictor = value;
+      });
+  tally.AddTo(counts);
 }
 
 
 int32_t PlanHuffmanTables(const std::vector<Component>& components,
-                          const std::vector<PlaneGeometry>& planes,
-                          const PlaneSummaries& summaries, const FrameSize& frame,
+                          const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                           HuffmanTables& tables) {
   const std::vector<ScanGroup> groups = GroupIntoScans(components);
   const int32_t count = static_cast<int32_t>(components.size());
@@ -130,9 +101,9 @@ int32_t PlanHuffmanTables(const std::vector<Component>& components,
       if (TableOf(j) != t) continue;
       used = true;
       if (IsInterleaved(groups, j)) {
-        CountDcSymbolsInterleaved(components, planes, frame, j, summaries[j].dc, counts);
+        CountDcSymbolsInterleaved(components, planes, frame, j, components[j].plane.dc(), counts);
       } else {
-        CountDcSymbolsSequential(summaries[j].dc, counts);
+        CountDcSymbolsSequential(components[j].plane.dc(), counts);
       }
     }
     if (!used) continue;
@@ -143,12 +114,12 @@ int32_t PlanHuffmanTables(const std::vector<Component>& components,
 
     for (int32_t j = 0; j < count; ++j) {
       if (TableOf(j) != t) continue;
-      for (int32_t s = 0; s < 256; ++s) counts[s] += summaries[j].ac_counts[s];
+      const CodedPlane& plane = components[j].plane;
+      for (int32_t s = 0; s < 256; ++s) counts[s] += plane.ac_counts()[s];
       if (IsInterleaved(groups, j)) {
         const int64_t grid_blocks = int64_t{frame.mcus_across()} * frame.mcus_down() *
                                     components[j].h * components[j].v;
-        const int64_t plane_blocks = static_cast<int64_t>(components[j].coefficients.size() / 64);
-        counts[kEndOfBlock] += grid_blocks - plane_blocks;
+        counts[token::kEndOfBlock] += grid_blocks - static_cast<int64_t>(plane.block_count());
       }
     }
     copy = counts;

@@ -150,6 +150,10 @@ TEST(StreamLayout, MissingOrStalePlanesAreRefused) {
   Encode(encoder, 9, 9);
   cJpegInternals::Of(encoder).width = 40;  // a frame size the planes were not made for
   EXPECT_EQ(FailureNumberOf([&] { encoder.SaveBinary(); }), 9);
+  Encode(encoder, 9, 9);
+  CodedPlane& chroma = cJpegInternals::Of(encoder).set.components[2].plane;
+  chroma.Start(chroma.blocks_across(), chroma.blocks_down());  // a sampling cut short
+  EXPECT_EQ(FailureNumberOf([&] { encoder.SaveBinary(); }), 9);
 }
 
 TEST(StreamLayout, SegmentGuards) {
