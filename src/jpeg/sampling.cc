@@ -41,40 +41,80 @@ CaptureSurface CaptureSurfaceSize(int32_t width, int32_t height) {
   return s;
 }
 
+namespace {
+
+// Components first..last whose planes have the same padded size, and the next of its rows
+// to sample.
+struct PlaneGroup {
+  int32_t first = 0;
+  int32_t last = 0;
+  PlaneGeometry plane;
+  int32_t next_row = 0;
+};
+
+// Planes of the same padded size share one capture, even when their own sizes differ.
+std::vector<PlaneGroup> GroupEqualPlanes(const ComponentSet& set, int32_t width, int32_t height) {
+  std::vector<PlaneGroup> groups;
+  const auto count = static_cast<int32_t>(set.components.size());
+  for (int32_t first = 0; first < count;) {
+    PlaneGroup g;
+    g.first = g.last = first;
+    g.plane = PlaneGeometryOf(set.components[first], set.max_h, set.max_v, width, height);
+    while (g.last + 1 < count) {
+      const PlaneGeometry next =
+          PlaneGeometryOf(set.components[g.last + 1], set.max_h, set.max_v, width, height);
+      if (next.padded_width != g.plane.padded_width || next.padded_height != g.plane.padded_height) break;
+      ++g.last;
+    }
+    groups.push_back(g);
+    first = g.last + 1;
+  }
+  return groups;
+}
+
+// The group whose planes are the least far down (as a share of their height), the first
+// of equals; null when every plane is done. Taking strips in this order keeps the groups
+// level with each other, so the source rows one group reads are still in cache when the
+// others come to them.
+PlaneGroup* LeastAdvanced(std::vector<PlaneGroup>& groups) {
+  PlaneGroup* pick = nullptr;
+  for (PlaneGroup& g : groups) {
+    if (g.next_row >= g.plane.padded_height) continue;
+    if (pick == nullptr || int64_t{g.next_row} * pick->plane.padded_height <
+                               int64_t{pick->next_row} * g.plane.padded_height) {
+      pick = &g;
+    }
+  }
+  return pick;
+}
+
+}  // namespace
+
 void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant,
                           int32_t width, int32_t height, const CaptureSurface& strip,
                           const StripCaptureFn& capture, const BlockKernels& kernels) {
   const auto count = static_cast<int32_t>(set.components.size());
   for (int32_t i = 0; i < count; ++i) set.components[i].id = i + 1;
-  std::vector<float> band;
-  std::vector<int16_t> blocks_row;
-  for (int32_t first = 0; first < count;) {
-    const PlaneGeometry plane =
-        PlaneGeometryOf(set.components[first], set.max_h, set.max_v, width, height);
-    // Planes of the same padded size share one capture, even when their own sizes differ.
-    int32_t last = first;
-    while (last + 1 < count) {
-      const PlaneGeometry next =
-          PlaneGeometryOf(set.components[last + 1], set.max_h, set.max_v, width, height);
-      if (next.padded_width != plane.padded_width || next.padded_height != plane.padded_height) break;
-      ++last;
+  std::vector<PlaneGroup> groups = GroupEqualPlanes(set, width, height);
+  size_t widest = 0;
+  for (const PlaneGroup& g : groups) {
+    for (int32_t j = g.first; j <= g.last; ++j) {
+      set.components[j].plane.Start(g.plane.blocks_across(), g.plane.blocks_down());
     }
-    for (int32_t j = first; j <= last; ++j) {
+    widest = std::max(widest, static_cast<size_t>(g.plane.padded_width));
+  }
+  std::vector<float> band(8 * widest);
+  std::vector<int16_t> blocks_row(band.size());  // 64 coefficients for every 8 x 8 samples
+  while (PlaneGroup* g = LeastAdvanced(groups)) {
+    const int32_t row = g->next_row;
+    const int32_t rows = std::min(strip.height8, g->plane.padded_height - row);
+    const StripView view = capture(g->plane, row, rows);
+    for (int32_t j = g->first; j <= g->last; ++j) {
       Component& c = set.components[j];
-      c.plane.Start(plane.blocks_across(), plane.blocks_down());
+      SampleBlockRows(g->plane, view.surface, view.device_row, row, rows, kColourWeights[j],
+                      quant[c.tq].divisors.data(), kernels, band, blocks_row, c);
     }
-    band.resize(8 * static_cast<size_t>(plane.padded_width));
-    blocks_row.resize(band.size());  // 64 coefficients for every 8 x 8 samples
-    for (int32_t row = 0; row < plane.padded_height; row += strip.height8) {
-      const int32_t rows = std::min(strip.height8, plane.padded_height - row);
-      const StripView view = capture(plane, row, rows);
-      for (int32_t j = first; j <= last; ++j) {
-        Component& c = set.components[j];
-        SampleBlockRows(plane, view.surface, view.device_row, row, rows, kColourWeights[j],
-                        quant[c.tq].divisors.data(), kernels, band, blocks_row, c);
-      }
-    }
-    first = last + 1;
+    g->next_row = row + rows;
   }
 }
 
