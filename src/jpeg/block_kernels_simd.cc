@@ -48,12 +48,25 @@ struct Wide {
   VD lo, hi;
 };
 
-// The upper half is taken from the register rather than stored and read back: a narrow
-// load of part of a wide store waits for the store to retire.
-HWY_INLINE Wide Promote(VF v) {
+// Two ways to promote, for balance. In registers, the upper half goes through the one
+// unit that moves data across 128-bit halves, which the conversions to single precision
+// and the transposes also need; through memory, both halves convert straight from a load
+// but wait a few cycles more for the store to forward. Values on the longest dependency
+// chain are promoted in registers, the others through memory.
+HWY_INLINE Wide PromoteNow(VF v) {
   const DH dh;
   const DD dd;
   return {hn::PromoteTo(dd, hn::LowerHalf(dh, v)), hn::PromoteTo(dd, hn::UpperHalf(dh, v))};
+}
+HWY_INLINE Wide Promote(VF v) {
+  const DF df;
+  const DH dh;
+  const DD dd;
+  alignas(32) float lanes[kLanes];
+  hn::Store(v, df, lanes);
+  // Keeps the compiler from turning the round trip back into a register extraction.
+  asm("" : "+m"(lanes));
+  return {hn::PromoteTo(dd, hn::Load(dh, lanes)), hn::PromoteTo(dd, hn::Load(dh, lanes + kLanes / 2))};
 }
 HWY_INLINE VF Demote(const Wide& w) {
   const DF df;
@@ -90,7 +103,7 @@ HWY_INLINE void TransformLines(VF v[8][kPerLine], size_t k) {
   const VF z3 = Demote(scale(Apply(Promote(t5), Promote(t6), add), c1));
   const Wide wa = Promote(a), wb = Promote(b);
   const VF w5 = Demote(scale(Apply(wb, wa, sub), c2));
-  const Wide ww5 = Promote(w5);
+  const Wide ww5 = PromoteNow(w5);
   const VF z2 = Demote(Apply(scale(wa, c3), ww5, sub));
   const VF z4 = Demote(Apply(scale(wb, c4), ww5, sub));
   const VF z11 = hn::Add(t7, z3);
@@ -251,38 +264,72 @@ HWY_INLINE void StoreZigZag(const V16 packed[8 / kBlocks], int16_t* out) {
   }
 }
 
+using Block = VF[8][kPerLine];  // v[line][k]: values kLanes * k ... of each line
+
+HWY_INLINE void LoadBlock(const float* band, size_t stride, Block v) {
+  const DF df;
+#pragma GCC unroll 16
+  for (size_t r = 0; r < 8; ++r) {
+#pragma GCC unroll 2
+    for (size_t k = 0; k < kPerLine; ++k) v[r][k] = hn::LoadU(df, band + r * stride + kLanes * k);
+  }
+}
+
+HWY_INLINE void TransformColumns(Block v) {
+#pragma GCC unroll 2
+  for (size_t k = 0; k < kPerLine; ++k) TransformLines(v, k);
+}
+
+// The row pass on the transposed block; leaves v[c] holding column c of the result.
+HWY_INLINE void TransformRows(Block v) {
+  Transpose8(v);
+#pragma GCC unroll 2
+  for (size_t k = 0; k < kPerLine; ++k) TransformLines(v, k);
+}
+
+// divisors_t: the divisors in the order of the transposed block, [8 * column + row].
+HWY_INLINE void QuantiseBlock(Block v, const float* divisors_t, int16_t* out) {
+  const DF df;
+  VI q[8][kPerLine];
+#pragma GCC unroll 16
+  for (size_t c = 0; c < 8; ++c) {
+#pragma GCC unroll 2
+    for (size_t k = 0; k < kPerLine; ++k) {
+      q[c][k] = Quantise(v[c][k], hn::Load(df, divisors_t + 8 * c + kLanes * k));
+    }
+  }
+  V16 packed[8 / kBlocks];
+  Pack(q, packed);
+  StoreZigZag(packed, out);
+}
+
+// N neighbouring blocks, each step done for all of them before the next: one block is a
+// long dependency chain, and the other blocks' independent work fills its latencies.
+template <size_t N>
+HWY_INLINE void EncodeBlocks(const float* band, size_t stride, const float* divisors_t,
+                             int16_t* out) {
+  Block v[N];
+#pragma GCC unroll 4
+  for (size_t i = 0; i < N; ++i) LoadBlock(band + 8 * i, stride, v[i]);
+#pragma GCC unroll 4
+  for (size_t i = 0; i < N; ++i) TransformColumns(v[i]);
+#pragma GCC unroll 4
+  for (size_t i = 0; i < N; ++i) TransformRows(v[i]);
+#pragma GCC unroll 4
+  for (size_t i = 0; i < N; ++i) QuantiseBlock(v[i], divisors_t, out + 64 * i);
+}
+
 void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divisors,
                     int16_t* out) {
-  const DF df;
-  // Divisors in the order the row pass leaves the block: [8 * column + row].
+  // The divisors in the order the row pass leaves a block: [8 * column + row].
   alignas(64) float divisors_t[64];
-  for (size_t n = 0; n < 64; ++n) {
-    divisors_t[n] = divisors[kZigZagPosition[8 * (n % 8) + n / 8]];
+  for (size_t n = 0; n < 64; ++n) divisors_t[n] = divisors[kZigZagPosition[8 * (n % 8) + n / 8]];
+  constexpr size_t kInFlight = 4;
+  size_t blk = 0;
+  for (; blk + kInFlight <= blocks; blk += kInFlight) {
+    EncodeBlocks<kInFlight>(band + 8 * blk, stride, divisors_t, out + 64 * blk);
   }
-  for (size_t blk = 0; blk < blocks; ++blk, out += 64) {
-    VF v[8][kPerLine];
-#pragma GCC unroll 16
-    for (size_t r = 0; r < 8; ++r) {
-#pragma GCC unroll 2
-      for (size_t k = 0; k < kPerLine; ++k) v[r][k] = hn::LoadU(df, band + r * stride + 8 * blk + kLanes * k);
-    }
-#pragma GCC unroll 2
-    for (size_t k = 0; k < kPerLine; ++k) TransformLines(v, k);  // columns
-    Transpose8(v);
-#pragma GCC unroll 2
-    for (size_t k = 0; k < kPerLine; ++k) TransformLines(v, k);  // rows, now held as columns
-    VI q[8][kPerLine];
-#pragma GCC unroll 16
-    for (size_t c = 0; c < 8; ++c) {
-#pragma GCC unroll 2
-      for (size_t k = 0; k < kPerLine; ++k) {
-        q[c][k] = Quantise(v[c][k], hn::Load(df, divisors_t + 8 * c + kLanes * k));
-      }
-    }
-    V16 packed[8 / kBlocks];
-    Pack(q, packed);
-    StoreZigZag(packed, out);
-  }
+  for (; blk < blocks; ++blk) EncodeBlocks<1>(band + 8 * blk, stride, divisors_t, out + 64 * blk);
 }
 
 // ---- Non-zero masks of quantised blocks, for the two Huffman passes.
