@@ -8,6 +8,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "jpeg/block_kernels.h"
@@ -27,6 +28,11 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
 }
 void AcMasksImpl(const int16_t* plane, size_t blocks, uint64_t* masks) {
   ScalarKernels().ac_masks(plane, blocks, masks);
+}
+void QuantizeProductsImpl(const float* x, const float* d, size_t count, int32_t* out) {
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<int32_t>(std::nearbyint(static_cast<double>(x[i]) * d[i]));
+  }
 }
 
 #else
@@ -332,6 +338,13 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
   for (; blk < blocks; ++blk) EncodeBlocks<1>(band + 8 * blk, stride, divisors_t, out + 64 * blk);
 }
 
+void QuantizeProductsImpl(const float* x, const float* d, size_t count, int32_t* out) {
+  const DF df;
+  for (size_t i = 0; i < count; i += kLanes) {
+    hn::StoreU(Quantise(hn::LoadU(df, x + i), hn::LoadU(df, d + i)), DI(), out + i);
+  }
+}
+
 // ---- Non-zero masks of quantised blocks, for the two Huffman passes.
 
 void AcMasksImpl(const int16_t* plane, size_t blocks, uint64_t* masks) {
@@ -364,6 +377,7 @@ namespace pictora::jpeg {
 
 HWY_EXPORT(EncodeBandImpl);
 HWY_EXPORT(AcMasksImpl);
+HWY_EXPORT(QuantizeProductsImpl);
 
 namespace {
 
@@ -377,6 +391,10 @@ void AcMasksVector(const int16_t* plane, size_t blocks, uint64_t* masks) {
 }
 
 }  // namespace
+
+void QuantizeProductsVector(const float* x, const float* d, size_t count, int32_t* out) {
+  HWY_DYNAMIC_DISPATCH(QuantizeProductsImpl)(x, d, count, out);
+}
 
 BlockKernels VectorKernels() { return {ConvertRowVector, EncodeBandVector, AcMasksVector}; }
 
