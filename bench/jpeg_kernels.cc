@@ -30,6 +30,17 @@ void EncodeBand(benchmark::State& state, const BlockKernels& kernels) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kBlocks));
 }
 
+// The copy of the band each EncodeBand iteration makes (the kernels clobber it), on its
+// own: the part of the EncodeBand figures that is not the kernel.
+void BM_EncodeBand_CopyOnly(benchmark::State& state) {
+  std::vector<float> source(8 * kWidth, 1.0f), band(8 * kWidth);
+  for (auto _ : state) {
+    band = source;
+    benchmark::DoNotOptimize(band.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kBlocks));
+}
+
 void ConvertRow(benchmark::State& state, const BlockKernels& kernels) {
   std::mt19937 random(2);
   std::vector<uint8_t> bgr(3 * kWidth);
@@ -48,6 +59,7 @@ void BM_ConvertRow_Vector(benchmark::State& s) { ConvertRow(s, VectorKernels());
 void BM_ConvertRow_Scalar(benchmark::State& s) { ConvertRow(s, ScalarKernels()); }
 BENCHMARK(BM_EncodeBand_Vector);
 BENCHMARK(BM_EncodeBand_Scalar);
+BENCHMARK(BM_EncodeBand_CopyOnly);
 BENCHMARK(BM_ConvertRow_Vector);
 BENCHMARK(BM_ConvertRow_Scalar);
 

@@ -235,19 +235,6 @@ constexpr std::array<std::array<uint8_t, 8 * kBlocks>, 8 / kBlocks> kPackedLayou
 }();
 constexpr ZigZagShuffles<kBlocks> kZigZag = PlanZigZagShuffles<kBlocks>(kPackedLayout);
 
-// q[c][k]: quantised column c (rows kLanes * k ...) as int32.
-HWY_INLINE void Pack(const VI q[8][kPerLine], V16 packed[8 / kBlocks]) {
-  const D16 d16;
-#pragma GCC unroll 8
-  for (size_t s = 0; s < 8 / kBlocks; ++s) {
-    if constexpr (kBlocks == 2) {
-      packed[s] = hn::ReorderDemote2To(d16, q[2 * s][0], q[2 * s + 1][0]);
-    } else {
-      packed[s] = hn::ReorderDemote2To(d16, q[s][0], q[s][kPerLine - 1]);
-    }
-  }
-}
-
 HWY_INLINE void StoreZigZag(const V16 packed[8 / kBlocks], int16_t* out) {
   const D16 d16;
   const D8 d8;
@@ -293,19 +280,24 @@ HWY_INLINE void TransformRows(Block v) {
   for (size_t k = 0; k < kPerLine; ++k) TransformLines(v, k);
 }
 
+// Quantises a block and packs it to 16 bits in the layout kPackedLayout describes, each
+// pair of vectors as soon as it is made, so that few values are live at once.
 // divisors_t: the divisors in the order of the transposed block, [8 * column + row].
 HWY_INLINE void QuantiseBlock(Block v, const float* divisors_t, int16_t* out) {
   const DF df;
-  VI q[8][kPerLine];
-#pragma GCC unroll 16
-  for (size_t c = 0; c < 8; ++c) {
-#pragma GCC unroll 2
-    for (size_t k = 0; k < kPerLine; ++k) {
-      q[c][k] = Quantise(v[c][k], hn::Load(df, divisors_t + 8 * c + kLanes * k));
+  const D16 d16;
+  auto quantised = [&](size_t c, size_t k) {
+    return Quantise(v[c][k], hn::Load(df, divisors_t + 8 * c + kLanes * k));
+  };
+  V16 packed[8 / kBlocks];
+#pragma GCC unroll 8
+  for (size_t s = 0; s < 8 / kBlocks; ++s) {
+    if constexpr (kBlocks == 2) {
+      packed[s] = hn::ReorderDemote2To(d16, quantised(2 * s, 0), quantised(2 * s + 1, 0));
+    } else {
+      packed[s] = hn::ReorderDemote2To(d16, quantised(s, 0), quantised(s, kPerLine - 1));
     }
   }
-  V16 packed[8 / kBlocks];
-  Pack(q, packed);
   StoreZigZag(packed, out);
 }
 
@@ -330,7 +322,7 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
   // The divisors in the order the row pass leaves a block: [8 * column + row].
   alignas(64) float divisors_t[64];
   for (size_t n = 0; n < 64; ++n) divisors_t[n] = divisors[kZigZagPosition[8 * (n % 8) + n / 8]];
-  constexpr size_t kInFlight = 4;
+  constexpr size_t kInFlight = 2;
   size_t blk = 0;
   for (; blk + kInFlight <= blocks; blk += kInFlight) {
     EncodeBlocks<kInFlight>(band + 8 * blk, stride, divisors_t, out + 64 * blk);
