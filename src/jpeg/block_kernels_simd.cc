@@ -3,6 +3,8 @@
 // every statement of the transform is computed with the same operations in the same order
 // (the double-precision steps on promoted halves), the compiler may not fuse or reorder
 // floating-point operations (-ffp-contract=off), and rounding is to nearest, ties to even.
+// The quantiser reaches the same integers by another route where the processor has fused
+// multiply-add (see Quantise).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "jpeg/block_kernels_simd.cc"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -59,12 +61,12 @@ struct Wide {
 // and the transposes also need; through memory, both halves convert straight from a load
 // but wait a few cycles more for the store to forward. Values on the longest dependency
 // chain are promoted in registers, the others through memory.
-HWY_INLINE Wide PromoteNow(VF v) {
+HWY_INLINE Wide PromoteInRegisters(VF v) {
   const DH dh;
   const DD dd;
   return {hn::PromoteTo(dd, hn::LowerHalf(dh, v)), hn::PromoteTo(dd, hn::UpperHalf(dh, v))};
 }
-HWY_INLINE Wide Promote(VF v) {
+HWY_INLINE Wide PromoteThroughMemory(VF v) {
   const DF df;
   const DH dh;
   const DD dd;
@@ -72,12 +74,20 @@ HWY_INLINE Wide Promote(VF v) {
   hn::Store(v, df, lanes);
   // Keeps the compiler from turning the round trip back into a register extraction.
   asm("" : "+m"(lanes));
-  return {hn::PromoteTo(dd, hn::Load(dh, lanes)), hn::PromoteTo(dd, hn::Load(dh, lanes + kLanes / 2))};
+  return {hn::PromoteTo(dd, hn::Load(dh, lanes)),
+          hn::PromoteTo(dd, hn::Load(dh, lanes + kLanes / 2))};
 }
 HWY_INLINE VF Demote(const Wide& w) {
   const DF df;
   const DH dh;
   return hn::Combine(df, hn::DemoteTo(dh, w.hi), hn::DemoteTo(dh, w.lo));
+}
+// The value a statement stores in single precision, kept as doubles for the statements
+// that read it: each half rounded to single and back, without joining and splitting halves.
+HWY_INLINE Wide RoundToSingle(const Wide& w) {
+  const DH dh;
+  const DD dd;
+  return {hn::PromoteTo(dd, hn::DemoteTo(dh, w.lo)), hn::PromoteTo(dd, hn::DemoteTo(dh, w.hi))};
 }
 template <class Op>
 HWY_INLINE Wide Apply(const Wide& a, const Wide& b, Op op) {
@@ -100,18 +110,20 @@ HWY_INLINE void TransformLines(VF v[8][kPerLine], size_t k) {
   const VF t2 = hn::Add(d2, d5), t5 = hn::Sub(d2, d5);
   const VF t3 = hn::Add(d3, d4), t4 = hn::Sub(d3, d4);
 
+  // The chain through w5 is the longest; it goes first so that it starts first.
   const VF a = hn::Add(t5, t4);
+  const VF b = hn::Add(t6, t7);
+  const Wide wa = PromoteInRegisters(a), wb = PromoteInRegisters(b);
+  const Wide w5 = RoundToSingle(scale(Apply(wb, wa, sub), c2));
   const VF e13 = hn::Sub(t0, t3);
   const VF e10 = hn::Add(t0, t3);
   const VF e11 = hn::Add(t1, t2);
-  const VF z1 = Demote(scale(Apply(Apply(Promote(t1), Promote(t2), sub), Promote(e13), add), c1));
-  const VF b = hn::Add(t6, t7);
-  const VF z3 = Demote(scale(Apply(Promote(t5), Promote(t6), add), c1));
-  const Wide wa = Promote(a), wb = Promote(b);
-  const VF w5 = Demote(scale(Apply(wb, wa, sub), c2));
-  const Wide ww5 = PromoteNow(w5);
-  const VF z2 = Demote(Apply(scale(wa, c3), ww5, sub));
-  const VF z4 = Demote(Apply(scale(wb, c4), ww5, sub));
+  const Wide wt1 = PromoteThroughMemory(t1), wt2 = PromoteThroughMemory(t2);
+  const VF z1 = Demote(scale(Apply(Apply(wt1, wt2, sub), PromoteThroughMemory(e13), add), c1));
+  const Wide wt5 = PromoteThroughMemory(t5), wt6 = PromoteThroughMemory(t6);
+  const VF z3 = Demote(scale(Apply(wt5, wt6, add), c1));
+  const VF z2 = Demote(Apply(scale(wa, c3), w5, sub));
+  const VF z4 = Demote(Apply(scale(wb, c4), w5, sub));
   const VF z11 = hn::Add(t7, z3);
   const VF z13 = hn::Sub(t7, z3);
 
@@ -205,7 +217,7 @@ HWY_INLINE VI Quantise(VF x, VF d) {
 HWY_INLINE VI Quantise(VF x, VF d) {
   const DD dd;
   const hn::Rebind<int32_t, DD> dh32;
-  const Wide wx = Promote(x), wd = Promote(d);
+  const Wide wx = PromoteInRegisters(x), wd = PromoteInRegisters(d);
   const auto lo = hn::DemoteTo(dh32, hn::Round(hn::Mul(wx.lo, wd.lo)));
   const auto hi = hn::DemoteTo(dh32, hn::Round(hn::Mul(wx.hi, wd.hi)));
   return hn::Combine(DI(), hi, lo);
