@@ -180,7 +180,7 @@ HWY_INLINE void Transpose8(VF v[8][8 / kVectorLanes]) {
 
 // Whole-valued floats to int32 (|v| < 2^31, so no overflow fix-up is needed).
 HWY_INLINE VI WholeToInt(VF v) {
-#if HWY_TARGET <= HWY_AVX2
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
   return VI{_mm256_cvttps_epi32(v.raw)};
 #else
   return hn::ConvertTo(DI(), v);
@@ -196,8 +196,9 @@ HWY_INLINE VI WholeToInt(VF v) {
 // - |f| = 1/2: p is a half-integer and r its even neighbour. The product is p (a tie: r),
 //   beyond p, away from r (then r + 2f), or short of p (r).
 // Which of the three is the sign of x * d - p. fma(x, d, -p) rounds that difference once,
-// which keeps its sign; it never rounds to zero, as with |p| >= 1/2 it is a multiple of
-// 2^-48, far above the smallest subnormal.
+// which keeps its sign, and it never rounds to zero: with x = X 2^i, d = D 2^j (X, D
+// integers below 2^24) and |p| >= 1/2, both x * d and p are multiples of 2^(i + j) >= 2^-49,
+// far above the smallest subnormal.
 HWY_INLINE VI Quantise(VF x, VF d) {
   const DF df;
   const DI di;
@@ -231,7 +232,7 @@ using V16 = hn::Vec<D16>;
 using D8 = hn::Repartition<uint8_t, DF>;
 constexpr size_t kBlocks = kLanes / 4;  // 128-bit blocks in a vector of 16-bit values
 
-// How the quantised block sits in the 16-bit registers Pack makes (natural indexes).
+// How QuantiseBlock leaves a block in 16-bit registers (natural indexes).
 constexpr std::array<std::array<uint8_t, 8 * kBlocks>, 8 / kBlocks> kPackedLayout = [] {
   std::array<std::array<uint8_t, 8 * kBlocks>, 8 / kBlocks> layout{};
   for (size_t s = 0; s < 8 / kBlocks; ++s) {
