@@ -110,29 +110,31 @@ HWY_INLINE void TransformLines(VF v[8][kPerLine], size_t k) {
   const VF t2 = hn::Add(d2, d5), t5 = hn::Sub(d2, d5);
   const VF t3 = hn::Add(d3, d4), t4 = hn::Sub(d3, d4);
 
-  // The chain through w5 is the longest; it goes first so that it starts first.
-  const VF a = hn::Add(t5, t4);
-  const VF b = hn::Add(t6, t7);
-  const Wide wa = PromoteInRegisters(a), wb = PromoteInRegisters(b);
-  const Wide w5 = RoundToSingle(scale(Apply(wb, wa, sub), c2));
+  // The statements are ordered so that each value dies soon after it is made: with few
+  // values live at once, they stay in registers.
   const VF e13 = hn::Sub(t0, t3);
   const VF e10 = hn::Add(t0, t3);
   const VF e11 = hn::Add(t1, t2);
+  d0 = hn::Add(e10, e11);
+  d4 = hn::Sub(e10, e11);
   const Wide wt1 = PromoteThroughMemory(t1), wt2 = PromoteThroughMemory(t2);
   const VF z1 = Demote(scale(Apply(Apply(wt1, wt2, sub), PromoteThroughMemory(e13), add), c1));
+  d2 = hn::Add(e13, z1);
+  d6 = hn::Sub(e13, z1);
+
+  const VF a = hn::Add(t5, t4);
+  const VF b = hn::Add(t6, t7);
   const Wide wt5 = PromoteThroughMemory(t5), wt6 = PromoteThroughMemory(t6);
   const VF z3 = Demote(scale(Apply(wt5, wt6, add), c1));
-  const VF z2 = Demote(Apply(scale(wa, c3), w5, sub));
-  const VF z4 = Demote(Apply(scale(wb, c4), w5, sub));
   const VF z11 = hn::Add(t7, z3);
   const VF z13 = hn::Sub(t7, z3);
 
-  d0 = hn::Add(e10, e11);
-  d4 = hn::Sub(e10, e11);
+  const Wide wa = PromoteInRegisters(a), wb = PromoteInRegisters(b);
+  const Wide w5 = RoundToSingle(scale(Apply(wb, wa, sub), c2));
+  const VF z2 = Demote(Apply(scale(wa, c3), w5, sub));
+  const VF z4 = Demote(Apply(scale(wb, c4), w5, sub));
   d1 = hn::Add(z11, z4);
   d7 = hn::Sub(z11, z4);
-  d2 = hn::Add(e13, z1);
-  d6 = hn::Sub(e13, z1);
   d5 = hn::Add(z13, z2);
   d3 = hn::Sub(z13, z2);
 }
