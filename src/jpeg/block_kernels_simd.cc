@@ -227,6 +227,22 @@ HWY_INLINE VI Quantise(VF x, VF d) {
 }
 #endif
 
+// With fused multiply-add, the single-precision product is rounded first: that is the
+// answer unless it is exactly a half-integer in some lane, which is rare, and only then is
+// the vector quantised the full way. A branch per vector keeps the full way to the one
+// vector that needs it (in flat blocks, the DC coefficient's) and stays well predicted.
+HWY_INLINE VI QuantiseVector(VF x, VF d) {
+#if HWY_NATIVE_FMA
+  const DF df;
+  const VF p = hn::Mul(x, d);
+  const VF r = hn::Round(p);
+  if (HWY_LIKELY(hn::AllFalse(df, hn::Eq(hn::Abs(hn::Sub(p, r)), hn::Set(df, 0.5f))))) {
+    return WholeToInt(r);
+  }
+#endif
+  return Quantise(x, d);
+}
+
 // ---- Zig-zag order.
 
 using D16 = hn::Repartition<int16_t, DF>;
@@ -302,7 +318,7 @@ HWY_INLINE void QuantiseBlock(Block v, const float* divisors_t, int16_t* out) {
   const DF df;
   const D16 d16;
   auto quantised = [&](size_t c, size_t k) {
-    return Quantise(v[c][k], hn::Load(df, divisors_t + 8 * c + kLanes * k));
+    return QuantiseVector(v[c][k], hn::Load(df, divisors_t + 8 * c + kLanes * k));
   };
   V16 packed[8 / kBlocks];
 #pragma GCC unroll 8
@@ -348,7 +364,7 @@ void EncodeBandImpl(float* band, size_t stride, size_t blocks, const float* divi
 void QuantizeProductsImpl(const float* x, const float* d, size_t count, int32_t* out) {
   const DF df;
   for (size_t i = 0; i < count; i += kLanes) {
-    hn::StoreU(Quantise(hn::LoadU(df, x + i), hn::LoadU(df, d + i)), DI(), out + i);
+    hn::StoreU(QuantiseVector(hn::LoadU(df, x + i), hn::LoadU(df, d + i)), DI(), out + i);
   }
 }
 

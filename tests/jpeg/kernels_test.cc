@@ -68,7 +68,16 @@ TEST(Kernels, VectorQuantiserRoundsTheExactProductHalfToEven) {
       for (float d : DivisorsAt(quality, chroma)) divisors.push_back(d);
     }
   }
+  // A vector of eight with no single-precision product on a half-integer takes a shorter
+  // path; the near and the random cases are kept in separate vectors so that both paths
+  // are taken.
   std::vector<float> x, d;
+  auto end_vector = [&] {
+    while (x.size() % 8 != 0) {
+      x.push_back(0.0f);
+      d.push_back(1.0f);
+    }
+  };
   std::mt19937 random(7);
   for (float divisor : divisors) {
     for (int32_t k = -2100; k <= 2100; k += (k > -64 && k < 64) ? 1 : 37) {
@@ -79,33 +88,38 @@ TEST(Kernels, VectorQuantiserRoundsTheExactProductHalfToEven) {
         d.push_back(divisor);
       }
     }
-    for (int n = 0; n < 64; ++n) {
+    end_vector();
+    for (int n = 0; n < 256; ++n) {
       const float bound = 2047.0f / divisor;
       x.push_back(std::uniform_real_distribution<float>(-bound, bound)(random));
       d.push_back(divisor);
     }
   }
-  while (x.size() % 8 != 0) {
-    x.push_back(0.0f);
-    d.push_back(1.0f);
-  }
   // Which hard cases the set holds: an exact tie, and a single-precision product on a
   // half-integer with the exact product above it and below it.
   size_t ties = 0, rounded_up_onto_half = 0, rounded_down_onto_half = 0;
+  size_t vectors_off_half = 0;
+  bool vector_on_half = false;
   std::vector<int32_t> expected(x.size());
   for (size_t i = 0; i < x.size(); ++i) {
     const double exact = static_cast<double>(x[i]) * static_cast<double>(d[i]);
     const float single = x[i] * d[i];
     expected[i] = static_cast<int32_t>(std::nearbyint(exact));
     if (single - std::floor(single) == 0.5f) {
+      vector_on_half = true;
       if (exact == single) ++ties;
       if (exact < single) ++rounded_up_onto_half;
       if (exact > single) ++rounded_down_onto_half;
+    }
+    if (i % 8 == 7) {
+      if (!vector_on_half) ++vectors_off_half;
+      vector_on_half = false;
     }
   }
   EXPECT_GT(ties, 100u);
   EXPECT_GT(rounded_up_onto_half, 100u);
   EXPECT_GT(rounded_down_onto_half, 100u);
+  EXPECT_GT(vectors_off_half, 500u);
   ForEachVectorTarget([&](const char* name) {
     std::vector<int32_t> got(x.size());
     QuantizeProductsVector(x.data(), d.data(), x.size(), got.data());
