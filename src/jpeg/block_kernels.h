@@ -65,6 +65,10 @@ BlockKernels VectorKernels();
 // (base/simd_policy.h).
 BlockKernels SelectedKernels();
 
+// For tests: the vectorised quantiser on its own, out[i] = round_half_even(x[i] * d[i]) of
+// the exact product, for |x[i] * d[i]| < 2^22; count is a multiple of 8.
+void QuantizeProductsVector(const float* x, const float* d, size_t count, int32_t* out);
+
 // For tests: runs `run` once with each vectorised target this processor supports forced.
 void ForEachVectorTarget(const std::function<void(const char* name)>& run);
 

@@ -2,6 +2,7 @@
 // this processor runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,6 +54,86 @@ TEST(Kernels, VectorTransformAndQuantiserMatchScalarOnMillionsOfBlocks) {
     EXPECT_EQ(mismatches, 0u) << name;
   });
   EXPECT_GE(targets, 1);
+}
+
+// The quantiser must round the exact product, not the single-precision one. The hard
+// cases are products near k + 1/2: exact ties (go to even), and products just off a
+// half-integer whose single-precision rounding lands on it. Each divisor is tried against
+// the coefficients whose products come closest to every half-integer in range, a few ulps
+// either side, in both signs, and against random coefficients.
+TEST(Kernels, VectorQuantiserRoundsTheExactProductHalfToEven) {
+  std::vector<float> divisors = {0.125f, 0.0625f, 1.0f / 3.0f, 0.1f};
+  for (int32_t quality : {1, 25, 50, 75, 95, 100}) {
+    for (bool chroma : {false, true}) {
+      for (float d : DivisorsAt(quality, chroma)) divisors.push_back(d);
+    }
+  }
+  // A vector of eight with no single-precision product on a half-integer takes a shorter
+  // path; the near and the random cases are kept in separate vectors so that both paths
+  // are taken.
+  std::vector<float> x, d;
+  auto end_vector = [&] {
+    while (x.size() % 8 != 0) {
+      x.push_back(0.0f);
+      d.push_back(1.0f);
+    }
+  };
+  std::mt19937 random(7);
+  for (float divisor : divisors) {
+    for (int32_t k = -2100; k <= 2100; k += (k > -64 && k < 64) ? 1 : 37) {
+      float near = static_cast<float>((k + 0.5) / divisor);
+      for (int step = 0; step < 3; ++step) near = std::nextafter(near, -INFINITY);
+      for (int step = 0; step < 7; ++step, near = std::nextafter(near, INFINITY)) {
+        x.push_back(near);
+        d.push_back(divisor);
+      }
+    }
+    end_vector();
+    for (int n = 0; n < 256; ++n) {
+      const float bound = 2047.0f / divisor;
+      x.push_back(std::uniform_real_distribution<float>(-bound, bound)(random));
+      d.push_back(divisor);
+    }
+  }
+  // Which hard cases the set holds: an exact tie, and a single-precision product on a
+  // half-integer with the exact product above it and below it.
+  size_t ties = 0, rounded_up_onto_half = 0, rounded_down_onto_half = 0;
+  size_t vectors_off_half = 0;
+  bool vector_on_half = false;
+  std::vector<int32_t> expected(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double exact = static_cast<double>(x[i]) * static_cast<double>(d[i]);
+    const float single = x[i] * d[i];
+    expected[i] = static_cast<int32_t>(std::nearbyint(exact));
+    if (single - std::floor(single) == 0.5f) {
+      vector_on_half = true;
+      if (exact == single) ++ties;
+      if (exact < single) ++rounded_up_onto_half;
+      if (exact > single) ++rounded_down_onto_half;
+    }
+    if (i % 8 == 7) {
+      if (!vector_on_half) ++vectors_off_half;
+      vector_on_half = false;
+    }
+  }
+  EXPECT_GT(ties, 100u);
+  EXPECT_GT(rounded_up_onto_half, 100u);
+  EXPECT_GT(rounded_down_onto_half, 100u);
+  EXPECT_GT(vectors_off_half, 500u);
+  ForEachVectorTarget([&](const char* name) {
+    std::vector<int32_t> got(x.size());
+    QuantizeProductsVector(x.data(), d.data(), x.size(), got.data());
+    size_t mismatches = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+      if (got[i] != expected[i]) {
+        if (++mismatches <= 5) {
+          ADD_FAILURE() << name << ": " << x[i] << " * " << d[i] << " gave " << got[i]
+                        << ", not " << expected[i];
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0u) << name << " of " << x.size();
+  });
 }
 
 TEST(Kernels, VectorColourConversionMatchesScalar) {
