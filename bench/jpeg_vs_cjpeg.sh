@@ -2,7 +2,8 @@
 # Our encoder beside libjpeg-turbo's cjpeg on the same 4000 x 3000 pixels, single-threaded,
 # quality 75: cjpeg with its fixed tables and with -optimize -dct float, each with
 # -sample 2x2 and -sample 1x1, against bench_jpeg_encode with (2,2,1,1,1,1) and
-# (4,4,4,4,4,4). Prints every time, the ratios and the output sizes.
+# (4,4,4,4,4,4). Prints the best time of each over several rounds, the ratios and the
+# output sizes.
 # Usage: bench/jpeg_vs_cjpeg.sh [build-dir]   (build first: cmake --build build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -36,53 +37,60 @@ while at + 4 <= len(data) and data[at] == 0xFF and data[at + 1] != 0xDA:
     at += 2 + length
 PY
 
-# Best of $runs wall times of a command, in milliseconds.
-best_ms() {
-  local best=""
-  for _ in $(seq "$runs"); do
-    local start end ms
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
+# Every command runs once per round, the rounds one after another, all on the same core:
+# load that comes and goes on a shared machine then slows every tool alike, and the best
+# round of each is kept.
+pin=(taskset -c "$(( $(nproc) - 1 ))")
+ms_of() {  # wall time of a command in milliseconds
+  local start end
+  start=$(date +%s%N)
+  "${pin[@]}" "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000000 ))
 }
-
 declare -A time size
+keep_best() {  # $1: key, $2: milliseconds
+  if [ -z "${time[$1]:-}" ] || [ "$2" -lt "${time[$1]}" ]; then time[$1]=$2; fi
+}
+for _ in $(seq "$runs"); do
+  for sampling in 2x2 1x1; do
+    keep_best "fixed_$sampling" "$(ms_of cjpeg -quality 75 -sample "$sampling" \
+      -outfile "$work/fixed_$sampling.jpg" "$work/in.ppm")"
+    keep_best "opt_$sampling" "$(ms_of cjpeg -quality 75 -optimize -dct float -sample "$sampling" \
+      -outfile "$work/opt_$sampling.jpg" "$work/in.ppm")"
+  done
+  keep_best read "$(ms_of cat "$work/in.ppm")"
+  # Ours: each benchmark's mean over its iterations in this round (the canvas is made
+  # before the timing starts).
+  "${pin[@]}" "$bench" --benchmark_filter="^BM_Encode_" --benchmark_format=csv 2>/dev/null > "$work/ours.csv"
+  for name in 2x2 4x4; do
+    keep_best "ours_$name" "$(/usr/bin/python3 - "$work/ours.csv" "BM_Encode_$name" <<'PY'
+import csv, sys
+rows = list(csv.reader(line for line in open(sys.argv[1]) if not line.startswith(("Run", "--"))))
+header = rows[0]
+row = next(r for r in rows[1:] if r[0].startswith(sys.argv[2]))
+print(round(float(row[header.index("real_time")])))
+print(round(float(row[header.index("bytes")])), file=open(sys.argv[1] + "." + sys.argv[2], "w"))
+PY
+)"
+    size[ours_$name]=$(cat "$work/ours.csv.BM_Encode_$name")
+  done
+done
 for sampling in 2x2 1x1; do
-  time[fixed_$sampling]=$(best_ms cjpeg -quality 75 -sample "$sampling" -outfile "$work/fixed_$sampling.jpg" "$work/in.ppm")
   size[fixed_$sampling]=$(stat -c %s "$work/fixed_$sampling.jpg")
-  time[opt_$sampling]=$(best_ms cjpeg -quality 75 -optimize -dct float -sample "$sampling" \
-    -outfile "$work/opt_$sampling.jpg" "$work/in.ppm")
   size[opt_$sampling]=$(stat -c %s "$work/opt_$sampling.jpg")
   cjpeg -qtables "$work/our_tables.txt" -qslots 0,1,1 -optimize -dct float -sample "$sampling" \
     -outfile "$work/same_$sampling.jpg" "$work/in.ppm"
   size[same_$sampling]=$(stat -c %s "$work/same_$sampling.jpg")
 done
-# cjpeg's time includes reading the PPM file; subtract the time of reading it alone.
-read_ms=$(best_ms cat "$work/in.ppm")
-
-"$bench" --benchmark_filter="^BM_Encode_" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
-  --benchmark_format=csv 2>/dev/null > "$work/ours.csv"
-ours() {  # $1: benchmark name, $2: column (real_time or bytes)
-  /usr/bin/python3 - "$work/ours.csv" "$1" "$2" <<'PY'
-import csv, sys
-rows = list(csv.reader(line for line in open(sys.argv[1]) if not line.startswith(("Run", "--"))))
-header = rows[0]
-for row in rows[1:]:
-    if row[0].startswith(sys.argv[2]) and row[0].endswith("_median"):
-        print(round(float(row[header.index(sys.argv[3])])))
-PY
-}
+read_ms=${time[read]}
 
 printf "%-34s %9s %11s\n" "run" "time ms" "bytes"
 printf "%-34s %9s %11s\n" "reading the PPM (cat)" "$read_ms" "-"
 for sampling in 2x2 1x1; do
-  if [ "$sampling" = 2x2 ]; then name=BM_Encode_2x2; label="(2,2,1,1,1,1)"; else name=BM_Encode_4x4; label="(4,4,4,4,4,4)"; fi
-  our_time=$(ours "$name" real_time)
-  our_size=$(ours "$name" bytes)
+  if [ "$sampling" = 2x2 ]; then name=2x2; label="(2,2,1,1,1,1)"; else name=4x4; label="(4,4,4,4,4,4)"; fi
+  our_time=${time[ours_$name]}
+  our_size=${size[ours_$name]}
   printf "%-34s %9s %11s\n" "cjpeg -q75 -sample $sampling" "${time[fixed_$sampling]}" "${size[fixed_$sampling]}"
   printf "%-34s %9s %11s\n" "cjpeg -q75 -optimize -dct float $sampling" "${time[opt_$sampling]}" "${size[opt_$sampling]}"
   printf "%-34s %9s %11s\n" "cjpeg ... with our tables $sampling" "-" "${size[same_$sampling]}"
