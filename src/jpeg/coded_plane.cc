@@ -67,9 +67,10 @@ void CodedPlane::Start(int32_t blocks_across, int32_t blocks_down) {
   dc_.reserve(blocks);
   row_starts_.assign(static_cast<size_t>(blocks_down) + 1, 0);
   size_ = 0;
-  // Room for about six tokens a block, what a photograph takes at ordinary qualities;
-  // more comes in doublings.
-  const size_t first_capacity = std::max<size_t>(6 * blocks, token::kBlockBound * blocks_across_);
+  // Room for about eight tokens a block, what a photograph's luminance takes at ordinary
+  // qualities (about 7 at quality 75); more comes in doublings, but each copies the tokens
+  // and touches fresh pages, which cost a 4000 x 3000 encode an eighth of its time.
+  const size_t first_capacity = std::max<size_t>(8 * blocks, token::kBlockBound * blocks_across_);
   if (capacity_ < first_capacity || capacity_ > 4 * first_capacity) {
     tokens_.reset();
     tokens_ = std::make_unique_for_overwrite<uint16_t[]>(first_capacity);
