@@ -8,8 +8,9 @@ namespace pictora {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
-// Below this a block comes from the heap: mapping it would not save faults.
-constexpr size_t kMappedFrom = 2 * kHugePage;
+// Below this a block comes from the heap: mapping it would not save faults. From one huge
+// page on a block is mapped, at the cost of rounding it up to whole huge pages.
+constexpr size_t kMappedFrom = kHugePage;
 
 size_t MappedSize(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 

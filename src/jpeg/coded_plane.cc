@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "base/failure.h"
 
@@ -56,6 +58,14 @@ uint16_t* TokeniseBlock(const int16_t* block, uint64_t mask, uint16_t* out,
   return out;
 }
 
+// Memory for `count` tokens; out of memory is std::bad_alloc, as from the heap.
+ZeroedBytes TokenMemory(size_t count) {
+  if (count > SIZE_MAX / sizeof(uint16_t)) throw std::bad_alloc();
+  ZeroedBytes memory = MakeZeroedBytes(count * sizeof(uint16_t));
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
 }  // namespace
 
 void CodedPlane::Start(int32_t blocks_across, int32_t blocks_down) {
@@ -73,7 +83,7 @@ void CodedPlane::Start(int32_t blocks_across, int32_t blocks_down) {
   const size_t first_capacity = std::max<size_t>(8 * blocks, token::kBlockBound * blocks_across_);
   if (capacity_ < first_capacity || capacity_ > 4 * first_capacity) {
     tokens_.reset();
-    tokens_ = std::make_unique_for_overwrite<uint16_t[]>(first_capacity);
+    tokens_ = TokenMemory(first_capacity);
     capacity_ = first_capacity;
   }
   ac_counts_.fill(0);
@@ -82,7 +92,7 @@ void CodedPlane::Start(int32_t blocks_across, int32_t blocks_down) {
 void CodedPlane::EnsureRoom(size_t n) {
   if (capacity_ - size_ >= n) return;
   const size_t capacity = std::max(size_ + n, 2 * capacity_);
-  auto grown = std::make_unique_for_overwrite<uint16_t[]>(capacity);
+  ZeroedBytes grown = TokenMemory(capacity);
   if (size_ > 0) std::memcpy(grown.get(), tokens_.get(), size_ * sizeof(uint16_t));
   tokens_ = std::move(grown);
   capacity_ = capacity;
@@ -93,7 +103,7 @@ void CodedPlane::AppendRow(const int16_t* blocks, AcMasksFn ac_masks) {
   const auto across = static_cast<size_t>(blocks_across_);
   EnsureRoom(token::kBlockBound * across);
   row_starts_[static_cast<size_t>(rows_)] = size_;
-  uint16_t* out = tokens_.get() + size_;
+  uint16_t* out = tokens() + size_;
   SymbolCounts counts[2] = {};
   // Masks for a few blocks at a time, from the blocks still in cache.
   constexpr size_t kChunk = 64;
@@ -107,7 +117,7 @@ void CodedPlane::AppendRow(const int16_t* blocks, AcMasksFn ac_masks) {
       out = TokeniseBlock(block, masks[b], out, counts);
     }
   }
-  size_ = static_cast<size_t>(out - tokens_.get());
+  size_ = static_cast<size_t>(out - tokens());
   ++rows_;
   row_starts_[static_cast<size_t>(rows_)] = size_;
   for (size_t s = 0; s < ac_counts_.size(); ++s) ac_counts_[s] += counts[0][s] + counts[1][s];

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/zeroed_memory.h"
 #include "jpeg/block_kernels.h"
 #include "jpeg/huffman_table.h"
 #include "jpeg/value_category.h"
@@ -54,7 +55,7 @@ class CodedPlane {
   const SymbolCounts& ac_counts() const { return ac_counts_; }
   // The tokens of block row `row` and those of the rows after it.
   const uint16_t* RowTokens(int32_t row) const {
-    return tokens_.get() + row_starts_[static_cast<size_t>(row)];
+    return tokens() + row_starts_[static_cast<size_t>(row)];
   }
   // Tokens in use and allocated, for measuring.
   size_t token_count() const { return size_; }
@@ -68,7 +69,11 @@ class CodedPlane {
   int32_t rows_ = 0;
   std::vector<int16_t> dc_;
   std::vector<size_t> row_starts_;  // token index where each block row begins
-  std::unique_ptr<uint16_t[]> tokens_;
+  // The tokens' memory comes from the system in one block (huge pages when it is large),
+  // so that a plane costs a few page faults, not one per page, whatever the heap does
+  // with blocks of its size.
+  uint16_t* tokens() const { return reinterpret_cast<uint16_t*>(tokens_.get()); }
+  ZeroedBytes tokens_;
   size_t size_ = 0;
   size_t capacity_ = 0;
   SymbolCounts ac_counts_{};
