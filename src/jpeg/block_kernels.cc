@@ -25,6 +25,11 @@ void ConvertRowScalar(const uint8_t* bgr, size_t count, const ColourWeights& w, 
   }
 }
 
+void ConvertRowsScalar(const uint8_t* bgr, size_t count, const ColourWeights* w, float* const* out,
+                       size_t components) {
+  for (size_t c = 0; c < components; ++c) ConvertRowScalar(bgr, count, w[c], out[c]);
+}
+
 void EncodeBandScalar(float* band, size_t stride, size_t blocks, const float* divisors,
                       int16_t* out) {
   float block[64];
@@ -135,7 +140,7 @@ void AcMasksScalar(const int16_t* plane, size_t blocks, uint64_t* masks) {
 
 }  // namespace
 
-BlockKernels ScalarKernels() { return {ConvertRowScalar, EncodeBandScalar, AcMasksScalar}; }
+BlockKernels ScalarKernels() { return {ConvertRowScalar, ConvertRowsScalar, EncodeBandScalar, AcMasksScalar}; }
 
 BlockKernels SelectedKernels() { return ScalarKernelsForced() ? ScalarKernels() : VectorKernels(); }
 

@@ -43,6 +43,10 @@ void QuantizeBlock(const float block[64], const float divisors[64], int16_t out[
 // turned into `blocks` quantised blocks of 64 coefficients at out. The band is clobbered.
 using ConvertRowFn = void (*)(const uint8_t* bgr, size_t count, const ColourWeights& w,
                               float* out);
+// ConvertRows: the same for up to three components at once, component c with weights[c]
+// into out[c], the pixels read once.
+using ConvertRowsFn = void (*)(const uint8_t* bgr, size_t count, const ColourWeights* weights,
+                               float* const* out, size_t components);
 using EncodeBandFn = void (*)(float* band, size_t stride, size_t blocks, const float* divisors,
                               int16_t* out);
 
@@ -52,6 +56,7 @@ using AcMasksFn = void (*)(const int16_t* plane, size_t blocks, uint64_t* masks)
 
 struct BlockKernels {
   ConvertRowFn convert_row;
+  ConvertRowsFn convert_rows;
   EncodeBandFn encode_band;
   AcMasksFn ac_masks;
 };
@@ -59,6 +64,8 @@ struct BlockKernels {
 BlockKernels ScalarKernels();
 // The vectorised colour conversion (colour_kernels_simd.cc), part of VectorKernels().
 void ConvertRowVector(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out);
+void ConvertRowsVector(const uint8_t* bgr, size_t count, const ColourWeights* w, float* const* out,
+                       size_t components);
 // The best vectorised kernels for this processor.
 BlockKernels VectorKernels();
 // The kernels sampling uses: the vectorised ones unless the scalar path is forced

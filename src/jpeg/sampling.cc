@@ -7,26 +7,35 @@
 namespace pictora::jpeg {
 namespace {
 
-// Block rows [first_row / 8, (first_row + rows) / 8) of a plane, whose row first_row lies
-// at device row `device_row` of the surface. Each block row is quantised into `blocks`
-// (one row's worth, reused) and added to the component's coded plane while in cache.
+// Block rows [first_row / 8, (first_row + rows) / 8) of the planes of components
+// first..last, which share one plane size and whose row first_row lies at device row
+// `device_row` of the surface. Each pixel row is converted into every component at once
+// (the pixels read once, `band` holds 8 rows per component); then each component's block
+// row is quantised into `blocks_row` (reused) and added to its coded plane while in cache.
 void SampleBlockRows(const PlaneGeometry& plane, const CaptureSurface& surface,
                      int32_t device_row, int32_t first_row, int32_t rows,
-                     const ColourWeights& weights, const float* divisors,
-                     const BlockKernels& kernels, std::vector<float>& band,
-                     std::vector<int16_t>& blocks_row, Component& component) {
+                     std::vector<Component>& components, int32_t first, int32_t last,
+                     const std::array<QuantTable, 4>& quant, const BlockKernels& kernels,
+                     std::vector<float>& band, std::vector<int16_t>& blocks_row) {
   const auto width = static_cast<size_t>(plane.padded_width);
   const auto blocks = static_cast<size_t>(plane.blocks_across());
+  const auto count = static_cast<size_t>(last - first + 1);
   for (int32_t r = first_row / 8; r < (first_row + rows) / 8; ++r) {
     for (int32_t y = 0; y < 8; ++y) {
       // Rows are bottom-up: device row d is memory row height8 - 1 - d.
       const int32_t device = device_row + 8 * r + y - first_row;
       const int32_t memory_row = surface.height8 - 1 - device;
       const uint8_t* pixels = surface.bits + static_cast<ptrdiff_t>(memory_row) * surface.stride;
-      kernels.convert_row(pixels, width, weights, band.data() + y * width);
+      float* out[3];
+      for (size_t c = 0; c < count; ++c) out[c] = band.data() + (8 * c + static_cast<size_t>(y)) * width;
+      kernels.convert_rows(pixels, width, kColourWeights + first, out, count);
     }
-    kernels.encode_band(band.data(), width, blocks, divisors, blocks_row.data());
-    component.plane.AppendRow(blocks_row.data(), kernels.ac_masks);
+    for (size_t c = 0; c < count; ++c) {
+      Component& component = components[static_cast<size_t>(first) + c];
+      kernels.encode_band(band.data() + 8 * c * width, width, blocks,
+                          quant[component.tq].divisors.data(), blocks_row.data());
+      component.plane.AppendRow(blocks_row.data(), kernels.ac_masks);
+    }
   }
 }
 
@@ -103,17 +112,14 @@ void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& qu
     }
     widest = std::max(widest, static_cast<size_t>(g.plane.padded_width));
   }
-  std::vector<float> band(8 * widest);
-  std::vector<int16_t> blocks_row(band.size());  // 64 coefficients for every 8 x 8 samples
+  std::vector<float> band(3 * 8 * widest);  // 8 rows of up to three components
+  std::vector<int16_t> blocks_row(8 * widest);  // 64 coefficients for every 8 x 8 samples
   while (PlaneGroup* g = LeastAdvanced(groups)) {
     const int32_t row = g->next_row;
     const int32_t rows = std::min(strip.height8, g->plane.padded_height - row);
     const StripView view = capture(g->plane, row, rows);
-    for (int32_t j = g->first; j <= g->last; ++j) {
-      Component& c = set.components[j];
-      SampleBlockRows(g->plane, view.surface, view.device_row, row, rows, kColourWeights[j],
-                      quant[c.tq].divisors.data(), kernels, band, blocks_row, c);
-    }
+    SampleBlockRows(g->plane, view.surface, view.device_row, row, rows, set.components, g->first,
+                    g->last, quant, kernels, band, blocks_row);
     g->next_row = row + rows;
   }
 }
