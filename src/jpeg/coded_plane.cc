@@ -78,8 +78,8 @@ void CodedPlane::Start(int32_t blocks_across, int32_t blocks_down) {
   row_starts_.assign(static_cast<size_t>(blocks_down) + 1, 0);
   size_ = 0;
   // Room for about eight tokens a block, what a photograph's luminance takes at ordinary
-  // qualities (about 7 at quality 75); more comes in doublings, but each copies the tokens
-  // and touches fresh pages, which cost a 4000 x 3000 encode an eighth of its time.
+  // qualities (about 7 at quality 75); more comes in doublings, each of which copies the
+  // tokens into fresh memory.
   const size_t first_capacity = std::max<size_t>(8 * blocks, token::kBlockBound * blocks_across_);
   if (capacity_ < first_capacity || capacity_ > 4 * first_capacity) {
     tokens_.reset();
