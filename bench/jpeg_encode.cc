@@ -147,7 +147,7 @@ void BM_CodedPlane(benchmark::State& state) {
       for (size_t x = 0; x < size_t(kWidth); ++x) {
         for (int c = 0; c < 3; ++c) bgr[3 * x + 2 - c] = row[3 * x + c];
       }
-      kernels.convert_row(bgr.data(), kWidth, kColourWeights[0], band.data() + y * kWidth);
+      ConvertRow(kernels, bgr.data(), kWidth, kColourWeights[0], band.data() + y * kWidth);
     }
     kernels.encode_band(band.data(), kWidth, across, quant.divisors.data(), &blocks[r * across * 64]);
   }

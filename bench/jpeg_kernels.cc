@@ -53,7 +53,7 @@ void ConvertRow(benchmark::State& state, const BlockKernels& kernels) {
   for (uint8_t& b : bgr) b = uint8_t(random());
   std::vector<float> out(kWidth);
   for (auto _ : state) {
-    kernels.convert_row(bgr.data(), kWidth, kColourWeights[0], out.data());
+    ConvertRow(kernels, bgr.data(), kWidth, kColourWeights[0], out.data());
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kWidth));

@@ -140,7 +140,7 @@ void AcMasksScalar(const int16_t* plane, size_t blocks, uint64_t* masks) {
 
 }  // namespace
 
-BlockKernels ScalarKernels() { return {ConvertRowScalar, ConvertRowsScalar, EncodeBandScalar, AcMasksScalar}; }
+BlockKernels ScalarKernels() { return {ConvertRowsScalar, EncodeBandScalar, AcMasksScalar}; }
 
 BlockKernels SelectedKernels() { return ScalarKernelsForced() ? ScalarKernels() : VectorKernels(); }
 

@@ -38,13 +38,10 @@ void TransformBlock(float block[64]);
 void QuantizeBlock(const float block[64], const float divisors[64], int16_t out[64]);
 
 // The two stages as sampling runs them, on rows of a plane:
-// ConvertRow: count B,G,R pixels into count samples.
+// ConvertRows: count B,G,R pixels into count samples of each of up to three components,
+// component c with weights[c] into out[c], the pixels read once.
 // EncodeBand: a band of 8 sample rows (row y at band + y * stride, 8 * blocks samples each),
 // turned into `blocks` quantised blocks of 64 coefficients at out. The band is clobbered.
-using ConvertRowFn = void (*)(const uint8_t* bgr, size_t count, const ColourWeights& w,
-                              float* out);
-// ConvertRows: the same for up to three components at once, component c with weights[c]
-// into out[c], the pixels read once.
 using ConvertRowsFn = void (*)(const uint8_t* bgr, size_t count, const ColourWeights* weights,
                                float* const* out, size_t components);
 using EncodeBandFn = void (*)(float* band, size_t stride, size_t blocks, const float* divisors,
@@ -55,15 +52,19 @@ using EncodeBandFn = void (*)(float* band, size_t stride, size_t blocks, const f
 using AcMasksFn = void (*)(const int16_t* plane, size_t blocks, uint64_t* masks);
 
 struct BlockKernels {
-  ConvertRowFn convert_row;
   ConvertRowsFn convert_rows;
   EncodeBandFn encode_band;
   AcMasksFn ac_masks;
 };
 
+// One component's samples from a row of pixels.
+inline void ConvertRow(const BlockKernels& kernels, const uint8_t* bgr, size_t count,
+                       const ColourWeights& w, float* out) {
+  kernels.convert_rows(bgr, count, &w, &out, 1);
+}
+
 BlockKernels ScalarKernels();
 // The vectorised colour conversion (colour_kernels_simd.cc), part of VectorKernels().
-void ConvertRowVector(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out);
 void ConvertRowsVector(const uint8_t* bgr, size_t count, const ColourWeights* w, float* const* out,
                        size_t components);
 // The best vectorised kernels for this processor.

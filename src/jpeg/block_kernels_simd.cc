@@ -419,7 +419,7 @@ void QuantizeProductsVector(const float* x, const float* d, size_t count, int32_
   HWY_DYNAMIC_DISPATCH(QuantizeProductsImpl)(x, d, count, out);
 }
 
-BlockKernels VectorKernels() { return {ConvertRowVector, ConvertRowsVector, EncodeBandVector, AcMasksVector}; }
+BlockKernels VectorKernels() { return {ConvertRowsVector, EncodeBandVector, AcMasksVector}; }
 
 void ForEachVectorTarget(const std::function<void(const char* name)>& run) {
   for (int64_t target : hwy::SupportedAndGeneratedTargets()) {

@@ -20,9 +20,6 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_SCALAR
 
-void ConvertRowImpl(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out) {
-  ScalarKernels().convert_row(bgr, count, w, out);
-}
 void ConvertRowsImpl(const uint8_t* bgr, size_t count, const ColourWeights* w, float* const* out,
                      size_t components) {
   ScalarKernels().convert_rows(bgr, count, w, out, components);
@@ -122,10 +119,6 @@ void ConvertRowsImpl(const uint8_t* bgr, size_t count, const ColourWeights* weig
   }
 }
 
-void ConvertRowImpl(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out) {
-  ConvertRowsImpl(bgr, count, &w, &out, 1);
-}
-
 #endif  // HWY_TARGET == HWY_SCALAR
 
 }  // namespace HWY_NAMESPACE
@@ -135,12 +128,8 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace pictora::jpeg {
 
-HWY_EXPORT(ConvertRowImpl);
 HWY_EXPORT(ConvertRowsImpl);
 
-void ConvertRowVector(const uint8_t* bgr, size_t count, const ColourWeights& w, float* out) {
-  HWY_DYNAMIC_DISPATCH(ConvertRowImpl)(bgr, count, w, out);
-}
 void ConvertRowsVector(const uint8_t* bgr, size_t count, const ColourWeights* w, float* const* out,
                        size_t components) {
   HWY_DYNAMIC_DISPATCH(ConvertRowsImpl)(bgr, count, w, out, components);

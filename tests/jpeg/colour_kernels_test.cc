@@ -27,7 +27,7 @@ TEST(Kernels, SeveralComponentsAtOnceMatchOneAtATime) {
         kernels.convert_rows(bgr.data(), count, kColourWeights + first, out, components);
         for (size_t c = 0; c < components; ++c) {
           std::vector<float> expected(count);
-          scalar.convert_row(bgr.data(), count, kColourWeights[first + c], expected.data());
+          ConvertRow(scalar, bgr.data(), count, kColourWeights[first + c], expected.data());
           ASSERT_EQ(std::memcmp(expected.data(), got[c].data(), count * sizeof(float)), 0)
               << name << " " << count << " component " << first + c;
         }

@@ -147,8 +147,8 @@ TEST(Kernels, VectorColourConversionMatchesScalar) {
         for (uint8_t& b : bgr) b = static_cast<uint8_t>(random());
         for (const ColourWeights& w : kColourWeights) {
           std::vector<float> expected(count), got(count);
-          scalar.convert_row(bgr.data(), count, w, expected.data());
-          vector.convert_row(bgr.data(), count, w, got.data());
+          ConvertRow(scalar, bgr.data(), count, w, expected.data());
+          ConvertRow(vector, bgr.data(), count, w, got.data());
           ASSERT_EQ(std::memcmp(expected.data(), got.data(), count * sizeof(float)), 0)
               << name << " " << count;
         }
@@ -174,8 +174,8 @@ TEST(Kernels, VectorColourConversionMatchesScalarOnEveryColour) {
         bgr[3 * i + 2] = static_cast<uint8_t>(r);
       }
       for (const ColourWeights& w : kColourWeights) {
-        ScalarKernels().convert_row(bgr.data(), kRow, w, expected.data());
-        vector.convert_row(bgr.data(), kRow, w, got.data());
+        ConvertRow(ScalarKernels(), bgr.data(), kRow, w, expected.data());
+        ConvertRow(vector, bgr.data(), kRow, w, got.data());
         if (std::memcmp(expected.data(), got.data(), kRow * sizeof(float)) != 0) ++mismatches;
       }
     }

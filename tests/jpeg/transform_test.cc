@@ -57,13 +57,13 @@ TEST(ColourWeights, ProductsAndSumExactThenOneRounding) {
   // Y of white: 255 * (0.299f + 0.587f + 0.114f) - 128, summed exactly in double.
   float y;
   const uint8_t white[3] = {255, 255, 255};
-  ScalarKernels().convert_row(white, 1, kColourWeights[0], &y);
+  ConvertRow(ScalarKernels(), white, 1, kColourWeights[0], &y);
   const double exact = 255.0 * double(0.299f) + 255.0 * double(0.587f) + 255.0 * double(0.114f) - 128.0;
   EXPECT_EQ(y, static_cast<float>(exact));
   EXPECT_NEAR(y, 127.0f, 1e-4);
   float cb;
   const uint8_t blue[3] = {200, 0, 0};  // B, G, R
-  ScalarKernels().convert_row(blue, 1, kColourWeights[1], &cb);
+  ConvertRow(ScalarKernels(), blue, 1, kColourWeights[1], &cb);
   EXPECT_EQ(cb, 100.0f);
 }
 
