@@ -12,7 +12,7 @@
 
 namespace pictora::picture {
 
-enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp };
+enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp, kHeif };
 
 // The format the bytes announce by their signature (never by a file name).
 Format DetectFormat(std::span<const uint8_t> bytes);
@@ -22,7 +22,10 @@ std::optional<Image> DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimit
 std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// WebP, still or animated (the first frame on its canvas).
 std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// HEIC and AVIF: the primary image as shown.
+std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // The whole JPEG at full size with its EXIF orientation applied.
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 
