@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include <unistd.h>
 
@@ -102,6 +103,8 @@ Bytes WriteHeif(const HeifOptions& o, int width, int height, const PixelFn& pixe
     nclx->full_range_flag = 1;
     options->output_nclx_profile = nclx;
     options->macOS_compatibility_workaround_no_nclx_profile = 0;
+    options->save_two_colr_boxes_when_ICC_and_nclx_available = 1;
+    Check(heif_image_set_nclx_color_profile(image, nclx));
   }
   Check(heif_context_encode_image(context, image, encoder, options, nullptr));
   Bytes out;
@@ -151,7 +154,10 @@ Bytes CmykProfile() {
   cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
   cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
   cmsStageSampleCLut16bit(clut, InkSampler, nullptr, 0);
-  cmsPipelineInsertStage(lut, cmsAT_BEGIN, clut);
+  // lutAtoBType wants curves on both sides of the table: identities.
+  cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+  cmsPipelineInsertStage(lut, cmsAT_END, clut);
+  cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
   cmsWriteTag(profile, cmsSigAToB0Tag, lut);
   cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
   cmsPipelineFree(lut);
@@ -263,13 +269,85 @@ std::vector<Bgr> LcmsCmykToSrgb(const std::vector<uint8_t>& cmyk, const Bytes& i
   cmsHPROFILE in = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();
   cmsHTRANSFORM t = cmsCreateTransform(in, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_BGR_8,
-                                       INTENT_PERCEPTUAL, 0);
+                                       INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
   std::vector<Bgr> out(cmyk.size() / 4);
   cmsDoTransform(t, cmyk.data(), out.data(), static_cast<cmsUInt32Number>(out.size()));
   cmsDeleteTransform(t);
   cmsCloseProfile(srgb);
   cmsCloseProfile(in);
   return out;
+}
+
+namespace {
+
+// LZW as GIF writers code it: codes grow a bit wider once the next free code needs it
+// (up to 12 bits), and a clear code starts over when the table is full.
+Bytes LzwCodes(const std::vector<uint8_t>& pixels, int min_code_size) {
+  const int clear = 1 << min_code_size, end = clear + 1;
+  int width = min_code_size + 1, next = clear + 2;
+  std::map<std::pair<int, int>, int> table;
+  Bytes out;
+  uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](int code) {
+    bits |= static_cast<uint32_t>(code) << count;
+    for (count += width; count >= 8; count -= 8, bits >>= 8) out.push_back(static_cast<uint8_t>(bits));
+    if (next >= (1 << width) && width < 12) ++width;
+  };
+  put(clear);
+  int prefix = pixels[0];
+  for (size_t i = 1; i < pixels.size(); ++i) {
+    const int k = pixels[i];
+    if (const auto found = table.find({prefix, k}); found != table.end()) {
+      prefix = found->second;
+      continue;
+    }
+    put(prefix);
+    if (next >= 4095) {
+      put(clear);
+      table.clear();
+      next = clear + 2;
+      width = min_code_size + 1;
+    } else {
+      table[{prefix, k}] = next++;
+    }
+    prefix = k;
+  }
+  put(prefix);
+  put(end);
+  if (count > 0) out.push_back(static_cast<uint8_t>(bits));
+  return out;
+}
+
+}  // namespace
+
+Bytes WriteGifWithCodeSize(int width, int height, const std::vector<Bgr>& palette,
+                           const std::function<uint8_t(int x, int y)>& index, int min_code_size) {
+  int depth = 1;
+  while ((1 << depth) < static_cast<int>(palette.size())) ++depth;
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+               static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
+               static_cast<uint8_t>(0x80 | (depth - 1)), 0, 0};
+  for (int i = 0; i < (1 << depth); ++i) {
+    const Bgr c = i < static_cast<int>(palette.size()) ? palette[i] : Bgr{};
+    gif.insert(gif.end(), {c.r, c.g, c.b});
+  }
+  gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                         static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0,
+                         static_cast<uint8_t>(min_code_size)});
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(index(x, y));
+  }
+  const Bytes codes = LzwCodes(pixels, min_code_size);
+  for (size_t at = 0; at < codes.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, codes.size() - at);
+    gif.push_back(static_cast<uint8_t>(n));
+    gif.insert(gif.end(), codes.begin() + static_cast<ptrdiff_t>(at), codes.begin() + static_cast<ptrdiff_t>(at + n));
+  }
+  gif.push_back(0);
+  gif.push_back(0x3B);
+  return gif;
 }
 
 int MaxDifference(const Image& a, const Image& b) {

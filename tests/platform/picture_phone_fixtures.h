@@ -54,6 +54,12 @@ Bytes WriteAnimatedWebp(int width, int height, const std::vector<PixelFn>& frame
 Image LcmsToSrgb(const Image& bgr, const Bytes& icc);
 std::vector<Bgr> LcmsCmykToSrgb(const std::vector<uint8_t>& cmyk, const Bytes& icc, bool inverted);
 
+// A GIF of one frame with a global colour table, its LZW codes starting at
+// `min_code_size` bits whatever the table's size (giflib's writer always starts them at
+// the table's own depth).
+Bytes WriteGifWithCodeSize(int width, int height, const std::vector<Bgr>& palette,
+                           const std::function<uint8_t(int x, int y)>& index, int min_code_size);
+
 // Largest difference of any channel between two pictures of the same size.
 int MaxDifference(const Image& a, const Image& b);
 
