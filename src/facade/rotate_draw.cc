@@ -105,7 +105,7 @@ void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP
 
   const int32_t side = WorkingSquareSide(width, height);
   WorkingSquare square(src, side);
-  if (!square.ok()) return;
+  if (!square.ok()) throw Failure(FailureCode::kOutOfMemory);
   const int32_t ox = RoundToInt32(xc - side / 2.0);
   const int32_t oy = RoundToInt32(yc - side / 2.0);
   gdi::BitBlt(square.dc(), 0, 0, side, side, dst, ox, oy, gdi::SRCCOPY);

@@ -50,6 +50,11 @@ bool GetBitmapRows(HBITMAP handle, BitmapRows* rows) {
   return true;
 }
 
+PixelsFailure PixelsFailureOf(HBITMAP handle) {
+  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
+  return bitmap == nullptr ? PixelsFailure::kNone : bitmap->failure();
+}
+
 uint32_t PixelToken(HBITMAP handle) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
   return bitmap == nullptr || bitmap->stock() ? 0 : bitmap->token();
