@@ -55,6 +55,15 @@ PixelsFailure PixelsFailureOf(HBITMAP handle) {
   return bitmap == nullptr ? PixelsFailure::kNone : bitmap->failure();
 }
 
+bool GetBitmapView(HBITMAP handle, PixelView* view) {
+  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
+  if (bitmap == nullptr || bitmap->stock() || view == nullptr) return false;
+  const PixelView pixels = bitmap->View();
+  if (pixels.top == nullptr) return false;
+  *view = pixels;
+  return true;
+}
+
 uint32_t PixelToken(HBITMAP handle) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
   return bitmap == nullptr || bitmap->stock() ? 0 : bitmap->token();
