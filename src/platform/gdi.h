@@ -232,9 +232,11 @@ BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom
 class DeferredPixels {
  public:
   virtual ~DeferredPixels() = default;
-  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart, into
-  // memory that already holds zeros. Returns false when the data cannot be decoded whole
-  // (corrupt, cut short, over a limit); throws std::bad_alloc when memory runs out.
+  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart,
+  // writing every pixel: into the bitmap's own fresh memory (all zero), or straight into
+  // the rows of a bitmap that a one-to-one copy of the whole picture covers. Returns false
+  // when the data cannot be decoded whole (corrupt, cut short, over a limit; whatever was
+  // written stays); throws std::bad_alloc when memory runs out.
   virtual bool Decode(uint8_t* bits, uint32_t stride) = 0;
   // Decodes at 1/denominator of the size (denominator 2, 4 or 8); the size is libjpeg's
   // ceil(width / denominator) x ceil(height / denominator). Same layout and failures as

@@ -108,14 +108,40 @@ bool Bitmap::DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height
   }
 }
 
+bool Bitmap::DecodeCopy(uint8_t* bits, uint32_t stride) {
+  std::lock_guard lock(decode_mutex_);
+  if (ready_.load(std::memory_order_acquire)) return false;
+  // A full decode that fails here would fail the same way into the bitmap's own memory.
+  PixelsFailure failure;
+  try {
+    if (deferred_->Decode(bits, stride)) return true;
+    failure = PixelsFailure::kUnreadable;
+  } catch (const std::bad_alloc&) {
+    failure = PixelsFailure::kOutOfMemory;
+  }
+  FinishDecode(failure);
+  return false;
+}
+
 uint8_t* Bitmap::Bits() {
   if (Undecoded()) DecodeOnce();
   return pixels_.get();
 }
 
-PixelView Bitmap::View() {
+PixelView Bitmap::View() { return ViewOf(Bits()); }
+
+PixelView Bitmap::ViewForOverwrite() {
+  if (Undecoded()) {
+    std::lock_guard lock(decode_mutex_);
+    if (!ready_.load(std::memory_order_acquire)) {
+      FinishDecode(Allocate() ? PixelsFailure::kNone : PixelsFailure::kOutOfMemory);
+    }
+  }
+  return ViewOf(pixels_.get());
+}
+
+PixelView Bitmap::ViewOf(uint8_t* bits) {
   PixelView view;
-  uint8_t* bits = Bits();
   if (bits == nullptr) return view;
   view.width = layout_.width;
   view.height = layout_.height;
