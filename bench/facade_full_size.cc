@@ -80,8 +80,9 @@ void BM_RotateRows(benchmark::State& state) {
   for (uint8_t& b : source) b = uint8_t(random());
   const facade::KeyColour key{255, 255, 255, true};
   for (auto _ : state) {
-    facade::RotateRows({source.data(), width, height, source_stride},
-                       {square.data(), side, side, square_stride}, double(state.range(0)), key);
+    facade::RotateRows(pixels::PixelView::Of(source.data(), width, height, source_stride, pixels::PixelFormat::kBgr24),
+                       pixels::PixelView::Of(square.data(), side, side, square_stride, pixels::PixelFormat::kBgr24),
+                       double(state.range(0)), key);
     benchmark::DoNotOptimize(square.data());
   }
   state.SetItemsProcessed(state.iterations() * int64_t(side) * side);

@@ -153,17 +153,6 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, uint32_t usage, void**
 // pixels first), or nullptr for an unknown handle. Scripts see PixelToken's value instead.
 void* BitmapBits(HBITMAP bitmap);
 uint32_t PixelToken(HBITMAP bitmap);
-// The rows of a bitmap's pixel memory for the project's own code (decoding deferred pixels
-// first): the top row's address and the signed step from a row to the one below it. False
-// for an unknown handle, a stock bitmap or pixels without memory.
-struct BitmapRows {
-  uint8_t* top = nullptr;
-  ptrdiff_t step = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  uint16_t bits_per_pixel = 0;
-};
-bool GetBitmapRows(HBITMAP bitmap, BitmapRows* rows);
 // A view of a bitmap's pixels for the project's own code (decoding deferred pixels first),
 // with its colour table and masks. The view stays valid while the bitmap lives. False for
 // an unknown handle, a stock bitmap or pixels without memory.

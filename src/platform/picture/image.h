@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/limits.h"
+#include "platform/pixels.h"
 
 namespace pictora::picture {
 
@@ -33,6 +34,10 @@ struct Image {
 
   uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride; }
   const uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
+  pixels::PixelView View() {
+    return pixels::PixelView::Of(pixels.data(), width, height, static_cast<ptrdiff_t>(stride),
+                                 pixels::PixelFormat::kBgr24);
+  }
 };
 
 // True when a width x height picture may be decoded: both sides positive, at most

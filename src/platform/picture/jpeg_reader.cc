@@ -100,7 +100,7 @@ void ReducedJpegSize(const JpegInfo& info, uint32_t denominator, int32_t* width,
 }
 
 bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32_t denominator,
-                    const PixelRows& out, uint32_t max_scans) {
+                    const pixels::PixelView& out, uint32_t max_scans) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
   if (!EndsWithEndMarker(bytes)) {
     std::vector<uint8_t> ended(bytes.begin(), bytes.end());
@@ -113,7 +113,7 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32
   ShimResult result;
   if (info.orientation == 1) {
     result = RunShim(bytes, denominator, max_scans, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                     out.first, out.step);
+                     out.top, out.stride);
   } else {
     // Decode as stored, then turn into place.
     const bool swap = SwapsSides(info.orientation);
@@ -121,7 +121,7 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32
     if (!stored) return false;
     result = RunShim(bytes, denominator, max_scans, static_cast<uint32_t>(stored->width),
                      static_cast<uint32_t>(stored->height), stored->pixels.data(), stored->stride);
-    if (result == ShimResult::kDecoded) ApplyOrientation(*stored, info.orientation, out);
+    if (result == ShimResult::kDecoded) ApplyOrientation(stored->View(), info.orientation, out);
   }
   if (result == ShimResult::kOutOfMemory) throw std::bad_alloc();
   return result == ShimResult::kDecoded;
@@ -132,7 +132,7 @@ std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimi
   if (!info) return std::nullopt;
   std::optional<Image> image = NewImage(info->width, info->height, limits);
   if (!image || image->SizeOnly()) return image;
-  if (!DecodeJpegInto(bytes, *info, 1, RowsOf(*image), limits.max_scans)) return std::nullopt;
+  if (!DecodeJpegInto(bytes, *info, 1, image->View(), limits.max_scans)) return std::nullopt;
   return image;
 }
 

@@ -36,6 +36,6 @@ void AddMissingEndMarker(std::vector<uint8_t>& bytes);
 // shown, taking in at most `max_scans` scans. False when the data is corrupt, cut short or
 // has more scans (what was written stays); throws std::bad_alloc when memory runs out.
 bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32_t denominator,
-                    const PixelRows& out, uint32_t max_scans = CurrentLimits().max_scans);
+                    const pixels::PixelView& out, uint32_t max_scans = CurrentLimits().max_scans);
 
 }  // namespace pictora::picture

@@ -89,8 +89,9 @@ void PreferHugePages(void* memory, size_t size) {
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-PixelRows BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_t height) {
-  return {bits + static_cast<size_t>(height - 1) * stride, -static_cast<ptrdiff_t>(stride), width, height};
+pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_t height) {
+  return pixels::PixelView::Of(bits + static_cast<size_t>(height - 1) * stride, width, height,
+                               -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
 }
 
 // A JPEG's pixels, decoded from its bytes when the drawing layer first needs them, at full
