@@ -3,8 +3,11 @@
 //
 // Formats are recognised by their bytes: BMP, JPEG, GIF (first frame), ICO/CUR (largest
 // entry), PNG and WebP. Every decoded picture is a 24-bit bitmap; transparency is
-// composited over white; a JPEG's EXIF orientation is applied. Pictures of more than 256
-// million pixels, or whose header claims more data than the bytes hold, are refused.
+// composited over white; a JPEG's EXIF orientation is applied. Pictures over the
+// process's pixel limit (256 million unless lowered), or whose header claims more data than
+// the bytes hold, are refused. A picture is made from its header alone; its pixels are
+// decoded on first use, and when they then prove undecodable (corrupt or cut-short data)
+// its bitmap has none and gdi::PixelsFailureOf says why.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +41,8 @@ class Picture {
 
 using PicturePtr = std::shared_ptr<Picture>;
 
-// A picture from the bytes of a picture file, or nullptr when they are none we read (or
-// memory runs out). Never throws.
+// A picture from the bytes of a picture file, or nullptr when its header is none we read
+// (or memory runs out). Never throws.
 PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
 // The same from a file path (nullptr when missing, unreadable or not a picture).
 PicturePtr LoadPictureFromPath(const std::string& path);
