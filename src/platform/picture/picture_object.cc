@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "base/numeric.h"
+#include "platform/files.h"
 #include "platform/picture.h"
 #include "platform/picture/bitmap_file.h"
 #include "platform/picture/jpeg_reader.h"
@@ -63,13 +64,14 @@ class BitmapPicture final : public Picture {
   }
 
   void SaveAsBitmapFile(const std::string& path) const override {
-    gdi::BITMAP bm{};
-    const auto* bits = static_cast<const uint8_t*>(gdi::BitmapBits(bitmap_));
-    if (gdi::GetObjectA(bitmap_, sizeof bm, &bm) != sizeof bm || bits == nullptr) {
+    pixels::PixelView view;
+    if (!gdi::GetBitmapView(bitmap_, &view) || view.format != pixels::PixelFormat::kBgr24 || !view.bottom_up()) {
       throw Failure(FailureCode::kNoObject);
     }
-    WriteFileWhole(path, EncodeBmp24(bits, bm.bmWidth, bm.bmHeight,
-                                     static_cast<uint32_t>(bm.bmWidthBytes)));
+    // The bitmap's memory starts with its bottom row, as the pixels of a BMP file do.
+    const std::vector<uint8_t> file =
+        EncodeBmp24(view.Row(view.height - 1), view.width, view.height, static_cast<uint32_t>(-view.stride));
+    files::WriteWholeFile(path, file, files::WriteMode::kReplace);
   }
 
  private:
@@ -191,8 +193,8 @@ PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
 PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes) { return Load(bytes, nullptr); }
 
 PicturePtr LoadPictureFromPath(const std::string& path) {
-  FileRead read = ReadVisibleFile(path, SIZE_MAX);
-  if (read.status != FileRead::Status::kRead) return nullptr;
+  files::FileRead read = files::ReadVisibleFile(path, SIZE_MAX);
+  if (read.status != files::FileRead::Status::kRead) return nullptr;
   return Load(read.bytes, &read.bytes);
 }
 
