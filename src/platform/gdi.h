@@ -255,10 +255,14 @@ class MemorySurface {
   // A new bitmap compatible with `compatible` (CreateCompatibleBitmap) in a new context
   // compatible with it.
   static MemorySurface CreateCompatible(HDC compatible, int32_t width, int32_t height);
-  // An existing bitmap selected into a new context; deselected, not deleted, at the end.
-  static MemorySurface Wrap(HBITMAP bitmap);
+  // An existing bitmap selected into a new context (compatible with `compatible`);
+  // deselected, not deleted, at the end. Empty when the bitmap is selected elsewhere.
+  static MemorySurface Wrap(HBITMAP bitmap, HDC compatible = 0);
   // The same for a bitmap the surface takes over: deleted at the end.
   static MemorySurface Adopt(HBITMAP bitmap);
+  // A bitmap the surface takes over, selected into the caller's memory context `hdc`, which
+  // stays the caller's: at the end its previous bitmap is put back, and the bitmap deleted.
+  static MemorySurface AdoptInto(HDC hdc, HBITMAP bitmap);
 
   MemorySurface(MemorySurface&& other) noexcept;
   MemorySurface& operator=(MemorySurface&& other) noexcept;
@@ -273,12 +277,13 @@ class MemorySurface {
   pixels::PixelView view() const;
 
  private:
-  MemorySurface(HDC compatible, HBITMAP bitmap, bool owns_bitmap);
+  MemorySurface(HDC dc, bool owns_dc, HBITMAP bitmap, bool owns_bitmap);
   void Release();
 
   HDC dc_ = 0;
   HBITMAP bitmap_ = 0;
   HGDIOBJ previous_ = 0;
+  bool owns_dc_ = false;
   bool owns_bitmap_ = false;
 };
 

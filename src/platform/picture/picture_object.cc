@@ -1,8 +1,6 @@
 // The picture object: a reference-counted owner of one 24-bit bitmap in the drawing
 // layer's table. Every picture gets a deferred bitmap that keeps the file's bytes and
 // decodes them the first time the pixels are used; making it reads only the header.
-#include <sys/mman.h>
-
 #include <cstring>
 #include <memory>
 #include <new>
@@ -51,16 +49,8 @@ class BitmapPicture final : public Picture {
     // Those are edges; a negative extent in StretchBlt starts at the pixel inside the edge.
     if (ws < 0) --xs;
     if (hs < 0) --ys;
-    const gdi::HDC source = gdi::CreateCompatibleDC(hdc);
-    if (source == 0) return false;
-    const gdi::HGDIOBJ previous = gdi::SelectObject(source, bitmap_);
-    bool ok = false;
-    if (previous != 0) {
-      ok = gdi::StretchBlt(hdc, x, y, cx, cy, source, xs, ys, ws, hs, gdi::SRCCOPY) != 0;
-      gdi::SelectObject(source, previous);
-    }
-    gdi::DeleteDC(source);
-    return ok;
+    const gdi::MemorySurface source = gdi::MemorySurface::Wrap(bitmap_, hdc);
+    return source.ok() && gdi::StretchBlt(hdc, x, y, cx, cy, source.hdc(), xs, ys, ws, hs, gdi::SRCCOPY) != 0;
   }
 
   void SaveAsBitmapFile(const std::string& path) const override {
@@ -79,18 +69,6 @@ class BitmapPicture final : public Picture {
   int32_t width_, height_;
 };
 
-// The drawing layer hands a deferred bitmap fresh, untouched memory for the whole picture.
-// Asking for huge pages before the first write saves the page faults of touching it 4 KiB
-// at a time (some 18,000 for 6000 x 4000 pixels, a third of the decoding time). Only a
-// hint: it changes no contents, and nothing depends on it being granted.
-void PreferHugePages(void* memory, size_t size) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  if (size < 4 * kHuge) return;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_t height) {
   return pixels::PixelView::Of(bits + static_cast<size_t>(height - 1) * stride, width, height,
                                -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
@@ -106,7 +84,6 @@ class JpegPixels final : public gdi::DeferredPixels {
   }
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
-    PreferHugePages(bits, static_cast<size_t>(stride) * info_.height);
     return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), max_scans_);
   }
 
