@@ -2,7 +2,6 @@
 // white, 10-bit pictures, the size from the boxes alone, and what is refused.
 #include <gtest/gtest.h>
 
-#include "platform/picture/heif_reader.h"
 #include "platform/picture/orientation.h"
 #include "platform/picture/readers.h"
 #include "platform/picture_phone_fixtures.h"
@@ -29,10 +28,10 @@ Image StoredImage(int width, int height, const PixelFn& pixel) {
 }
 
 // The stored picture turned as orientation 1-8 shows it.
-Image Shown(const Image& stored, int orientation) {
+Image Shown(Image stored, int orientation) {
   const bool swap = SwapsSides(orientation);
   Image shown = *NewImage(swap ? stored.height : stored.width, swap ? stored.width : stored.height, {});
-  ApplyOrientation(stored, orientation, RowsOf(shown));
+  ApplyOrientation(stored.View(), orientation, shown.View());
   return shown;
 }
 
@@ -48,10 +47,13 @@ TEST(HeifReader, EveryOrientationOfHeicAndAvifComesOutAsShown) {
       const Bytes file = WriteHeif(options, 20, 12, Gradient, Opaque);
       ASSERT_EQ(DetectFormat(file), Format::kHeif);
       const Image expected = Shown(stored, orientation);
-      const std::optional<HeifInfo> info = ReadHeifInfo(file);
-      ASSERT_TRUE(info.has_value());
-      EXPECT_EQ(info->width, expected.width);
-      EXPECT_EQ(info->height, expected.height);
+      DecodeLimits header;
+      header.size_only = true;
+      const std::optional<Image> size = DecodeHeif(file, header);
+      ASSERT_TRUE(size.has_value());
+      EXPECT_TRUE(size->SizeOnly());
+      EXPECT_EQ(size->width, expected.width);
+      EXPECT_EQ(size->height, expected.height);
       const std::optional<Image> image = DecodeHeif(file);
       ASSERT_TRUE(image.has_value());
       // The encoders' lossless modes still round a level here and there.
@@ -110,9 +112,14 @@ TEST(HeifReader, RefusesWhatItCannotReadWhole) {
   options.lossless = true;
   const Bytes file = WriteHeif(options, 20, 12, Gradient, Opaque);
   // Over the pixel limit: refused by the header, before any decoding.
-  EXPECT_FALSE(ReadHeifInfo(file, DecodeLimits{239}).has_value());
-  EXPECT_FALSE(DecodeHeif(file, DecodeLimits{239}).has_value());
-  EXPECT_TRUE(DecodeHeif(file, DecodeLimits{240}).has_value());
+  DecodeLimits limits;
+  limits.max_pixels = 239;
+  limits.size_only = true;
+  EXPECT_FALSE(DecodeHeif(file, limits).has_value());
+  limits.size_only = false;
+  EXPECT_FALSE(DecodeHeif(file, limits).has_value());
+  limits.max_pixels = 240;
+  EXPECT_TRUE(DecodeHeif(file, limits).has_value());
   // Cut short anywhere: no picture, never a partly decoded one.
   for (size_t n : {size_t{16}, file.size() / 4, file.size() / 2, file.size() - 1}) {
     const Bytes cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(n));

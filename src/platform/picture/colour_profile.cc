@@ -151,7 +151,7 @@ void ColourTransform::Convert(const uint8_t* in, uint8_t* out, uint32_t count) c
   cmsDoTransform(static_cast<cmsHTRANSFORM>(handle_), in, out, count);
 }
 
-void ColourTransform::ConvertRows(const PixelRows& rows) const {
+void ColourTransform::ConvertRows(const pixels::PixelView& rows) const {
   for (int32_t y = 0; y < rows.height; ++y) {
     Convert(rows.Row(y), rows.Row(y), static_cast<uint32_t>(rows.width));
   }

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/picture/orientation.h"
+#include "platform/pixels.h"
 
 namespace pictora::picture {
 
@@ -32,7 +32,7 @@ class ColourTransform {
   // `count` pixels of the input layout to B,G,R (in place for kBgr: `in` may equal `out`).
   void Convert(const uint8_t* in, uint8_t* out, uint32_t count) const;
   // Every row of a B,G,R picture, in place.
-  void ConvertRows(const PixelRows& rows) const;
+  void ConvertRows(const pixels::PixelView& rows) const;
 
  private:
   void* handle_;  // the lcms2 transform

@@ -1,5 +1,6 @@
-#include "platform/picture/heif_reader.h"
-
+// HEIC and AVIF through libheif: the primary image, with its rotation, mirroring and
+// cropping applied, alpha composited over white, converted to sRGB when its colour
+// description asks. With limits.size_only the size comes from the boxes alone.
 #include <libheif/heif.h>
 
 #include <memory>
@@ -123,17 +124,11 @@ void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplie
 
 }  // namespace
 
-std::optional<HeifInfo> ReadHeifInfo(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
-  const std::optional<Primary> p = OpenPrimary(bytes, limits);
-  if (!p) return std::nullopt;
-  return HeifInfo{p->width, p->height};
-}
-
 std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   const std::optional<Primary> p = OpenPrimary(bytes, limits);
   if (!p) return std::nullopt;
   std::optional<Image> image = NewImage(p->width, p->height, limits);
-  if (!image) return std::nullopt;
+  if (!image || image->SizeOnly()) return image;
   const heif_image_handle* handle = p->handle.get();
   const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
   const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
@@ -160,7 +155,7 @@ std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimi
              *image);
   const std::vector<uint8_t> icc = ProfileOf(handle, decoded.get());
   if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr)) {
-    transform->ConvertRows(RowsOf(*image));
+    transform->ConvertRows(image->View());
   }
   return image;
 }

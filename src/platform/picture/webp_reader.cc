@@ -25,7 +25,7 @@ struct AnimDelete {
 std::optional<Image> DecodeStill(std::span<const uint8_t> bytes, const WebPBitstreamFeatures& features,
                                  const DecodeLimits& limits) {
   std::optional<Image> image = NewImage(features.width, features.height, limits);
-  if (!image) return std::nullopt;
+  if (!image || image->SizeOnly()) return image;
   if (!features.has_alpha) {
     if (WebPDecodeBGRInto(bytes.data(), bytes.size(), image->pixels.data(), image->pixels.size(),
                           static_cast<int>(image->stride)) == nullptr) {
@@ -34,12 +34,7 @@ std::optional<Image> DecodeStill(std::span<const uint8_t> bytes, const WebPBitst
     return image;
   }
   const size_t stride = static_cast<size_t>(image->width) * 4;
-  std::vector<uint8_t> bgra;
-  try {
-    bgra.resize(stride * static_cast<size_t>(image->height));
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  std::vector<uint8_t> bgra(stride * static_cast<size_t>(image->height));
   if (WebPDecodeBGRAInto(bytes.data(), bytes.size(), bgra.data(), bgra.size(),
                          static_cast<int>(stride)) == nullptr) {
     return std::nullopt;
@@ -55,7 +50,7 @@ std::optional<Image> DecodeFirstFrame(std::span<const uint8_t> bytes, const WebP
   const uint32_t width = WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH);
   const uint32_t height = WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
   std::optional<Image> image = NewImage(width, height, limits);
-  if (!image) return std::nullopt;
+  if (!image || image->SizeOnly()) return image;
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) return std::nullopt;
   options.color_mode = MODE_BGRA;
@@ -93,11 +88,11 @@ std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimi
   std::optional<Image> image = (flags & ANIMATION_FLAG) != 0 ? DecodeFirstFrame(bytes, demux.get(), limits)
                                                              : DecodeStill(bytes, features, limits);
   WebPChunkIterator chunk;
-  if (image && (flags & ICCP_FLAG) != 0 && WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
+  if (image && !image->SizeOnly() && (flags & ICCP_FLAG) != 0 && WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
     const ColourTransformPtr transform =
         TransformToSrgb({chunk.chunk.bytes, chunk.chunk.size}, ColourInput::kBgr);
     WebPDemuxReleaseChunkIterator(&chunk);
-    if (transform) transform->ConvertRows(RowsOf(*image));
+    if (transform) transform->ConvertRows(image->View());
   }
   return image;
 }
