@@ -360,3 +360,7 @@ int MaxDifference(const Image& a, const Image& b) {
 }
 
 }  // namespace pictora::picture::fixtures
+
+// x265 keeps one block of its own for the life of the process once it has encoded (the
+// HEIC fixtures); LeakSanitizer is told so, and still sees every other allocation.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
