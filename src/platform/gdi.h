@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/pixels.h"
+
 namespace pictora::gdi {
 
 using HANDLE32 = uint32_t;
@@ -151,17 +153,14 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, uint32_t usage, void**
 // pixels first), or nullptr for an unknown handle. Scripts see PixelToken's value instead.
 void* BitmapBits(HBITMAP bitmap);
 uint32_t PixelToken(HBITMAP bitmap);
-// The rows of a bitmap's pixel memory for the project's own code (decoding deferred pixels
-// first): the top row's address and the signed step from a row to the one below it. False
-// for an unknown handle, a stock bitmap or pixels without memory.
-struct BitmapRows {
-  uint8_t* top = nullptr;
-  ptrdiff_t step = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  uint16_t bits_per_pixel = 0;
-};
-bool GetBitmapRows(HBITMAP bitmap, BitmapRows* rows);
+// A view of a bitmap's pixels for the project's own code (decoding deferred pixels first),
+// with its colour table and masks. The view stays valid while the bitmap lives. False for
+// an unknown handle, a stock bitmap or pixels without memory.
+bool GetBitmapView(HBITMAP bitmap, pixels::PixelView* view);
+// The header of a bottom-up (positive height) or top-down (negative height) BI_RGB bitmap
+// of 1, 4, 8, 16, 24 or 32 bits, its image size counted in rows padded to 4 bytes (0 when
+// that does not fit 32 bits).
+BITMAPINFOHEADER MakeBitmapHeader(int32_t width, int32_t height, uint16_t bit_count);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int32_t width, int32_t height);
 // Only resource 102 exists ("#102" or MAKEINTRESOURCE-style 102); cx/cy 0 take its own size.
 HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx,
@@ -275,9 +274,10 @@ int32_t ScreenTwipsPerPixelY();
 class DeferredPixels {
  public:
   virtual ~DeferredPixels() = default;
-  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart, into
-  // memory that already holds zeros. Returns false when decoding failed (whatever was
-  // written stays).
+  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart,
+  // writing every pixel: into the bitmap's own fresh memory (all zero), or straight into
+  // the rows of a bitmap that a one-to-one copy of the whole picture covers. Returns false
+  // when decoding failed (whatever was written stays).
   virtual bool Decode(uint8_t* bits, uint32_t stride) = 0;
   // Decodes at 1/denominator of the size (denominator 2, 4 or 8); the size is libjpeg's
   // ceil(width / denominator) x ceil(height / denominator). Same layout as Decode.
@@ -286,5 +286,45 @@ class DeferredPixels {
 };
 // A 24-bit top-level DIB section of width x height whose pixels come from `source`.
 HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);
+
+// A memory context with a bitmap selected into it, for code that draws into or reads from a
+// bitmap of its own. When it goes, whichever way its owner ends, the context's previous
+// bitmap is put back, the bitmap is deleted if the surface made it, and the context is
+// deleted. A surface that could not be made is empty: ok() is false, hdc() and bitmap() 0.
+class MemorySurface {
+ public:
+  MemorySurface() = default;
+  // A new DIB section of width x height at `bit_count` bits (24 or 32; bottom-up for a
+  // positive height), every byte 0, in a new context compatible with the screen.
+  static MemorySurface Create(int32_t width, int32_t height, uint16_t bit_count);
+  // A new bitmap compatible with `compatible` (CreateCompatibleBitmap) in a new context
+  // compatible with it.
+  static MemorySurface CreateCompatible(HDC compatible, int32_t width, int32_t height);
+  // An existing bitmap selected into a new context; deselected, not deleted, at the end.
+  static MemorySurface Wrap(HBITMAP bitmap);
+  // The same for a bitmap the surface takes over: deleted at the end.
+  static MemorySurface Adopt(HBITMAP bitmap);
+
+  MemorySurface(MemorySurface&& other) noexcept;
+  MemorySurface& operator=(MemorySurface&& other) noexcept;
+  MemorySurface(const MemorySurface&) = delete;
+  MemorySurface& operator=(const MemorySurface&) = delete;
+  ~MemorySurface();
+
+  bool ok() const { return previous_ != 0; }
+  HDC hdc() const { return ok() ? dc_ : 0; }
+  HBITMAP bitmap() const { return ok() ? bitmap_ : 0; }
+  // The bitmap's pixels (empty view when there are none).
+  pixels::PixelView view() const;
+
+ private:
+  MemorySurface(HDC compatible, HBITMAP bitmap, bool owns_bitmap);
+  void Release();
+
+  HDC dc_ = 0;
+  HBITMAP bitmap_ = 0;
+  HGDIOBJ previous_ = 0;
+  bool owns_bitmap_ = false;
+};
 
 }  // namespace pictora::gdi

@@ -119,7 +119,7 @@ TEST(JpegReader, ReducedDecodesHaveLibjpegsSizesAndKeepTheOrientation) {
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
     std::optional<Image> image = NewImage(w, h, {});
-    ASSERT_TRUE(DecodeJpegInto(file, *info, c.denominator, RowsOf(*image)));
+    ASSERT_TRUE(DecodeJpegInto(file, *info, c.denominator, image->View()));
     // The stored bottom-left quadrant is shown top-left, the stored top-right bottom-right.
     const uint8_t* tl = image->Row(0);
     const uint8_t* br = image->Row(h - 1) + (w - 1) * 3;
@@ -129,8 +129,8 @@ TEST(JpegReader, ReducedDecodesHaveLibjpegsSizesAndKeepTheOrientation) {
     EXPECT_NEAR(br[2], kTopRight.r, 12);
   }
   std::optional<Image> wrong = NewImage(10, 10, {});
-  EXPECT_FALSE(DecodeJpegInto(file, *info, 3, RowsOf(*wrong)));
-  EXPECT_FALSE(DecodeJpegInto(file, *info, 2, RowsOf(*wrong)));
+  EXPECT_FALSE(DecodeJpegInto(file, *info, 3, wrong->View()));
+  EXPECT_FALSE(DecodeJpegInto(file, *info, 2, wrong->View()));
 }
 
 // The offset of the SOF0 segment's height field.

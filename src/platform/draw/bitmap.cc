@@ -81,14 +81,33 @@ bool Bitmap::DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height
   return deferred_->DecodeReduced(denominator, width, height, bits, stride);
 }
 
+bool Bitmap::DecodeCopy(uint8_t* bits, uint32_t stride) {
+  std::lock_guard lock(decode_mutex_);
+  if (ready_.load(std::memory_order_acquire)) return false;
+  return deferred_->Decode(bits, stride);
+}
+
 uint8_t* Bitmap::Bits() {
   if (Undecoded()) DecodeOnce();
   return pixels_.get();
 }
 
-PixelView Bitmap::View() {
+PixelView Bitmap::View() { return ViewOf(Bits()); }
+
+PixelView Bitmap::ViewForOverwrite() {
+  if (Undecoded()) {
+    std::lock_guard lock(decode_mutex_);
+    if (!ready_.load(std::memory_order_acquire)) {
+      Allocate();
+      deferred_.reset();
+      ready_.store(true, std::memory_order_release);
+    }
+  }
+  return ViewOf(pixels_.get());
+}
+
+PixelView Bitmap::ViewOf(uint8_t* bits) {
   PixelView view;
-  uint8_t* bits = Bits();
   if (bits == nullptr) return view;
   view.width = layout_.width;
   view.height = layout_.height;

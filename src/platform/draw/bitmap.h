@@ -54,17 +54,26 @@ class Bitmap final : public Object {
   uint8_t* Bits();
   // A view of all pixels (decoding deferred ones first); `top` is null without memory.
   PixelView View();
+  // The same for a caller that writes every pixel before it reads any: a deferred bitmap
+  // gets its memory (fresh, all zero) and drops its source, since nothing it would decode
+  // could still be seen.
+  PixelView ViewForOverwrite();
   // A deferred bitmap that has not been decoded yet, and its source (for reduced decodes).
   bool Undecoded() const { return !ready_.load(std::memory_order_acquire); }
   // A reduced decode of a still undecoded bitmap (serialised with the full decode); false
   // when the bitmap has been decoded meanwhile or the source cannot do it.
   bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height, std::unique_ptr<uint8_t[]>* bits,
                      uint32_t* stride);
+  // A full decode of a still undecoded bitmap into someone else's rows of the same size
+  // (24-bit, bottom-up, `stride` bytes apart), the bitmap itself staying undecoded; false
+  // when it has been decoded meanwhile or decoding failed (the rows then hold anything).
+  bool DecodeCopy(uint8_t* bits, uint32_t stride);
 
  private:
   Bitmap() : Object(Kind::kBitmap) {}
   bool Allocate();
   void DecodeOnce();
+  PixelView ViewOf(uint8_t* bits);
 
   BitmapLayout layout_;
   uint32_t stride_ = 0;

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/pixels.h"
+
 namespace pictora::picture {
 
 // No picture of more pixels than this is decoded (no decompression bombs).
@@ -26,6 +28,10 @@ struct Image {
 
   uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride; }
   const uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
+  pixels::PixelView View() {
+    return pixels::PixelView::Of(pixels.data(), width, height, static_cast<ptrdiff_t>(stride),
+                                 pixels::PixelFormat::kBgr24);
+  }
 };
 
 // True when a width x height picture may be decoded: both sides positive, at most

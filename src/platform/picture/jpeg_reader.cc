@@ -99,14 +99,14 @@ void ReducedJpegSize(const JpegInfo& info, uint32_t denominator, int32_t* width,
 }
 
 bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32_t denominator,
-                    const PixelRows& out) {
+                    const pixels::PixelView& out) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
   int32_t w, h;
   ReducedJpegSize(info, denominator, &w, &h);
   if (out.width != w || out.height != h) return false;
   if (info.orientation == 1) {
     return RunShim(bytes, denominator, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                   out.first, out.step);
+                   out.top, out.stride);
   }
   // Decode as stored, then turn into place.
   const bool swap = SwapsSides(info.orientation);
@@ -116,7 +116,7 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32
                static_cast<uint32_t>(stored->height), stored->pixels.data(), stored->stride)) {
     return false;
   }
-  ApplyOrientation(*stored, info.orientation, out);
+  ApplyOrientation(stored->View(), info.orientation, out);
   return true;
 }
 
@@ -124,7 +124,7 @@ std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimi
   const std::optional<JpegInfo> info = ReadJpegInfo(bytes, limits);
   if (!info) return std::nullopt;
   std::optional<Image> image = NewImage(info->width, info->height, limits);
-  if (!image || !DecodeJpegInto(bytes, *info, 1, RowsOf(*image))) return std::nullopt;
+  if (!image || !DecodeJpegInto(bytes, *info, 1, image->View())) return std::nullopt;
   return image;
 }
 

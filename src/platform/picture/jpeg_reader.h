@@ -28,6 +28,6 @@ void ReducedJpegSize(const JpegInfo& info, uint32_t denominator, int32_t* width,
 // Decodes at 1/denominator (1, 2, 4 or 8) into `out`, which has the reduced size as
 // shown. False when decoding fails (rows written so far stay).
 bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32_t denominator,
-                    const PixelRows& out);
+                    const pixels::PixelView& out);
 
 }  // namespace pictora::picture

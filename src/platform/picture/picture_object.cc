@@ -137,8 +137,9 @@ class JpegPixels final : public gdi::DeferredPixels {
   }
 
  private:
-  static PixelRows BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_t height) {
-    return {bits + static_cast<size_t>(height - 1) * stride, -static_cast<ptrdiff_t>(stride), width, height};
+  static pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_t height) {
+    return pixels::PixelView::Of(bits + static_cast<size_t>(height - 1) * stride, width, height,
+                                 -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
   }
 
   std::vector<uint8_t> bytes_;
