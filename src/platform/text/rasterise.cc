@@ -14,6 +14,7 @@ namespace {
 // FreeType's spans carry 16-bit columns, so a line is rasterised in tiles of at most this
 // many columns, each with its outlines moved to start at column 0.
 constexpr int32_t kTileColumns = 16384;
+constexpr int32_t kClipMargin = 4;
 
 // cos and sin of the escapement; exact for quarter turns, so an upright or quarter-turned
 // line has no rounding in its placement.
@@ -138,6 +139,10 @@ void AddSpans(int y, int count, const FT_Span* spans, void* user) {
   }
 }
 
+// Each glyph is rasterised whole (in tiles of kTileColumns), at a placement that depends
+// on the glyph alone, so the levels of a pixel never depend on the clip: FreeType's levels
+// can differ by one where a clip box or a translation cuts differently. Spans outside the
+// coverage are dropped.
 void Render(const PlacedOutline& p, Coverage* coverage) {
   const Rect area = Intersect(p.box, coverage->bounds());
   if (area.empty()) return;
@@ -150,19 +155,22 @@ void Render(const PlacedOutline& p, Coverage* coverage) {
   outline.tags = const_cast<char*>(p.tags->data());
   outline.contours = const_cast<short*>(p.contour_ends->data());
   outline.flags = p.even_odd ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE;
-  for (int32_t tile = area.left; tile < area.right; tile += kTileColumns) {
-    const int32_t tile_end = std::min(area.right, tile + kTileColumns);
+  for (int64_t tile = p.box.left; tile < area.right; tile += kTileColumns) {
+    const int64_t tile_end = std::min<int64_t>(p.box.right, tile + kTileColumns);
+    if (tile_end <= area.left) continue;
     for (size_t i = 0; i < n; ++i) {
-      points[i].x = static_cast<FT_Pos>(p.x[i] - int64_t{tile} * 64);
+      points[i].x = static_cast<FT_Pos>(p.x[i] - tile * 64);
       points[i].y = static_cast<FT_Pos>(-p.y[i]);
     }
-    Accumulator accumulator{coverage, tile};
+    Accumulator accumulator{coverage, static_cast<int32_t>(tile)};
     FT_Raster_Params params{};
     params.source = &outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
     params.gray_spans = AddSpans;
     params.user = &accumulator;
-    params.clip_box = {0, -static_cast<FT_Pos>(area.bottom), tile_end - tile, -static_cast<FT_Pos>(area.top)};
+    params.clip_box = {-kClipMargin, -static_cast<FT_Pos>(p.box.bottom) - kClipMargin,
+                       static_cast<FT_Pos>(tile_end - tile) + kClipMargin,
+                       -static_cast<FT_Pos>(p.box.top) + kClipMargin};
     FT_Outline_Render(SharedLibrary(), &outline, &params);
   }
 }
