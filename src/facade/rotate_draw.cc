@@ -79,7 +79,7 @@ void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP
   // The working square: a bitmap compatible with the source in its own context, released
   // whichever way the drawing ends.
   const gdi::MemorySurface square = gdi::MemorySurface::CreateCompatible(src, side, side);
-  if (!square.ok()) return;
+  if (!square.ok()) throw Failure(FailureCode::kOutOfMemory);
   const int32_t ox = RoundToInt32(xc - side / 2.0);
   const int32_t oy = RoundToInt32(yc - side / 2.0);
   gdi::BitBlt(square.hdc(), 0, 0, side, side, dst, ox, oy, gdi::SRCCOPY);

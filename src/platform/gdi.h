@@ -271,21 +271,33 @@ int32_t ScreenTwipsPerPixelY();
 // with a deferred source: the size is known at once, the pixels are decoded the first time
 // anything reads or writes them. A HALFTONE StretchBlt that shrinks an undecoded bitmap to
 // less than half its size in both directions may ask for a reduced decode instead.
+//
+// A decode that fails leaves the bitmap without pixels for good: every call that needs
+// them fails as for a bitmap whose memory ran out (no partial or black rows are ever
+// drawn from), and PixelsFailureOf tells why.
 class DeferredPixels {
  public:
   virtual ~DeferredPixels() = default;
   // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart,
   // writing every pixel: into the bitmap's own fresh memory (all zero), or straight into
   // the rows of a bitmap that a one-to-one copy of the whole picture covers. Returns false
-  // when decoding failed (whatever was written stays).
+  // when the data cannot be decoded whole (corrupt, cut short, over a limit; whatever was
+  // written stays); throws std::bad_alloc when memory runs out.
   virtual bool Decode(uint8_t* bits, uint32_t stride) = 0;
   // Decodes at 1/denominator of the size (denominator 2, 4 or 8); the size is libjpeg's
-  // ceil(width / denominator) x ceil(height / denominator). Same layout as Decode.
+  // ceil(width / denominator) x ceil(height / denominator). Same layout and failures as
+  // Decode.
   virtual bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                              std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) = 0;
 };
 // A 24-bit top-level DIB section of width x height whose pixels come from `source`.
 HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);
+
+// Why a bitmap has no pixels: kNone while it has them or has not needed them yet (and for
+// an unknown handle); kUnreadable when its deferred source could not decode them;
+// kOutOfMemory when memory for them (or for decoding them) ran out.
+enum class PixelsFailure : uint8_t { kNone, kUnreadable, kOutOfMemory };
+PixelsFailure PixelsFailureOf(HBITMAP bitmap);
 
 // A memory context with a bitmap selected into it, for code that draws into or reads from a
 // bitmap of its own. When it goes, whichever way its owner ends, the context's previous
@@ -300,10 +312,14 @@ class MemorySurface {
   // A new bitmap compatible with `compatible` (CreateCompatibleBitmap) in a new context
   // compatible with it.
   static MemorySurface CreateCompatible(HDC compatible, int32_t width, int32_t height);
-  // An existing bitmap selected into a new context; deselected, not deleted, at the end.
-  static MemorySurface Wrap(HBITMAP bitmap);
+  // An existing bitmap selected into a new context (compatible with `compatible`);
+  // deselected, not deleted, at the end. Empty when the bitmap is selected elsewhere.
+  static MemorySurface Wrap(HBITMAP bitmap, HDC compatible = 0);
   // The same for a bitmap the surface takes over: deleted at the end.
   static MemorySurface Adopt(HBITMAP bitmap);
+  // A bitmap the surface takes over, selected into the caller's memory context `hdc`, which
+  // stays the caller's: at the end its previous bitmap is put back, and the bitmap deleted.
+  static MemorySurface AdoptInto(HDC hdc, HBITMAP bitmap);
 
   MemorySurface(MemorySurface&& other) noexcept;
   MemorySurface& operator=(MemorySurface&& other) noexcept;
@@ -318,12 +334,13 @@ class MemorySurface {
   pixels::PixelView view() const;
 
  private:
-  MemorySurface(HDC compatible, HBITMAP bitmap, bool owns_bitmap);
+  MemorySurface(HDC dc, bool owns_dc, HBITMAP bitmap, bool owns_bitmap);
   void Release();
 
   HDC dc_ = 0;
   HBITMAP bitmap_ = 0;
   HGDIOBJ previous_ = 0;
+  bool owns_dc_ = false;
   bool owns_bitmap_ = false;
 };
 

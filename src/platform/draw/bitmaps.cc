@@ -41,6 +41,11 @@ void* BitmapBits(HBITMAP handle) {
   return bitmap->Bits();
 }
 
+PixelsFailure PixelsFailureOf(HBITMAP handle) {
+  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
+  return bitmap == nullptr ? PixelsFailure::kNone : bitmap->failure();
+}
+
 bool GetBitmapView(HBITMAP handle, PixelView* view) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
   if (bitmap == nullptr || bitmap->stock() || view == nullptr) return false;
