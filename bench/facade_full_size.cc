@@ -12,6 +12,7 @@
 #include "facade/resize.h"
 #include "facade/rotate_draw.h"
 #include "jpeg/cjpeg.h"
+#include "platform/files.h"
 #include "platform/picture/bitmap_file.h"
 
 namespace pictora {
@@ -24,7 +25,7 @@ const std::string& BmpPath() {
   static const std::string path = [] {
     const bench::Canvas canvas;
     const std::string p = "/tmp/pictora-bench-full-size.bmp";
-    picture::WriteFileWhole(p, picture::EncodeBmp24(canvas.bits(), kWidth, kHeight, bench::Canvas::kStride));
+    files::WriteWholeFile(p, picture::EncodeBmp24(canvas.bits(), kWidth, kHeight, bench::Canvas::kStride), files::WriteMode::kReplace);
     return p;
   }();
   return path;
@@ -80,8 +81,9 @@ void BM_RotateRows(benchmark::State& state) {
   for (uint8_t& b : source) b = uint8_t(random());
   const facade::KeyColour key{255, 255, 255, true};
   for (auto _ : state) {
-    facade::RotateRows({source.data(), width, height, source_stride},
-                       {square.data(), side, side, square_stride}, double(state.range(0)), key);
+    facade::RotateRows(pixels::PixelView::Of(source.data(), width, height, source_stride, pixels::PixelFormat::kBgr24),
+                       pixels::PixelView::Of(square.data(), side, side, square_stride, pixels::PixelFormat::kBgr24),
+                       double(state.range(0)), key);
     benchmark::DoNotOptimize(square.data());
   }
   state.SetItemsProcessed(state.iterations() * int64_t(side) * side);

@@ -16,6 +16,19 @@ SourceSize SourcePictureSize(const State& state) {
   return {bitmap.bmWidth, bitmap.bmHeight};
 }
 
+bool SourcePixelsMade(const State& state) {
+  switch (gdi::PixelsFailureOf(state.source_picture->Handle())) {
+    case gdi::PixelsFailure::kNone: return true;
+    case gdi::PixelsFailure::kUnreadable: return false;
+    case gdi::PixelsFailure::kOutOfMemory: break;
+  }
+  throw Failure(FailureCode::kOutOfMemory);
+}
+
+void RequireSourcePixels(const State& state) {
+  if (!SourcePixelsMade(state)) throw NoSourcePixels{};
+}
+
 gdi::HDC SelectSourceIntoSourceDC(State& state) {
   if (state.source_dc.get() == 0) state.source_dc.Renew();
   gdi::SelectObject(state.source_dc.get(), state.source_picture->Handle());

@@ -28,8 +28,9 @@ struct Picture24 {
   }
   Pixel Get(int32_t x, int32_t y) { return {At(x, y)[0], At(x, y)[1], At(x, y)[2]}; }
   void Set(int32_t x, int32_t y, Pixel p) { std::copy(p.begin(), p.end(), At(x, y)); }
-  ConstRows24 view() const { return {bytes.data(), width, height, stride}; }
-  Rows24 rows() { return {bytes.data(), width, height, stride}; }
+  pixels::PixelView view() {
+    return pixels::PixelView::Of(At(0, 0), width, height, -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+  }
 
   int32_t width, height;
   uint32_t stride;
@@ -61,7 +62,7 @@ Picture24 FramedCanvas(int32_t w, int32_t h, Pixel background) {
 
 // RotateDraw's placement: the D x D square centred on the canvas centre is read from the
 // canvas (zeros outside it), mapped, and written back where it overlaps the canvas.
-void DrawRotated(Picture24& canvas, const Picture24& source, double angle, KeyColour key) {
+void DrawRotated(Picture24& canvas, Picture24 source, double angle, KeyColour key) {
   const int32_t side = WorkingSquareSide(source.width, source.height);
   const int32_t ox = RoundToInt32(RoundToInt32(canvas.width / 2.0) - side / 2.0);
   const int32_t oy = RoundToInt32(RoundToInt32(canvas.height / 2.0) - side / 2.0);
@@ -72,7 +73,7 @@ void DrawRotated(Picture24& canvas, const Picture24& source, double angle, KeyCo
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x)
       if (inside(ox + x, oy + y)) square.Set(x, y, canvas.Get(ox + x, oy + y));
-  RotateRows(source.view(), square.rows(), angle, key);
+  RotateRows(source.view(), square.view(), angle, key);
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x)
       if (inside(ox + x, oy + y)) canvas.Set(ox + x, oy + y, square.Get(x, y));
@@ -178,23 +179,18 @@ TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
     PlainRotate(source, want, angle, kKey);
     for (bool vectorised : {true, false}) {
       Picture24 whole = before;
-      RotateWindow(source.view(), {whole.rows(), 0, 0, side}, angle, kKey, vectorised);
+      RotateWindow(source.view(), {whole.view(), 0, 0, side}, angle, kKey, vectorised);
       ASSERT_EQ(whole.bytes, want.bytes) << (vectorised ? "vectorised" : "scalar");
-      // A window: columns [x0, x1) and rows [y0, y1) from the bottom, in rows of its own.
-      const int32_t x0 = int32_t(random() % side), x1 = x0 + 1 + int32_t(random() % (side - x0));
-      const int32_t y0 = int32_t(random() % side), y1 = y0 + 1 + int32_t(random() % (side - y0));
-      Picture24 part(x1 - x0, y1 - y0);
-      for (int32_t r = 0; r < part.height; ++r) {
-        std::copy_n(before.bytes.data() + size_t(before.stride) * (y0 + r) + 3 * size_t(x0), 3 * part.width,
-                    part.bytes.data() + size_t(part.stride) * r);
-      }
-      RotateWindow(source.view(), {part.rows(), x0, y0, side}, angle, kKey, vectorised);
-      for (int32_t r = 0; r < part.height; ++r) {
-        ASSERT_EQ(std::memcmp(part.bytes.data() + size_t(part.stride) * r,
-                              want.bytes.data() + size_t(want.stride) * (y0 + r) + 3 * size_t(x0), 3 * part.width),
-                  0)
-            << "window row " << r;
-      }
+      // A window: columns [x0, x0 + pw) and rows [y0, y0 + ph) from the top, in a picture of its own.
+      const int32_t x0 = int32_t(random() % side), pw = 1 + int32_t(random() % (side - x0));
+      const int32_t y0 = int32_t(random() % side), ph = 1 + int32_t(random() % (side - y0));
+      Picture24 part(pw, ph);
+      Picture24 original = before;
+      for (int32_t y = 0; y < ph; ++y)
+        for (int32_t x = 0; x < pw; ++x) part.Set(x, y, original.Get(x0 + x, y0 + y));
+      RotateWindow(source.view(), {part.view(), x0, y0, side}, angle, kKey, vectorised);
+      for (int32_t y = 0; y < ph; ++y)
+        for (int32_t x = 0; x < pw; ++x) ASSERT_EQ(part.Get(x, y), want.Get(x0 + x, y0 + y)) << x << "," << y;
     }
   }
 }

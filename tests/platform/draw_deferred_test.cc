@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "draw_helpers.h"
@@ -258,6 +260,50 @@ TEST(DrawDeferred, WholeOneToOneCopyDecodesIntoTheTarget) {
   ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 30, 20, source.dc, 0, 0, 30, 20, SRCCOPY));
   EXPECT_EQ(target_calls.full, 0);
   EXPECT_EQ(source_calls.full, 1);
+}
+
+// A source whose decode fails (false) or runs out of memory (std::bad_alloc), at full size
+// or reduced: the bitmap keeps no pixels, every call that needs them fails, and the reason
+// is kept.
+class FailingPixels : public DeferredPixels {
+ public:
+  explicit FailingPixels(bool out_of_memory) : out_of_memory_(out_of_memory) {}
+  bool Decode(uint8_t* bits, uint32_t) override {
+    bits[0] = 99;  // rows written before the failure must never be seen
+    return Fail();
+  }
+  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*, uint32_t*) override {
+    return Fail();
+  }
+
+ private:
+  bool Fail() {
+    if (out_of_memory_) throw std::bad_alloc();
+    return false;
+  }
+  bool out_of_memory_;
+};
+
+TEST(DrawDeferred, FailedDecodeLeavesNoPixelsAndSaysWhy) {
+  for (bool out_of_memory : {false, true}) {
+    for (bool shrink : {false, true}) {
+      SCOPED_TRACE(std::to_string(out_of_memory) + std::to_string(shrink));
+      const HBITMAP bitmap = CreateDeferredBitmap(40, 40, std::make_unique<FailingPixels>(out_of_memory));
+      const HDC dc = CreateCompatibleDC(0);
+      const HGDIOBJ old = SelectObject(dc, bitmap);
+      EXPECT_EQ(PixelsFailureOf(bitmap), PixelsFailure::kNone);
+      Canvas target(40, 40, 24);
+      SetStretchBltMode(target.dc, HALFTONE);
+      const int32_t side = shrink ? 8 : 40;
+      EXPECT_FALSE(StretchBlt(target.dc, 0, 0, side, side, dc, 0, 0, 40, 40, SRCCOPY));
+      EXPECT_EQ(PixelsFailureOf(bitmap), out_of_memory ? PixelsFailure::kOutOfMemory : PixelsFailure::kUnreadable);
+      EXPECT_EQ(BitmapBits(bitmap), nullptr);
+      EXPECT_FALSE(BitBlt(target.dc, 0, 0, 4, 4, dc, 0, 0, SRCCOPY));
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+    }
+  }
 }
 
 }  // namespace

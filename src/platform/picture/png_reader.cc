@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/picture/readers.h"
@@ -73,15 +72,9 @@ void PngShimClose(PngShim* s) {
 std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
   if (!PngShimOpen(&s)) return std::nullopt;
   std::optional<Image> image = NewImage(s.width, s.height, limits);
-  if (!image) return std::nullopt;
-  std::vector<uint8_t> bgra;
-  std::vector<png_bytep> rows;
-  try {
-    if (s.channels == 4) bgra.resize(static_cast<size_t>(s.width) * s.height * 4);
-    rows.resize(s.height);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  if (!image || image->SizeOnly()) return image;
+  std::vector<uint8_t> bgra(s.channels == 4 ? static_cast<size_t>(s.width) * s.height * 4 : 0);
+  std::vector<png_bytep> rows(s.height);
   for (uint32_t y = 0; y < s.height; ++y) {
     rows[y] = s.channels == 4 ? bgra.data() + static_cast<size_t>(y) * s.width * 4
                               : image->Row(static_cast<int32_t>(y));
@@ -95,12 +88,13 @@ std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
 
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   if (DetectFormat(bytes) != Format::kPng) return std::nullopt;
-  PngShim shim{};
-  shim.data = bytes.data();
-  shim.size = bytes.size();
-  std::optional<Image> image = Decode(shim, limits);
-  PngShimClose(&shim);
-  return image;
+  struct Closer {
+    PngShim shim{};
+    ~Closer() { PngShimClose(&shim); }  // also when memory runs out
+  } closer;
+  closer.shim.data = bytes.data();
+  closer.shim.size = bytes.size();
+  return Decode(closer.shim, limits);
 }
 
 }  // namespace pictora::picture
