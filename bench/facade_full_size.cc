@@ -12,6 +12,7 @@
 #include "facade/resize.h"
 #include "facade/rotate_draw.h"
 #include "jpeg/cjpeg.h"
+#include "platform/files.h"
 #include "platform/picture/bitmap_file.h"
 
 namespace pictora {
@@ -24,7 +25,7 @@ const std::string& BmpPath() {
   static const std::string path = [] {
     const bench::Canvas canvas;
     const std::string p = "/tmp/pictora-bench-full-size.bmp";
-    picture::WriteFileWhole(p, picture::EncodeBmp24(canvas.bits(), kWidth, kHeight, bench::Canvas::kStride));
+    files::WriteWholeFile(p, picture::EncodeBmp24(canvas.bits(), kWidth, kHeight, bench::Canvas::kStride), files::WriteMode::kReplace);
     return p;
   }();
   return path;

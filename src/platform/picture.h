@@ -15,7 +15,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/gdi.h"
 
@@ -53,28 +52,5 @@ PicturePtr LoadPictureFromPath(const std::string& path);
 // divides by 2540 and by the screen's 15 twips per pixel.
 int32_t PixelsToHiMetric(int32_t pixels);
 int32_t HiMetricToPixels(int32_t himetric);
-
-// ---- Files, as the picture services find, read and write them ----
-// Paths are UTF-8 and taken literally (no wildcards). A name starting with "." is hidden.
-// Anything that is not a regular file after following links (FIFO, device, socket) is a
-// "system" file: it is never opened.
-
-// What a path names after following links. Missing: nothing there (also when a folder on
-// the way is missing). Failed: the lookup itself failed (`*error` holds errno), for
-// example a name too long or a path holding a NUL byte (EINVAL).
-enum class PathKind { kMissing, kDirectory, kRegular, kSystem, kFailed };
-PathKind KindOfPath(const std::string& path, int* error);
-bool IsHiddenName(const std::string& path);
-
-struct FileRead {
-  enum class Status { kRead, kNotFound, kTooLarge, kFailed } status = Status::kNotFound;
-  std::vector<uint8_t> bytes;
-  int error = 0;  // errno for kFailed
-};
-// Reads a regular, visible file whole with one read into one buffer. Hidden and system
-// files and directories are kNotFound; a file of more than `max_bytes` is kTooLarge and
-// not read. The file is opened without blocking and checked again once open, so a FIFO
-// put in its place meanwhile is never waited on.
-FileRead ReadVisibleFile(const std::string& path, size_t max_bytes);
 
 }  // namespace pictora::picture

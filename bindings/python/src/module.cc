@@ -71,6 +71,10 @@ void DefineTypeLibrary(py::module_& m) {
         d["help"] = std::string(lib.help_text);
         d["version"] = py::make_tuple(lib.major_version, lib.minor_version);
         d["interfaces"] = interfaces;
+        // Interfaces of the platform that scripts meet (picture objects), outside the library.
+        py::list platform;
+        platform.append(InterfaceDict(component::PictureInterface()));
+        d["platform_interfaces"] = platform;
         return d;
       },
       "The type library: its name, help text, version and every member of its interfaces.");

@@ -1,14 +1,13 @@
 // The picture object: a reference-counted owner of one 24-bit bitmap in the drawing
 // layer's table. Every picture gets a deferred bitmap that keeps the file's bytes and
 // decodes them the first time the pixels are used; making it reads only the header.
-#include <sys/mman.h>
-
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "base/failure.h"
 #include "base/numeric.h"
+#include "platform/files.h"
 #include "platform/picture.h"
 #include "platform/picture/bitmap_file.h"
 #include "platform/picture/jpeg_reader.h"
@@ -50,44 +49,25 @@ class BitmapPicture final : public Picture {
     // Those are edges; a negative extent in StretchBlt starts at the pixel inside the edge.
     if (ws < 0) --xs;
     if (hs < 0) --ys;
-    const gdi::HDC source = gdi::CreateCompatibleDC(hdc);
-    if (source == 0) return false;
-    const gdi::HGDIOBJ previous = gdi::SelectObject(source, bitmap_);
-    bool ok = false;
-    if (previous != 0) {
-      ok = gdi::StretchBlt(hdc, x, y, cx, cy, source, xs, ys, ws, hs, gdi::SRCCOPY) != 0;
-      gdi::SelectObject(source, previous);
-    }
-    gdi::DeleteDC(source);
-    return ok;
+    const gdi::MemorySurface source = gdi::MemorySurface::Wrap(bitmap_, hdc);
+    return source.ok() && gdi::StretchBlt(hdc, x, y, cx, cy, source.hdc(), xs, ys, ws, hs, gdi::SRCCOPY) != 0;
   }
 
   void SaveAsBitmapFile(const std::string& path) const override {
-    gdi::BITMAP bm{};
-    const auto* bits = static_cast<const uint8_t*>(gdi::BitmapBits(bitmap_));
-    if (gdi::GetObjectA(bitmap_, sizeof bm, &bm) != sizeof bm || bits == nullptr) {
+    pixels::PixelView view;
+    if (!gdi::GetBitmapView(bitmap_, &view) || view.format != pixels::PixelFormat::kBgr24 || !view.bottom_up()) {
       throw Failure(FailureCode::kNoObject);
     }
-    WriteFileWhole(path, EncodeBmp24(bits, bm.bmWidth, bm.bmHeight,
-                                     static_cast<uint32_t>(bm.bmWidthBytes)));
+    // The bitmap's memory starts with its bottom row, as the pixels of a BMP file do.
+    const std::vector<uint8_t> file =
+        EncodeBmp24(view.Row(view.height - 1), view.width, view.height, static_cast<uint32_t>(-view.stride));
+    files::WriteWholeFile(path, file, files::WriteMode::kReplace);
   }
 
  private:
   gdi::HBITMAP bitmap_;
   int32_t width_, height_;
 };
-
-// The drawing layer hands a deferred bitmap fresh, untouched memory for the whole picture.
-// Asking for huge pages before the first write saves the page faults of touching it 4 KiB
-// at a time (some 18,000 for 6000 x 4000 pixels, a third of the decoding time). Only a
-// hint: it changes no contents, and nothing depends on it being granted.
-void PreferHugePages(void* memory, size_t size) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  if (size < 4 * kHuge) return;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_t height) {
   return pixels::PixelView::Of(bits + static_cast<size_t>(height - 1) * stride, width, height,
@@ -107,7 +87,6 @@ class JpegPixels final : public gdi::DeferredPixels {
   bool Decode(uint8_t* bits, uint32_t stride) override {
     const DecodeLimits limits;
     if (!SizeAllowed(info_.width, info_.height, limits)) return false;
-    PreferHugePages(bits, static_cast<size_t>(stride) * info_.height);
     return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), limits.max_scans);
   }
 
@@ -194,8 +173,8 @@ PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
 PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes) { return Load(bytes, nullptr); }
 
 PicturePtr LoadPictureFromPath(const std::string& path) {
-  FileRead read = ReadVisibleFile(path, SIZE_MAX);
-  if (read.status != FileRead::Status::kRead) return nullptr;
+  files::FileRead read = files::ReadVisibleFile(path, SIZE_MAX);
+  if (read.status != files::FileRead::Status::kRead) return nullptr;
   return Load(read.bytes, &read.bytes);
 }
 
