@@ -77,9 +77,14 @@ void ReleaseAfterOutput(State& state) {
 
 }  // namespace
 
+void OutputJpegFileKeepingPictures(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                                   FactorSet factors, const std::string& path) {
+  SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
+}
+
 void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path) {
-  SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
+  OutputJpegFileKeepingPictures(state, canvas, width, height, factors, path);
   ReleaseAfterOutput(state);
 }
 

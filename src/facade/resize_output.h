@@ -44,6 +44,10 @@ jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
 // Replaces `path` with the encoder's stream. Fails when the file is not written: 52 for
 // an empty path, 58 when a file of that name appeared meanwhile, else the file failure.
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path);
+// The file form of the sequence without its last step: the encoder and the source picture
+// stay held (the watermark methods).
+void OutputJpegFileKeepingPictures(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                                   FactorSet factors, const std::string& path);
 // The full file form of the sequence, then the encoder and the source picture released.
 void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path);
