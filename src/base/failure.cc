@@ -1,7 +1,5 @@
 #include "base/failure.h"
 
-#include <cerrno>
-
 namespace pictora {
 
 const char* DescriptionOf(FailureCode code) {
@@ -41,25 +39,5 @@ Failure::Failure(int32_t number, std::string description)
       description_(std::move(description)) {}
 
 std::string Failure::ErrorText() const { return std::to_string(number_) + ":" + description_; }
-
-Failure FileFailure(int errno_value) {
-  switch (errno_value) {
-    case ENOENT: return Failure(FailureCode::kFileNotFound);
-    case EEXIST: return Failure(FailureCode::kFileExists);
-    case ENOSPC:
-    case EDQUOT: return Failure(FailureCode::kDiskFull);
-    case EMFILE:
-    case ENFILE: return Failure(FailureCode::kTooManyFiles);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return Failure(FailureCode::kPermissionDenied);
-    case ENOTDIR: return Failure(FailureCode::kPathNotFound);
-    case EINVAL: return Failure(FailureCode::kBadFileName);
-    case ENOMEM: return Failure(FailureCode::kOutOfMemory);
-    case EIO: return Failure(FailureCode::kDeviceIo);
-    default: return Failure(FailureCode::kPathAccess);
-  }
-}
 
 }  // namespace pictora

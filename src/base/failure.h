@@ -54,7 +54,4 @@ class Failure : public std::runtime_error {
   std::string description_;
 };
 
-// The file failure for a C library errno value (ENOENT -> 53, EACCES -> 70, ...).
-Failure FileFailure(int errno_value);
-
 }  // namespace pictora

@@ -16,6 +16,31 @@ SourceSize SourcePictureSize(const State& state) {
   return {bitmap.bmWidth, bitmap.bmHeight};
 }
 
+namespace {
+
+bool PixelsMade(gdi::HBITMAP bitmap) {
+  switch (gdi::PixelsFailureOf(bitmap)) {
+    case gdi::PixelsFailure::kNone: return true;
+    case gdi::PixelsFailure::kUnreadable: return false;
+    case gdi::PixelsFailure::kOutOfMemory: break;
+  }
+  throw Failure(FailureCode::kOutOfMemory);
+}
+
+}  // namespace
+
+bool SourcePixelsMade(const State& state) { return PixelsMade(state.source_picture->Handle()); }
+
+bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
+  pixels::PixelView view;
+  gdi::GetBitmapView(picture_bitmap, &view);  // makes the pixels of a picture still to decode
+  return PixelsMade(picture_bitmap);
+}
+
+void RequireSourcePixels(const State& state) {
+  if (!SourcePixelsMade(state)) throw NoSourcePixels{};
+}
+
 gdi::HDC SelectSourceIntoSourceDC(State& state) {
   if (state.source_dc.get() == 0) state.source_dc.Renew();
   gdi::SelectObject(state.source_dc.get(), state.source_picture->Handle());

@@ -17,11 +17,13 @@ gdi::HDC SelectSourceIntoNewCanvas(State& state) {
   return canvas;
 }
 
-// The mask picture read and decoded now; a missing or undecodable file leaves no picture,
-// and using it fails as a missing object.
+// The mask picture read and decoded now; a missing or undecodable file (corrupt data
+// included) leaves no picture, and using it fails as a missing object.
 picture::PicturePtr LoadMask(const std::string& mask_file) {
   picture::PicturePtr mask = PictureFromBytes(ReadFileBytes(mask_file));
-  if (mask == nullptr) throw Failure(FailureCode::kNoObject);
+  if (mask == nullptr || !DecodePicturePixels(mask->Handle())) {
+    throw Failure(FailureCode::kNoObject);
+  }
   return mask;
 }
 
@@ -38,12 +40,13 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
   State& s = *state_;
   int32_t result = 0;
   RunFramed(s.error_text, [&] {
-    if (!BuildSourcePicture(s)) {
+    // Pictures whose data proves corrupt when decoded count as no picture.
+    if (!BuildSourcePicture(s) || !DecodePicturePixels(s.source_picture->Handle())) {
       s.error_text = kNoSourcePicture;
       return;
     }
     s.SetMarkPicture(PictureFromBytes(s.mark_bytes));
-    if (s.mark_picture == nullptr) {
+    if (s.mark_picture == nullptr || !DecodePicturePixels(s.mark_picture->Handle())) {
       s.error_text = kNoMarkPicture;
       return;
     }
@@ -74,6 +77,7 @@ int32_t Resize::AddImgMarkByPng(const std::string& target_file, const std::strin
                                 int32_t top, int32_t left, int32_t opacity) {
   State& s = *state_;
   return RunOnSourcePicture(s, [&] {
+    if (!DecodePicturePixels(s.source_picture->Handle())) throw NoSourcePixels{};
     const SourceSize size = SourcePictureSize(s);
     const gdi::HDC canvas = SelectSourceIntoNewCanvas(s);
     watermark::DrawPng(png_file, canvas, top, left, opacity);

@@ -10,34 +10,6 @@
 namespace pictora::facade {
 namespace {
 
-// The working square: a context compatible with the source holding a D x D bitmap. Both
-// are released when it goes, whichever way RotateDraw ends.
-class WorkingSquare {
- public:
-  WorkingSquare(gdi::HDC compatible, int32_t side) {
-    dc_ = gdi::CreateCompatibleDC(compatible);
-    if (dc_ == 0) return;
-    bitmap_ = gdi::CreateCompatibleBitmap(compatible, side, side);
-    if (bitmap_ != 0) previous_ = gdi::SelectObject(dc_, bitmap_);
-  }
-  ~WorkingSquare() {
-    if (previous_ != 0) gdi::SelectObject(dc_, previous_);
-    if (bitmap_ != 0) gdi::DeleteObject(bitmap_);
-    if (dc_ != 0) gdi::DeleteDC(dc_);
-  }
-  WorkingSquare(const WorkingSquare&) = delete;
-  WorkingSquare& operator=(const WorkingSquare&) = delete;
-
-  bool ok() const { return previous_ != 0; }
-  gdi::HDC dc() const { return dc_; }
-  gdi::HBITMAP bitmap() const { return bitmap_; }
-
- private:
-  gdi::HDC dc_ = 0;
-  gdi::HBITMAP bitmap_ = 0;
-  gdi::HGDIOBJ previous_ = 0;
-};
-
 // Bytes in one padded row of 24-bit pixels; 6 when that passes 32 bits.
 uint32_t RowBytes24(int32_t width) {
   const uint32_t stride = PaddedRowBytes(static_cast<uint32_t>(width), 24);
@@ -58,7 +30,8 @@ int32_t WorkingSquareSide(int32_t width, int32_t height) {
   return RoundToInt32(std::sqrt(h * h + w * w) + 2.0);
 }
 
-void RotateRows(ConstRows24 source, Rows24 square, double angle_degrees, KeyColour key) {
+void RotateRows(const pixels::PixelView& source, const pixels::PixelView& square, double angle_degrees,
+                KeyColour key) {
   const double theta = angle_degrees * 0.0174532925199433;
   const double cs = std::cos(theta);
   const double sn = std::sin(theta);
@@ -69,7 +42,7 @@ void RotateRows(ConstRows24 source, Rows24 square, double angle_degrees, KeyColo
   const double h = source.height;
   for (int32_t i = 0; i < square.height; ++i) {
     const double v = i - half_side;
-    uint8_t* out = square.data + static_cast<size_t>(square.stride) * i;
+    uint8_t* out = square.Row(square.height - 1 - i);
     for (int32_t j = 0; j < square.width; ++j, out += 3) {
       const double u = j - half_side;
       const double sx = (u * cs + half_w) - v * sn;
@@ -79,8 +52,7 @@ void RotateRows(ConstRows24 source, Rows24 square, double angle_degrees, KeyColo
       const double xf = std::floor(sx + 0.5);
       const double yf = std::floor(sy + 0.5);
       if (!(xf >= 0 && xf < w && yf >= 0 && yf < h)) continue;
-      const uint8_t* in = source.data + static_cast<size_t>(source.stride) * static_cast<size_t>(yf) +
-                          3 * static_cast<size_t>(xf);
+      const uint8_t* in = source.Row(source.height - 1 - static_cast<int32_t>(yf)) + 3 * static_cast<size_t>(xf);
       if (key.skip && in[0] == key.blue && in[1] == key.green && in[2] == key.red) continue;
       std::memcpy(out, in, 3);
     }
@@ -104,21 +76,17 @@ void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP
   if (width <= 0 || height <= 0) return;
 
   const int32_t side = WorkingSquareSide(width, height);
-  WorkingSquare square(src, side);
-  if (!square.ok()) return;
+  // The working square: a bitmap compatible with the source in its own context, released
+  // whichever way the drawing ends.
+  const gdi::MemorySurface square = gdi::MemorySurface::CreateCompatible(src, side, side);
+  if (!square.ok()) throw Failure(FailureCode::kOutOfMemory);
   const int32_t ox = RoundToInt32(xc - side / 2.0);
   const int32_t oy = RoundToInt32(yc - side / 2.0);
-  gdi::BitBlt(square.dc(), 0, 0, side, side, dst, ox, oy, gdi::SRCCOPY);
+  gdi::BitBlt(square.hdc(), 0, 0, side, side, dst, ox, oy, gdi::SRCCOPY);
 
-  source_info.bmiHeader.biBitCount = 24;
-  source_info.bmiHeader.biCompression = gdi::BI_RGB;
+  source_info.bmiHeader = gdi::MakeBitmapHeader(width, height, 24);
   gdi::BITMAPINFO256 square_info{};
-  square_info.bmiHeader.biSize = sizeof(gdi::BITMAPINFOHEADER);
-  square_info.bmiHeader.biWidth = side;
-  square_info.bmiHeader.biHeight = side;
-  square_info.bmiHeader.biPlanes = 1;
-  square_info.bmiHeader.biBitCount = 24;
-  square_info.bmiHeader.biCompression = gdi::BI_RGB;
+  square_info.bmiHeader = gdi::MakeBitmapHeader(side, side, 24);
 
   const uint32_t source_stride = RowBytes24(width);
   const uint32_t square_stride = RowBytes24(side);
@@ -128,11 +96,16 @@ void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP
   auto square_rows = std::make_unique<uint8_t[]>(square_bytes);
   gdi::GetDIBits(src, bmp, 0, static_cast<uint32_t>(height), source_rows.get(),
                  source_info.info(), gdi::DIB_RGB_COLORS);
-  gdi::GetDIBits(square.dc(), square.bitmap(), 0, static_cast<uint32_t>(side), square_rows.get(),
+  gdi::GetDIBits(square.hdc(), square.bitmap(), 0, static_cast<uint32_t>(side), square_rows.get(),
                  square_info.info(), gdi::DIB_RGB_COLORS);
 
-  RotateRows({source_rows.get(), width, height, source_stride},
-             {square_rows.get(), side, side, square_stride}, angle_degrees, key);
+  // Both buffers hold bottom-up rows: the top row is the last in memory.
+  const auto bottom_up = [](uint8_t* rows, int32_t w, int32_t h, uint32_t stride) {
+    return pixels::PixelView::Of(rows + static_cast<size_t>(stride) * (h - 1), w, h, -static_cast<ptrdiff_t>(stride),
+                                 pixels::PixelFormat::kBgr24);
+  };
+  RotateRows(bottom_up(source_rows.get(), width, height, source_stride),
+             bottom_up(square_rows.get(), side, side, square_stride), angle_degrees, key);
 
   gdi::SetDIBitsToDevice(dst, ox, oy, static_cast<uint32_t>(side), static_cast<uint32_t>(side),
                          0, 0, 0, static_cast<uint32_t>(side), square_rows.get(),

@@ -205,10 +205,24 @@ FileRead ReadVisibleFile(const std::string& path, size_t max_bytes) {
 }
 
 Failure FailureOf(int error, Access access) {
-  if (access == Access::kCreate && (error == ENOENT || error == ENOTDIR)) {
-    return Failure(FailureCode::kPathNotFound);
+  switch (error) {
+    case ENOENT:
+      return Failure(access == Access::kCreate ? FailureCode::kPathNotFound : FailureCode::kFileNotFound);
+    case EEXIST: return Failure(FailureCode::kFileExists);
+    case ENOSPC:
+    case EDQUOT: return Failure(FailureCode::kDiskFull);
+    case EMFILE:
+    case ENFILE: return Failure(FailureCode::kTooManyFiles);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return Failure(FailureCode::kPermissionDenied);
+    case ENOTDIR: return Failure(FailureCode::kPathNotFound);
+    case EINVAL: return Failure(FailureCode::kBadFileName);
+    case ENOMEM: return Failure(FailureCode::kOutOfMemory);
+    case EIO: return Failure(FailureCode::kDeviceIo);
+    default: return Failure(FailureCode::kPathAccess);  // a directory, a name too long, ...
   }
-  return FileFailure(error);
 }
 
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, WriteMode mode) {

@@ -37,8 +37,10 @@ struct FileRead {
 // put in its place meanwhile is never waited on.
 FileRead ReadVisibleFile(const std::string& path, size_t max_bytes);
 
-// What the errno of a failed file call means to a script. Looking a file up or opening it,
-// ENOENT is "file not found" (53); creating one, a missing folder is "path not found" (76).
+// The one mapping from the errno of a failed file call to the failure a script sees
+// (EEXIST 58, ENOSPC 61, EACCES 70, ENOTDIR 76, anything unlisted 75, ...). Looking a file
+// up or opening it, ENOENT is "file not found" (53); creating one, it means the folder is
+// missing: "path not found" (76).
 enum class Access { kOpen, kCreate };
 Failure FailureOf(int error, Access access = Access::kOpen);
 

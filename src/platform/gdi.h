@@ -153,17 +153,6 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, uint32_t usage, void**
 // pixels first), or nullptr for an unknown handle. Scripts see PixelToken's value instead.
 void* BitmapBits(HBITMAP bitmap);
 uint32_t PixelToken(HBITMAP bitmap);
-// The rows of a bitmap's pixel memory for the project's own code (decoding deferred pixels
-// first): the top row's address and the signed step from a row to the one below it. False
-// for an unknown handle, a stock bitmap or pixels without memory.
-struct BitmapRows {
-  uint8_t* top = nullptr;
-  ptrdiff_t step = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  uint16_t bits_per_pixel = 0;
-};
-bool GetBitmapRows(HBITMAP bitmap, BitmapRows* rows);
 // A view of a bitmap's pixels for the project's own code (decoding deferred pixels first),
 // with its colour table and masks. The view stays valid while the bitmap lives. False for
 // an unknown handle, a stock bitmap or pixels without memory.
@@ -225,20 +214,33 @@ BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom
 // with a deferred source: the size is known at once, the pixels are decoded the first time
 // anything reads or writes them. A HALFTONE StretchBlt that shrinks an undecoded bitmap to
 // less than half its size in both directions may ask for a reduced decode instead.
+//
+// A decode that fails leaves the bitmap without pixels for good: every call that needs
+// them fails as for a bitmap whose memory ran out (no partial or black rows are ever
+// drawn from), and PixelsFailureOf tells why.
 class DeferredPixels {
  public:
   virtual ~DeferredPixels() = default;
-  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart, into
-  // memory that already holds zeros. Returns false when decoding failed (whatever was
-  // written stays).
+  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart,
+  // writing every pixel: into the bitmap's own fresh memory (all zero), or straight into
+  // the rows of a bitmap that a one-to-one copy of the whole picture covers. Returns false
+  // when the data cannot be decoded whole (corrupt, cut short, over a limit; whatever was
+  // written stays); throws std::bad_alloc when memory runs out.
   virtual bool Decode(uint8_t* bits, uint32_t stride) = 0;
   // Decodes at 1/denominator of the size (denominator 2, 4 or 8); the size is libjpeg's
-  // ceil(width / denominator) x ceil(height / denominator). Same layout as Decode.
+  // ceil(width / denominator) x ceil(height / denominator). Same layout and failures as
+  // Decode.
   virtual bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                              std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) = 0;
 };
 // A 24-bit top-level DIB section of width x height whose pixels come from `source`.
 HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);
+
+// Why a bitmap has no pixels: kNone while it has them or has not needed them yet (and for
+// an unknown handle); kUnreadable when its deferred source could not decode them;
+// kOutOfMemory when memory for them (or for decoding them) ran out.
+enum class PixelsFailure : uint8_t { kNone, kUnreadable, kOutOfMemory };
+PixelsFailure PixelsFailureOf(HBITMAP bitmap);
 
 // A memory context with a bitmap selected into it, for code that draws into or reads from a
 // bitmap of its own. When it goes, whichever way its owner ends, the context's previous

@@ -25,8 +25,9 @@ struct Picture24 {
   }
   Pixel Get(int32_t x, int32_t y) { return {At(x, y)[0], At(x, y)[1], At(x, y)[2]}; }
   void Set(int32_t x, int32_t y, Pixel p) { std::copy(p.begin(), p.end(), At(x, y)); }
-  ConstRows24 view() const { return {bytes.data(), width, height, stride}; }
-  Rows24 rows() { return {bytes.data(), width, height, stride}; }
+  pixels::PixelView view() {
+    return pixels::PixelView::Of(At(0, 0), width, height, -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+  }
 
   int32_t width, height;
   uint32_t stride;
@@ -58,7 +59,7 @@ Picture24 FramedCanvas(int32_t w, int32_t h, Pixel background) {
 
 // RotateDraw's placement: the D x D square centred on the canvas centre is read from the
 // canvas (zeros outside it), mapped, and written back where it overlaps the canvas.
-void DrawRotated(Picture24& canvas, const Picture24& source, double angle, KeyColour key) {
+void DrawRotated(Picture24& canvas, Picture24 source, double angle, KeyColour key) {
   const int32_t side = WorkingSquareSide(source.width, source.height);
   const int32_t ox = RoundToInt32(RoundToInt32(canvas.width / 2.0) - side / 2.0);
   const int32_t oy = RoundToInt32(RoundToInt32(canvas.height / 2.0) - side / 2.0);
@@ -69,7 +70,7 @@ void DrawRotated(Picture24& canvas, const Picture24& source, double angle, KeyCo
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x)
       if (inside(ox + x, oy + y)) square.Set(x, y, canvas.Get(ox + x, oy + y));
-  RotateRows(source.view(), square.rows(), angle, key);
+  RotateRows(source.view(), square.view(), angle, key);
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x)
       if (inside(ox + x, oy + y)) canvas.Set(ox + x, oy + y, square.Get(x, y));

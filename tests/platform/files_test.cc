@@ -148,9 +148,17 @@ TEST_F(FilesTest, BadNamesAndMissingFoldersFailWithTheirNumbers) {
     Put(Path("plain"), "x");
     EXPECT_EQ(Write(Path("plain/file"), "x", mode), 76);
   }
-  EXPECT_EQ(FailureOf(ENOENT).number(), 53);
-  EXPECT_EQ(FailureOf(ENOENT, Access::kCreate).number(), 76);
-  EXPECT_EQ(FailureOf(EACCES, Access::kCreate).number(), 70);
+  struct Mapping {
+    int error;
+    int32_t open, create;
+  };
+  const Mapping mappings[] = {{ENOENT, 53, 76}, {ENOTDIR, 76, 76}, {EEXIST, 58, 58}, {ENOSPC, 61, 61},
+                              {EMFILE, 67, 67}, {EACCES, 70, 70}, {EROFS, 70, 70}, {EIO, 57, 57},
+                              {EISDIR, 75, 75}, {ENAMETOOLONG, 75, 75}};
+  for (const Mapping& m : mappings) {
+    EXPECT_EQ(FailureOf(m.error).number(), m.open) << m.error;
+    EXPECT_EQ(FailureOf(m.error, Access::kCreate).number(), m.create) << m.error;
+  }
 }
 
 TEST_F(FilesTest, AnEmptyContentIsAnEmptyFile) {

@@ -482,9 +482,10 @@ std::vector<Sample> SampleFiles() {
   grey.colour_type = 0, grey.bit_depth = 4;
   const Bytes png_entry = WritePng(grey, 20, 20, [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) % 16)}; });
   files.push_back({"ico-png-and-32bit", WriteIco({{8, 8, 32, icon32}, {20, 20, 4, png_entry}}, true), 12});
-  files.push_back({"jpeg", WriteJpeg({}, 24, 16, colour)});
-  files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour)});
-  files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour)});
+  // A JPEG without its end marker still holds every pixel.
+  files.push_back({"jpeg", WriteJpeg({}, 24, 16, colour), 2});
+  files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour), 2});
+  files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour), 2});
   files.push_back({"gif", WriteGif({12, 10, 1, 1, true, 2}, 10, 8, Colours(8), [](int x, int y) { return uint8_t((x + y) % 8); }), 2});
   PngOptions png;
   png.colour_type = 6, png.interlace = true;

@@ -192,8 +192,9 @@ TEST(Readers, RecogniseFormatsByTheirBytesOnly) {
   }
 }
 
-// Every cut that loses picture data gives no picture. (A GIF without its trailer or a PNG
-// without its IEND chunk still holds every pixel, and is read.)
+// Every cut that loses picture data gives no picture. (A GIF without its trailer, a PNG
+// without its IEND chunk or a JPEG without its end marker still holds every pixel, and is
+// read.)
 TEST(Readers, TruncatedCopiesGiveNoPicture) {
   for (const Sample& s : SampleFiles()) {
     for (const Bytes& cut : Truncations(s.file)) {

@@ -173,15 +173,16 @@ class TestResize:
         assert info(w, pictora.ByRef()) == 1 and w.value == 8
 
     def test_the_interpreter_runs_on_while_a_picture_is_encoded(self, tmp_path):
-        path = tmp_path / "noise.png"
-        Image.effect_noise((1200, 900), 60).convert("RGB").save(path)
+        # Noise at this size keeps the encoder busy long enough to see the interpreter run.
+        path = tmp_path / "noise.bmp"
+        Image.effect_noise((2400, 1800), 60).convert("RGB").save(path)
         r = pictora.CreateObject("Pictora.Resize")
         r.LoadSoucePic(str(path))
         span, ticks = [], []
 
         def encode():
             span.append(time.perf_counter())
-            r.OutputBinary(1200, 900, 0)
+            r.OutputBinary(2400, 1800, 0)
             span.append(time.perf_counter())
 
         worker = threading.Thread(target=encode)

@@ -146,6 +146,15 @@ def test_add_img_mark_writes_the_expected_canvas(tmp_path, pictures, name, top, 
         assert written.size == (48, 40)
 
 
+def cut_short_jpeg(tmp_path, name):
+    """A JPEG whose header is whole but whose scan data stops halfway."""
+    path = tmp_path / name
+    Image.fromarray(pattern(64, 64, 9), "RGB").save(path, "JPEG", quality=90)
+    data = path.read_bytes()
+    path.write_bytes(data[:len(data) // 2])
+    return str(path)
+
+
 def test_add_img_mark_failures_write_nothing(tmp_path, pictures):
     not_a_picture = tmp_path / "mask.txt"
     not_a_picture.write_text("no picture here")
@@ -154,6 +163,7 @@ def test_add_img_mark_failures_write_nothing(tmp_path, pictures):
         ({"nOpacity": -1}, "6:"),
         ({"MaskFile": str(tmp_path / "missing.bmp")}, "91:"),
         ({"MaskFile": str(not_a_picture)}, "91:"),
+        ({"MaskFile": cut_short_jpeg(tmp_path, "mask.jpg")}, "91:"),
     ]
     for change, prefix in cases:
         r = pictora.CreateObject("Pictora.Resize")
@@ -173,9 +183,16 @@ def test_add_img_mark_needs_both_pictures(tmp_path, pictures):
     assert r.AddImgMark(str(target), 0, 0, -1, 50) == 0
     assert r.ErrorInfo() == NO_SOURCE
     r.LoadSoucePic(pictures["paths"]["source"])
-    r.LoadImgMarkPic(str(tmp_path / "missing.bmp"))
+    for mark in (str(tmp_path / "missing.bmp"), cut_short_jpeg(tmp_path, "mark.jpg")):
+        r.LoadImgMarkPic(mark)
+        assert r.AddImgMark(str(target), 0, 0, -1, 50) == 0
+        assert r.ErrorInfo() == NO_MARK
+    r.LoadSoucePic(cut_short_jpeg(tmp_path, "source.jpg"))
+    r.LoadImgMarkPic(pictures["paths"]["mark"])
     assert r.AddImgMark(str(target), 0, 0, -1, 50) == 0
-    assert r.ErrorInfo() == NO_MARK
+    assert r.ErrorInfo() == NO_SOURCE
+    assert r.AddImgMarkByPng(str(target), pictures["paths"]["mark"], 0, 0, 50) == 0
+    assert r.ErrorInfo() == NO_SOURCE
     assert not target.exists()
 
 

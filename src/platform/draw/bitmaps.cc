@@ -41,13 +41,9 @@ void* BitmapBits(HBITMAP handle) {
   return bitmap->Bits();
 }
 
-bool GetBitmapRows(HBITMAP handle, BitmapRows* rows) {
+PixelsFailure PixelsFailureOf(HBITMAP handle) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
-  if (bitmap == nullptr || bitmap->stock() || rows == nullptr) return false;
-  const PixelView view = bitmap->View();
-  if (view.top == nullptr) return false;
-  *rows = {view.top, view.stride, view.width, view.height, bitmap->bits_per_pixel()};
-  return true;
+  return bitmap == nullptr ? PixelsFailure::kNone : bitmap->failure();
 }
 
 bool GetBitmapView(HBITMAP handle, PixelView* view) {

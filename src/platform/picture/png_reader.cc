@@ -5,7 +5,6 @@
 #include <png.h>
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/picture.h"
@@ -74,14 +73,9 @@ void PngShimClose(PngShim* s) {
   if (s->png != nullptr) png_destroy_read_struct(&s->png, s->info ? &s->info : nullptr, nullptr);
 }
 
-// The rows of a width x height picture of `channels` bytes a pixel, `row_bytes` apart.
+// The picture's rows into memory at `top`, `row_bytes` apart.
 bool ReadRows(PngShim& s, uint8_t* top, size_t row_bytes) {
-  std::vector<png_bytep> rows;
-  try {
-    rows.resize(s.height);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  std::vector<png_bytep> rows(s.height);
   for (uint32_t y = 0; y < s.height; ++y) rows[y] = top + static_cast<size_t>(y) * row_bytes;
   return PngShimRead(&s, rows.data());
 }
@@ -89,17 +83,12 @@ bool ReadRows(PngShim& s, uint8_t* top, size_t row_bytes) {
 std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
   if (!PngShimOpen(&s)) return std::nullopt;
   std::optional<Image> image = NewImage(s.width, s.height, limits);
-  if (!image) return std::nullopt;
+  if (!image || image->SizeOnly()) return image;
   if (s.channels == 3) {
     if (!ReadRows(s, image->Row(0), image->stride)) return std::nullopt;
     return image;
   }
-  std::vector<uint8_t> bgra;
-  try {
-    bgra.resize(static_cast<size_t>(s.width) * s.height * 4);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  std::vector<uint8_t> bgra(static_cast<size_t>(s.width) * s.height * 4);
   if (!ReadRows(s, bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
   CompositeBgraOverWhite(bgra.data(), static_cast<size_t>(s.width) * 4, *image);
   return image;
@@ -110,38 +99,36 @@ std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) 
   AlphaPicture picture;
   picture.width = static_cast<int32_t>(s.width);
   picture.height = static_cast<int32_t>(s.height);
-  try {
-    picture.bgra.resize(static_cast<size_t>(s.width) * s.height * 4);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  picture.bgra.resize(static_cast<size_t>(s.width) * s.height * 4);
   if (!ReadRows(s, picture.bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
   return picture;
 }
 
-// Runs `decode` on a shim over the bytes and closes it whatever the outcome.
+// Runs `decode` on a shim over the bytes and closes it whatever the outcome, also when
+// memory runs out (std::bad_alloc goes on to the caller, which tells it from no picture).
 template <typename Decoder>
 auto WithShim(std::span<const uint8_t> bytes, bool keep_alpha, Decoder&& decode) {
-  PngShim shim{};
-  shim.data = bytes.data();
-  shim.size = bytes.size();
-  shim.keep_alpha = keep_alpha;
-  auto result = decode(shim);
-  PngShimClose(&shim);
-  return result;
+  struct Closer {
+    PngShim shim{};
+    ~Closer() { PngShimClose(&shim); }
+  } closer;
+  closer.shim.data = bytes.data();
+  closer.shim.size = bytes.size();
+  closer.shim.keep_alpha = keep_alpha;
+  return decode(closer.shim);
 }
 
 }  // namespace
 
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   if (DetectFormat(bytes) != Format::kPng) return std::nullopt;
-  return WithShim(bytes, false, [&](PngShim& s) { return Decode(s, limits); });
+  return WithShim(bytes, false, [&](PngShim& shim) { return Decode(shim, limits); });
 }
 
 std::optional<AlphaPicture> DecodePngAlpha(std::span<const uint8_t> bytes,
                                            const DecodeLimits& limits) {
   if (DetectFormat(bytes) != Format::kPng) return std::nullopt;
-  return WithShim(bytes, true, [&](PngShim& s) { return DecodeAlpha(s, limits); });
+  return WithShim(bytes, true, [&](PngShim& shim) { return DecodeAlpha(shim, limits); });
 }
 
 std::optional<AlphaPicture> DecodePngKeepingAlpha(std::span<const uint8_t> bytes) {

@@ -1,7 +1,9 @@
 // The readers: pure functions from the bytes of a picture file to an owned 24-bit image.
 // Each refuses (nullopt) what it cannot read whole: a truncated or malformed file, a
 // header that claims more data than the bytes hold, a picture over the pixel limit.
-// None reads past its input, throws, or allocates from a header field it has not checked.
+// None reads past its input or allocates from a header field it has not checked; memory
+// running out throws std::bad_alloc. With limits.size_only each reads the header alone and
+// gives the size with no pixels (what a decode would then make, or refuse for its data).
 #pragma once
 
 #include <cstdint>
