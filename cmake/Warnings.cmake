@@ -14,11 +14,15 @@ if(PICTORA_SANITIZE)
   target_link_options(pictora_flags INTERFACE -fsanitize=${PICTORA_SANITIZE})
 endif()
 
-# Adds a library for one subsystem under src/: every .cc in its folder (subfolders too),
-# the folder above as include root so that code writes #include "base/failure.h".
+# Adds a library for one subsystem under src/: every .cc in its folder (subfolders too,
+# except those named in EXCLUDE, which are targets of their own), the folder above as
+# include root so that code writes #include "base/failure.h".
 function(pictora_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   add_library(pictora_${name} STATIC ${sources})
   target_include_directories(pictora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(pictora_${name} PUBLIC pictora_flags ${ARG_DEPS})

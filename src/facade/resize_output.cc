@@ -81,6 +81,11 @@ jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
   }
   // The status is not needed: an encoder without planes fails at the save.
   encoder.SampleHDC(canvas, width, height, 0, 0);
+  // A canvas whose memory could not be taken when it was first drawn on has given the
+  // encoder nothing; that is memory running out, never a picture of zeros.
+  if (gdi::PixelsFailureOf(gdi::GetCurrentObject(canvas, gdi::OBJ_BITMAP)) != gdi::PixelsFailure::kNone) {
+    throw Failure(FailureCode::kOutOfMemory);
+  }
   return encoder;
 }
 

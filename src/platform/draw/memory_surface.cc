@@ -23,10 +23,11 @@ BITMAPINFOHEADER MakeBitmapHeader(int32_t width, int32_t height, uint16_t bit_co
   return header;
 }
 
-MemorySurface::MemorySurface(HDC compatible, HBITMAP bitmap, bool owns_bitmap)
-    : bitmap_(bitmap), owns_bitmap_(owns_bitmap) {
+// `dc` is the caller's context, or (owns_dc) the one to make compatible with.
+MemorySurface::MemorySurface(HDC dc, bool owns_dc, HBITMAP bitmap, bool owns_bitmap)
+    : bitmap_(bitmap), owns_dc_(owns_dc), owns_bitmap_(owns_bitmap) {
   if (bitmap_ == 0) return;
-  dc_ = CreateCompatibleDC(compatible);
+  dc_ = owns_dc ? CreateCompatibleDC(dc) : dc;
   if (dc_ != 0) previous_ = SelectObject(dc_, bitmap_);
 }
 
@@ -35,21 +36,26 @@ MemorySurface MemorySurface::Create(int32_t width, int32_t height, uint16_t bit_
   info.bmiHeader = MakeBitmapHeader(width, height, bit_count);
   void* bits = nullptr;
   const HBITMAP bitmap = CreateDIBSection(0, info.info(), DIB_RGB_COLORS, &bits, 0, 0);
-  return MemorySurface(0, bitmap, true);
+  return MemorySurface(0, true, bitmap, true);
 }
 
 MemorySurface MemorySurface::CreateCompatible(HDC compatible, int32_t width, int32_t height) {
-  return MemorySurface(compatible, CreateCompatibleBitmap(compatible, width, height), true);
+  return MemorySurface(compatible, true, CreateCompatibleBitmap(compatible, width, height), true);
 }
 
-MemorySurface MemorySurface::Wrap(HBITMAP bitmap) { return MemorySurface(0, bitmap, false); }
+MemorySurface MemorySurface::Wrap(HBITMAP bitmap, HDC compatible) {
+  return MemorySurface(compatible, true, bitmap, false);
+}
 
-MemorySurface MemorySurface::Adopt(HBITMAP bitmap) { return MemorySurface(0, bitmap, true); }
+MemorySurface MemorySurface::Adopt(HBITMAP bitmap) { return MemorySurface(0, true, bitmap, true); }
+
+MemorySurface MemorySurface::AdoptInto(HDC hdc, HBITMAP bitmap) { return MemorySurface(hdc, false, bitmap, true); }
 
 MemorySurface::MemorySurface(MemorySurface&& other) noexcept
     : dc_(std::exchange(other.dc_, 0)),
       bitmap_(std::exchange(other.bitmap_, 0)),
       previous_(std::exchange(other.previous_, 0)),
+      owns_dc_(std::exchange(other.owns_dc_, false)),
       owns_bitmap_(std::exchange(other.owns_bitmap_, false)) {}
 
 MemorySurface& MemorySurface::operator=(MemorySurface&& other) noexcept {
@@ -58,6 +64,7 @@ MemorySurface& MemorySurface::operator=(MemorySurface&& other) noexcept {
     dc_ = std::exchange(other.dc_, 0);
     bitmap_ = std::exchange(other.bitmap_, 0);
     previous_ = std::exchange(other.previous_, 0);
+    owns_dc_ = std::exchange(other.owns_dc_, false);
     owns_bitmap_ = std::exchange(other.owns_bitmap_, false);
   }
   return *this;
@@ -70,8 +77,8 @@ MemorySurface::~MemorySurface() { Release(); }
 void MemorySurface::Release() {
   if (previous_ != 0) SelectObject(dc_, previous_);
   if (owns_bitmap_ && bitmap_ != 0) DeleteObject(bitmap_);
-  if (dc_ != 0) DeleteDC(dc_);
-  dc_ = 0, bitmap_ = 0, previous_ = 0, owns_bitmap_ = false;
+  if (owns_dc_ && dc_ != 0) DeleteDC(dc_);
+  dc_ = 0, bitmap_ = 0, previous_ = 0, owns_dc_ = false, owns_bitmap_ = false;
 }
 
 pixels::PixelView MemorySurface::view() const {

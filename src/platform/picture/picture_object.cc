@@ -1,8 +1,6 @@
 // The picture object: a reference-counted owner of one 24-bit bitmap in the drawing
 // layer's table. Every picture gets a deferred bitmap that keeps the file's bytes and
 // decodes them the first time the pixels are used; making it reads only the header.
-#include <sys/mman.h>
-
 #include <cstring>
 #include <memory>
 #include <new>
@@ -51,16 +49,8 @@ class BitmapPicture final : public Picture {
     // Those are edges; a negative extent in StretchBlt starts at the pixel inside the edge.
     if (ws < 0) --xs;
     if (hs < 0) --ys;
-    const gdi::HDC source = gdi::CreateCompatibleDC(hdc);
-    if (source == 0) return false;
-    const gdi::HGDIOBJ previous = gdi::SelectObject(source, bitmap_);
-    bool ok = false;
-    if (previous != 0) {
-      ok = gdi::StretchBlt(hdc, x, y, cx, cy, source, xs, ys, ws, hs, gdi::SRCCOPY) != 0;
-      gdi::SelectObject(source, previous);
-    }
-    gdi::DeleteDC(source);
-    return ok;
+    const gdi::MemorySurface source = gdi::MemorySurface::Wrap(bitmap_, hdc);
+    return source.ok() && gdi::StretchBlt(hdc, x, y, cx, cy, source.hdc(), xs, ys, ws, hs, gdi::SRCCOPY) != 0;
   }
 
   void SaveAsBitmapFile(const std::string& path) const override {
@@ -79,18 +69,6 @@ class BitmapPicture final : public Picture {
   int32_t width_, height_;
 };
 
-// The drawing layer hands a deferred bitmap fresh, untouched memory for the whole picture.
-// Asking for huge pages before the first write saves the page faults of touching it 4 KiB
-// at a time (some 18,000 for 6000 x 4000 pixels, a third of the decoding time). Only a
-// hint: it changes no contents, and nothing depends on it being granted.
-void PreferHugePages(void* memory, size_t size) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  if (size < 4 * kHuge) return;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_t height) {
   return pixels::PixelView::Of(bits + static_cast<size_t>(height - 1) * stride, width, height,
                                -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
@@ -98,43 +76,46 @@ pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_
 
 // A JPEG's pixels, decoded from its bytes when the drawing layer first needs them, at full
 // size or reduced. The bytes carry an end marker (added when the file lacks it).
+// The limits of a read decide when the pixels are decoded, as they stand then: a picture
+// over the pixel limit is no picture, at any scale (the cost of decoding it is in its data).
 class JpegPixels final : public gdi::DeferredPixels {
  public:
-  JpegPixels(std::vector<uint8_t> bytes, JpegInfo info, uint32_t max_scans)
-      : bytes_(std::move(bytes)), info_(info), max_scans_(max_scans) {
+  JpegPixels(std::vector<uint8_t> bytes, JpegInfo info) : bytes_(std::move(bytes)), info_(info) {
     AddMissingEndMarker(bytes_);
   }
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
-    PreferHugePages(bits, static_cast<size_t>(stride) * info_.height);
-    return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), max_scans_);
+    const DecodeLimits limits;
+    if (!SizeAllowed(info_.width, info_.height, limits)) return false;
+    return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), limits.max_scans);
   }
 
   bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                      std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) override {
+    const DecodeLimits limits;
     if (denominator != 2 && denominator != 4 && denominator != 8) return false;
+    if (!SizeAllowed(info_.width, info_.height, limits)) return false;
     ReducedJpegSize(info_, denominator, width, height);
     *stride = PaddedRowBytes(static_cast<uint32_t>(*width), 24);
     bits->reset(new uint8_t[static_cast<size_t>(*stride) * *height]());
     return DecodeJpegInto(bytes_, info_, denominator, BottomUp(bits->get(), *stride, *width, *height),
-                          max_scans_);
+                          limits.max_scans);
   }
 
  private:
   std::vector<uint8_t> bytes_;
   JpegInfo info_;
-  uint32_t max_scans_;
 };
 
 // The pixels of any other format, decoded by its reader on first use and copied into the
 // bitmap's rows; only the size was read when the picture was made.
 class ReaderPixels final : public gdi::DeferredPixels {
  public:
-  ReaderPixels(std::vector<uint8_t> bytes, DecodeLimits limits, int32_t width, int32_t height)
-      : bytes_(std::move(bytes)), limits_(limits), width_(width), height_(height) {}
+  ReaderPixels(std::vector<uint8_t> bytes, int32_t width, int32_t height)
+      : bytes_(std::move(bytes)), width_(width), height_(height) {}
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
-    const std::optional<Image> image = DecodeAny(bytes_, limits_);
+    const std::optional<Image> image = DecodeAny(bytes_);
     if (!image || image->width != width_ || image->height != height_ || image->stride != stride) return false;
     for (int32_t y = 0; y < height_; ++y) {
       std::memcpy(bits + static_cast<size_t>(height_ - 1 - y) * stride, image->Row(y), stride);
@@ -148,7 +129,6 @@ class ReaderPixels final : public gdi::DeferredPixels {
 
  private:
   std::vector<uint8_t> bytes_;
-  DecodeLimits limits_;
   int32_t width_, height_;
 };
 
@@ -163,26 +143,26 @@ std::vector<uint8_t> Keep(std::span<const uint8_t> bytes, std::vector<uint8_t>* 
 }
 
 // Every format is read as far as its header here (its size, and whatever its reader checks
-// before it would allocate the pixels); the pixels are decoded on first use. `owned`, when
-// given, holds the same bytes and is taken over (no copy). Running out of memory gives no
-// picture, as any other picture that cannot be made.
+// before it would allocate the pixels); the pixels are decoded on first use, so the size is
+// known whatever the pixel limit. `owned`, when given, holds the same bytes and is taken
+// over (no copy). Running out of memory gives no picture, as any other picture that cannot
+// be made.
 PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
   try {
-    const DecodeLimits limits;
+    DecodeLimits header;
+    header.max_pixels = UINT64_MAX;  // the sides still may not pass what a bitmap holds
+    header.size_only = true;
     const Format format = DetectFormat(bytes);
     if (format == Format::kNone) return nullptr;
     if (format == Format::kJpeg) {
-      const std::optional<JpegInfo> info = ReadJpegInfo(bytes, limits);
+      const std::optional<JpegInfo> info = ReadJpegInfo(bytes, header);
       if (!info) return nullptr;
-      return Deferred(info->width, info->height,
-                      std::make_unique<JpegPixels>(Keep(bytes, owned), *info, limits.max_scans));
+      return Deferred(info->width, info->height, std::make_unique<JpegPixels>(Keep(bytes, owned), *info));
     }
-    DecodeLimits header = limits;
-    header.size_only = true;
     const std::optional<Image> size = DecodeAny(bytes, header);
     if (!size) return nullptr;
     return Deferred(size->width, size->height,
-                    std::make_unique<ReaderPixels>(Keep(bytes, owned), limits, size->width, size->height));
+                    std::make_unique<ReaderPixels>(Keep(bytes, owned), size->width, size->height));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
