@@ -210,6 +210,63 @@ uint32_t SetDIBColorTable(HDC hdc, uint32_t start, uint32_t count, const RGBQUAD
 HBRUSH CreateSolidBrush(COLORREF color);
 BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
+// Fonts and text (the text engine, its own target on top of the drawing layer). Strings
+// handed to the text calls are UTF-8, the narrow form of every string in this project, so
+// no character is lost to a code page. Faces are found through the font configuration
+// compiled into the component, never the machine's own: "宋体", "SimSun", "新宋体" and
+// "NSimSun" give the Song-style face AR PL UMing, a name no face has gives DejaVu Sans,
+// and characters the face lacks come from the first fallback face that has them. Nothing
+// is loaded until a line is first drawn; faces and shaped fonts are then shared by every
+// font and every thread.
+constexpr int32_t TRANSPARENT = 1;  // background modes
+constexpr int32_t OPAQUE = 2;
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+constexpr uint8_t DEFAULT_CHARSET = 1;
+constexpr int32_t LF_FACESIZE = 32;
+
+// The narrow font description. Only the height, width, escapement and face name change
+// what is drawn: glyphs are of one weight, upright, without underline or strike-out.
+struct LOGFONTA {
+  int32_t lfHeight;       // < 0: the character (em) height in pixels; > 0: the cell
+                          // height (ascent plus descent); 0: 16 pixels
+  int32_t lfWidth;        // != 0: the average character width in pixels (its magnitude)
+  int32_t lfEscapement;   // tenths of a degree, counter-clockwise about the reference point
+  int32_t lfOrientation;
+  int32_t lfWeight;
+  uint8_t lfItalic;
+  uint8_t lfUnderline;
+  uint8_t lfStrikeOut;
+  uint8_t lfCharSet;
+  uint8_t lfOutPrecision;
+  uint8_t lfClipPrecision;
+  uint8_t lfQuality;
+  uint8_t lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];  // zero-terminated within the 32 bytes
+};
+static_assert(sizeof(LOGFONTA) == 60);
+
+// A font of the description (0 for a null one). Selected with SelectObject, released
+// with DeleteObject like any other object.
+HFONT CreateFontIndirectA(const LOGFONTA* font);
+// The same with a face name of any length in place of lfFaceName, which holds 31 bytes.
+HFONT CreateFontIndirectWithFaceA(const LOGFONTA* font, const char* face_name);
+// The context's text colour (0x00BBGGRR); returns the previous one, CLR_INVALID for a bad
+// context.
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+// TRANSPARENT or OPAQUE; returns the previous mode, 0 for a bad context or mode.
+int32_t SetBkMode(HDC hdc, int32_t mode);
+// Draws `length` bytes of UTF-8 text as one line (line breaks are not interpreted) with
+// the reference point, the top-left of its character cell, at (x, y), in the selected
+// font (16 pixels of the default face when none is), turned counter-clockwise about that
+// point by the font's escapement. Glyphs are anti-aliased in grey levels and blended in
+// the text colour (see text::DrawCoverage in platform/text.h); with OPAQUE the character
+// cell is first filled white. Clipped to the bitmap. FALSE for a bad context, a context
+// without a bitmap of its own, a negative length or a font beyond the engine's sizes.
+BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const char* text, int32_t length);
+// The display's twips (1/1440 inch) per pixel: 1440 divided by its 96 dots per inch.
+int32_t ScreenTwipsPerPixelX();
+int32_t ScreenTwipsPerPixelY();
+
 // Pixels that arrive later. A picture whose pixels are expensive (a JPEG) makes its bitmap
 // with a deferred source: the size is known at once, the pixels are decoded the first time
 // anything reads or writes them. A HALFTONE StretchBlt that shrinks an undecoded bitmap to

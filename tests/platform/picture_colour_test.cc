@@ -3,6 +3,9 @@
 // it was; CMYK JPEGs convert through their profile; transforms are shared by profile.
 #include <gtest/gtest.h>
 
+// The drawing layer's TRUE and FALSE come before libjpeg's macros of the same names.
+#include "platform/picture.h"
+
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -106,6 +109,16 @@ TEST(ColourProfiles, PngColourChunksInTheirOrderOfPrecedence) {
   EXPECT_EQ(DecodePng(WithPngChunk(p3_described, "sRGB", {0}))->pixels, plain->pixels);
   // A gamma alone describes no colours: untouched.
   EXPECT_EQ(DecodePng(WithPngChunk(png, "gAMA", gamma))->pixels, plain->pixels);
+  // The PNG watermark (alpha kept) converts its colours the same way and keeps its alpha.
+  const Bytes tagged = WithPngChunk(png, "iCCP", PngIccpData(DisplayP3Profile()));
+  const std::optional<AlphaPicture> mark = DecodePngAlpha(tagged);
+  const std::optional<Image> picture = DecodePng(tagged);
+  ASSERT_TRUE(mark && picture);
+  EXPECT_TRUE(SamePixels(*picture, kSide, kSide, [&](int x, int y) {
+    const uint8_t* p = mark->bgra.data() + (static_cast<size_t>(y) * kSide + x) * 4;
+    EXPECT_EQ(p[3], 255);
+    return Bgr{p[0], p[1], p[2]};
+  }));
 }
 
 TEST(ColourProfiles, HeicAndAvifProfilesAndNclxDescriptions) {

@@ -181,7 +181,10 @@ def render_stub():
     picture = lib["platform_interfaces"][0]["name"]
     parts.append(f"def LoadPicture(path: str | bytes | os.PathLike[str] | os.PathLike[bytes]) "
                  f"-> {picture}: ...")
-    parts.append("def type_library() -> dict[str, Any]: ...\n")
+    parts.append("def type_library() -> dict[str, Any]: ...")
+    parts.append("def get_limits() -> dict[str, int]: ...")
+    parts.append("def set_limits(*, max_pixels: int | None = None, max_bitmap_bytes: int | None = None, "
+                 "max_scans: int | None = None) -> None: ...\n")
     return "\n".join(parts)
 
 

@@ -103,6 +103,7 @@ bool SrgbByColorimetry(cmsHPROFILE profile) {
 cmsUInt32Number LcmsFormat(ColourInput input) {
   switch (input) {
     case ColourInput::kBgr: return TYPE_BGR_8;
+    case ColourInput::kBgra: return TYPE_BGRA_8;
     case ColourInput::kCmyk: return TYPE_CMYK_8;
     case ColourInput::kCmykInverted: return TYPE_CMYK_8_REV;
   }
@@ -112,15 +113,16 @@ cmsUInt32Number LcmsFormat(ColourInput input) {
 ColourTransformPtr MakeTransform(std::span<const uint8_t> icc, ColourInput input) {
   ProfilePtr profile(cmsOpenProfileFromMemTHR(Lcms(), icc.data(), static_cast<cmsUInt32Number>(icc.size())));
   if (!profile) return nullptr;
-  const cmsColorSpaceSignature wanted = input == ColourInput::kBgr ? cmsSigRgbData : cmsSigCmykData;
-  if (cmsGetColorSpace(profile.get()) != wanted) return nullptr;
-  if (input == ColourInput::kBgr && SrgbByColorimetry(profile.get())) return nullptr;
+  const bool rgb = input == ColourInput::kBgr || input == ColourInput::kBgra;
+  if (cmsGetColorSpace(profile.get()) != (rgb ? cmsSigRgbData : cmsSigCmykData)) return nullptr;
+  if (rgb && SrgbByColorimetry(profile.get())) return nullptr;
   ProfilePtr srgb(cmsCreate_sRGBProfileTHR(Lcms()));
   // No one-pixel cache: the transform is shared by threads, and the cache is written on
   // every call.
   const cmsHTRANSFORM transform =
-      cmsCreateTransformTHR(Lcms(), profile.get(), LcmsFormat(input), srgb.get(), TYPE_BGR_8,
-                            INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+      cmsCreateTransformTHR(Lcms(), profile.get(), LcmsFormat(input), srgb.get(),
+                            input == ColourInput::kBgra ? TYPE_BGRA_8 : TYPE_BGR_8, INTENT_PERCEPTUAL,
+                            cmsFLAGS_NOCACHE | (input == ColourInput::kBgra ? cmsFLAGS_COPY_ALPHA : 0));
   if (transform == nullptr) return nullptr;
   return std::make_shared<const ColourTransform>(transform, input);
 }

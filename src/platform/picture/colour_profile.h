@@ -15,6 +15,7 @@ namespace pictora::picture {
 // How the pixels handed to a transform are laid out.
 enum class ColourInput : uint8_t {
   kBgr,           // 3 bytes a pixel, B G R
+  kBgra,          // 4 bytes a pixel, B G R A; the alpha is kept as it is
   kCmyk,          // 4 bytes a pixel, ink amounts (0 = no ink)
   kCmykInverted,  // 4 bytes a pixel, 255 - ink (Adobe's CMYK and YCCK JPEGs)
 };
@@ -29,7 +30,8 @@ class ColourTransform {
   ColourTransform& operator=(const ColourTransform&) = delete;
 
   ColourInput input() const { return input_; }
-  // `count` pixels of the input layout to B,G,R (in place for kBgr: `in` may equal `out`).
+  // `count` pixels of the input layout to B,G,R (B,G,R,A for kBgra; in place for kBgr and
+  // kBgra: `in` may equal `out`).
   void Convert(const uint8_t* in, uint8_t* out, uint32_t count) const;
   // Every row of a B,G,R picture, in place.
   void ConvertRows(const pixels::PixelView& rows) const;

@@ -1,12 +1,14 @@
 // PNG through libpng: every colour type and bit depth, interlaced or not, with alpha (and
-// tRNS transparency) composited over white. libpng reports errors by longjmp, so the calls
-// into it sit in C-style functions whose frames hold no C++ objects.
+// tRNS transparency) composited over white for pictures, or kept for the PNG watermark.
+// libpng reports errors by longjmp, so the calls into it sit in C-style functions whose
+// frames hold no C++ objects.
 #include <png.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "platform/picture.h"
 #include "platform/picture/colour_profile.h"
 #include "platform/picture/readers.h"
 
@@ -22,14 +24,15 @@ struct PngShim {
   uint32_t width;
   uint32_t height;
   uint32_t channels;  // 3 (B,G,R) or 4 (B,G,R,A) after the transformations
+  bool keep_alpha;    // every pixel gets an alpha byte, 255 where the file has none
   // The colour description: an ICC profile (kept by libpng until the close), the sRGB
   // chunk, or a gamma with chromaticities.
   const uint8_t* icc;
   uint32_t icc_size;
   bool srgb;
   bool described;
-  double gamma;      // the file's encoding exponent, 1/2.2 for most
-  double chrm[8];    // white x, y; red x, y; green x, y; blue x, y
+  double gamma;    // the file's encoding exponent, 1/2.2 for most
+  double chrm[8];  // white x, y; red x, y; green x, y; blue x, y
 };
 
 void ReadColourChunks(PngShim* s) {
@@ -77,12 +80,13 @@ bool PngShimOpen(PngShim* s) {
   png_set_scale_16(s->png);
   png_set_gray_to_rgb(s->png);
   png_set_bgr(s->png);
+  if (s->keep_alpha) png_set_add_alpha(s->png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(s->png);
   png_read_update_info(s->png, s->info);
   s->width = png_get_image_width(s->png, s->info);
   s->height = png_get_image_height(s->png, s->info);
   s->channels = png_get_channels(s->png, s->info);
-  return (s->channels == 3 || s->channels == 4) &&
+  return (s->channels == 4 || (s->channels == 3 && !s->keep_alpha)) &&
          png_get_rowbytes(s->png, s->info) == static_cast<size_t>(s->width) * s->channels;
 }
 
@@ -96,47 +100,83 @@ void PngShimClose(PngShim* s) {
   if (s->png != nullptr) png_destroy_read_struct(&s->png, s->info ? &s->info : nullptr, nullptr);
 }
 
+// The picture's rows into memory at `top`, `row_bytes` apart.
+bool ReadRows(PngShim& s, uint8_t* top, size_t row_bytes) {
+  std::vector<png_bytep> rows(s.height);
+  for (uint32_t y = 0; y < s.height; ++y) rows[y] = top + static_cast<size_t>(y) * row_bytes;
+  return PngShimRead(&s, rows.data());
+}
+
 // The conversion the colour chunks ask for, in their order of precedence: an ICC profile,
 // then the sRGB chunk (nothing to do), then gamma with chromaticities. A gamma of 1/2.2
 // is what writers put beside sRGB's chromaticities to mean sRGB, and is taken so.
-ColourTransformPtr ColourOf(const PngShim& s) {
-  if (s.icc != nullptr) return TransformToSrgb({s.icc, s.icc_size}, ColourInput::kBgr);
+ColourTransformPtr ColourOf(const PngShim& s, ColourInput input) {
+  if (s.icc != nullptr) return TransformToSrgb({s.icc, s.icc_size}, input);
   if (s.srgb || !s.described || !(s.gamma > 0)) return nullptr;
   const double exponent = 1.0 / s.gamma;
   const bool srgb_like = std::fabs(exponent / 2.2 - 1.0) < 0.01;
   const Chromaticities c{s.chrm[0], s.chrm[1], s.chrm[2], s.chrm[3], s.chrm[4], s.chrm[5], s.chrm[6], s.chrm[7]};
-  const std::vector<uint8_t> icc =
-      DescribedProfile(c, srgb_like ? TransferCurve::kSrgb : TransferCurve::kGamma, exponent);
-  return TransformToSrgb(icc, ColourInput::kBgr);
+  return TransformToSrgb(DescribedProfile(c, srgb_like ? TransferCurve::kSrgb : TransferCurve::kGamma, exponent),
+                         input);
 }
 
 std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
   if (!PngShimOpen(&s)) return std::nullopt;
   std::optional<Image> image = NewImage(s.width, s.height, limits);
   if (!image || image->SizeOnly()) return image;
-  std::vector<uint8_t> bgra(s.channels == 4 ? static_cast<size_t>(s.width) * s.height * 4 : 0);
-  std::vector<png_bytep> rows(s.height);
-  for (uint32_t y = 0; y < s.height; ++y) {
-    rows[y] = s.channels == 4 ? bgra.data() + static_cast<size_t>(y) * s.width * 4
-                              : image->Row(static_cast<int32_t>(y));
+  if (s.channels == 3) {
+    if (!ReadRows(s, image->Row(0), image->stride)) return std::nullopt;
+  } else {
+    std::vector<uint8_t> bgra(static_cast<size_t>(s.width) * s.height * 4);
+    if (!ReadRows(s, bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
+    CompositeBgraOverWhite(bgra.data(), static_cast<size_t>(s.width) * 4, *image);
   }
-  if (!PngShimRead(&s, rows.data())) return std::nullopt;
-  if (s.channels == 4) CompositeBgraOverWhite(bgra.data(), static_cast<size_t>(s.width) * 4, *image);
-  if (const ColourTransformPtr transform = ColourOf(s)) transform->ConvertRows(image->View());
+  if (const ColourTransformPtr transform = ColourOf(s, ColourInput::kBgr)) transform->ConvertRows(image->View());
   return image;
+}
+
+std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) {
+  if (!PngShimOpen(&s) || !SizeAllowed(s.width, s.height, limits)) return std::nullopt;
+  AlphaPicture picture;
+  picture.width = static_cast<int32_t>(s.width);
+  picture.height = static_cast<int32_t>(s.height);
+  picture.bgra.resize(static_cast<size_t>(s.width) * s.height * 4);
+  if (!ReadRows(s, picture.bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
+  if (const ColourTransformPtr transform = ColourOf(s, ColourInput::kBgra)) {
+    transform->Convert(picture.bgra.data(), picture.bgra.data(), s.width * s.height);
+  }
+  return picture;
+}
+
+// Runs `decode` on a shim over the bytes and closes it whatever the outcome, also when
+// memory runs out (std::bad_alloc goes on to the caller, which tells it from no picture).
+template <typename Decoder>
+auto WithShim(std::span<const uint8_t> bytes, bool keep_alpha, Decoder&& decode) {
+  struct Closer {
+    PngShim shim{};
+    ~Closer() { PngShimClose(&shim); }
+  } closer;
+  closer.shim.data = bytes.data();
+  closer.shim.size = bytes.size();
+  closer.shim.keep_alpha = keep_alpha;
+  return decode(closer.shim);
 }
 
 }  // namespace
 
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   if (DetectFormat(bytes) != Format::kPng) return std::nullopt;
-  struct Closer {
-    PngShim shim{};
-    ~Closer() { PngShimClose(&shim); }  // also when memory runs out
-  } closer;
-  closer.shim.data = bytes.data();
-  closer.shim.size = bytes.size();
-  return Decode(closer.shim, limits);
+  return WithShim(bytes, false, [&](PngShim& shim) { return Decode(shim, limits); });
+}
+
+std::optional<AlphaPicture> DecodePngAlpha(std::span<const uint8_t> bytes,
+                                           const DecodeLimits& limits) {
+  if (DetectFormat(bytes) != Format::kPng) return std::nullopt;
+  return WithShim(bytes, true, [&](PngShim& shim) { return DecodeAlpha(shim, limits); });
+}
+
+std::optional<AlphaPicture> DecodePngKeepingAlpha(std::span<const uint8_t> bytes) {
+  return DecodePngAlpha(bytes);
 }
 
 }  // namespace pictora::picture
