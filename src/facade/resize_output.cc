@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "facade/picture_loading.h"
+#include "platform/files.h"
 
 namespace pictora::facade {
 
@@ -36,6 +37,7 @@ gdi::HDC SelectSourceIntoSourceDC(State& state) {
 }
 
 gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy) {
+  if (cx > jpeg::kMaxStreamSide || cy > jpeg::kMaxStreamSide) throw Failure(FailureCode::kOverflow);
   const gdi::HBITMAP bitmap = gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, cx, cy,
                                               gdi::LR_CREATEDIBSECTION);
   // A canvas that cannot be made would leave nothing to draw on and the encoder would
@@ -78,12 +80,8 @@ jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
 }
 
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path) {
-  DeleteIfExists(path);
-  switch (encoder.SaveFile(path)) {
-    case 0: return;
-    case 1: throw Failure(FailureCode::kBadFileName);
-    default: throw Failure(FailureCode::kFileExists);
-  }
+  if (path.empty()) throw Failure(FailureCode::kBadFileName);
+  files::WriteWholeFile(path, encoder.FileStream(), files::WriteMode::kReplace);
 }
 
 namespace {
