@@ -17,13 +17,25 @@ SourceSize SourcePictureSize(const State& state) {
   return {bitmap.bmWidth, bitmap.bmHeight};
 }
 
-bool SourcePixelsMade(const State& state) {
-  switch (gdi::PixelsFailureOf(state.source_picture->Handle())) {
+namespace {
+
+bool PixelsMade(gdi::HBITMAP bitmap) {
+  switch (gdi::PixelsFailureOf(bitmap)) {
     case gdi::PixelsFailure::kNone: return true;
     case gdi::PixelsFailure::kUnreadable: return false;
     case gdi::PixelsFailure::kOutOfMemory: break;
   }
   throw Failure(FailureCode::kOutOfMemory);
+}
+
+}  // namespace
+
+bool SourcePixelsMade(const State& state) { return PixelsMade(state.source_picture->Handle()); }
+
+bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
+  pixels::PixelView view;
+  gdi::GetBitmapView(picture_bitmap, &view);  // makes the pixels of a picture still to decode
+  return PixelsMade(picture_bitmap);
 }
 
 void RequireSourcePixels(const State& state) {
@@ -93,9 +105,14 @@ void ReleaseAfterOutput(State& state) {
 
 }  // namespace
 
+void OutputJpegFileKeepingPictures(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                                   FactorSet factors, const std::string& path) {
+  SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
+}
+
 void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path) {
-  SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
+  OutputJpegFileKeepingPictures(state, canvas, width, height, factors, path);
   ReleaseAfterOutput(state);
 }
 

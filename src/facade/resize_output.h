@@ -36,6 +36,11 @@ gdi::HDC SelectSourceIntoSourceDC(State& state);
 // running out for them throws failure 7.
 bool SourcePixelsMade(const State& state);
 
+// Decodes a picture bitmap's pixels now if they are still to come and tells whether they
+// could be made, as SourcePixelsMade does: for pictures that are read before anything is
+// drawn from them (the watermark and its mask), or drawn on in place.
+bool DecodePicturePixels(gdi::HBITMAP picture_bitmap);
+
 // Thrown by RequireSourcePixels when the pixels could not be made; the method frames turn
 // it into their no-picture result.
 struct NoSourcePixels {};
@@ -63,6 +68,10 @@ jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
 // malformed path, 75 when a folder, FIFO, socket or device is at the name (left as it is),
 // else the file failure.
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path);
+// The file form of the sequence without its last step: the encoder and the source picture
+// stay held (the watermark methods).
+void OutputJpegFileKeepingPictures(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                                   FactorSet factors, const std::string& path);
 // The full file form of the sequence, then the encoder and the source picture released.
 void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path);
