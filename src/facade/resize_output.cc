@@ -48,8 +48,17 @@ gdi::HDC SelectSourceIntoSourceDC(State& state) {
   return state.source_dc.get();
 }
 
+namespace {
+
+// Outputs are never made with a side decoders refuse to read.
+void RequireStreamSize(int32_t width, int32_t height) {
+  if (width > jpeg::kMaxStreamSide || height > jpeg::kMaxStreamSide) throw Failure(FailureCode::kOverflow);
+}
+
+}  // namespace
+
 gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy) {
-  if (cx > jpeg::kMaxStreamSide || cy > jpeg::kMaxStreamSide) throw Failure(FailureCode::kOverflow);
+  RequireStreamSize(cx, cy);
   const gdi::HBITMAP bitmap = gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, cx, cy,
                                               gdi::LR_CREATEDIBSECTION);
   // A canvas that cannot be made would leave nothing to draw on and the encoder would
@@ -73,6 +82,7 @@ gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bit
 
 jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
                                   int32_t height, FactorSet factors) {
+  RequireStreamSize(width, height);
   state.jpeg_encoder = std::make_unique<jpeg::cJpeg>();
   jpeg::cJpeg& encoder = *state.jpeg_encoder;
   encoder.SetQuality(state.quality);

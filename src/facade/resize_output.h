@@ -59,7 +59,8 @@ gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy);
 gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bitmap_slot);
 
 // A new encoder in JpegEncoder with the object's quality and `factors`, having sampled the
-// width x height area at the top left of `canvas`.
+// width x height area at the top left of `canvas`. A side above the largest a stream is
+// made for fails with 6.
 jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
                                   int32_t height, FactorSet factors);
 // Replaces `path` with the encoder's stream, made whole first: the old file stays until
