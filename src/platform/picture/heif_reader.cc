@@ -3,6 +3,7 @@
 // description asks. With limits.size_only the size comes from the boxes alone.
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -100,23 +101,23 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image
 }
 
 // Interleaved R,G,B or R,G,B,A rows into B,G,R, alpha over white (premultiplied alpha
-// already holds the colour times alpha: only the white shows through).
+// already holds the colour times alpha: only the white shows through). One loop for each
+// case: the opaque one is most of what phones write, and it runs over every pixel.
 void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplied, Image& image) {
-  const int n = alpha ? 4 : 3;
+  const auto w = static_cast<size_t>(image.width);
   for (int32_t y = 0; y < image.height; ++y) {
     const uint8_t* in = rgb + static_cast<size_t>(y) * stride;
     uint8_t* out = image.Row(y);
-    for (int32_t x = 0; x < image.width; ++x, in += n, out += 3) {
-      for (int c = 0; c < 3; ++c) {
-        const uint32_t v = in[2 - c];
-        if (!alpha) {
-          out[c] = static_cast<uint8_t>(v);
-        } else if (premultiplied) {
-          const uint32_t sum = v + 255u - in[3];
-          out[c] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
-        } else {
-          out[c] = OverWhite(v, in[3]);
-        }
+    if (!alpha) {
+      for (size_t x = 0; x < w; ++x, in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+    } else if (premultiplied) {
+      for (size_t x = 0; x < w; ++x, in += 4, out += 3) {
+        const uint32_t white = 255u - in[3];
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(std::min<uint32_t>(255, in[2 - c] + white));
+      }
+    } else {
+      for (size_t x = 0; x < w; ++x, in += 4, out += 3) {
+        for (int c = 0; c < 3; ++c) out[c] = OverWhite(in[2 - c], in[3]);
       }
     }
   }
