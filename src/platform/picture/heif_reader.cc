@@ -103,7 +103,7 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image
 // Interleaved R,G,B or R,G,B,A rows into B,G,R, alpha over white (premultiplied alpha
 // already holds the colour times alpha: only the white shows through). One loop for each
 // case: the opaque one is most of what phones write, and it runs over every pixel.
-void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplied, Image& image) {
+void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplied, const pixels::PixelView& image) {
   const auto w = static_cast<size_t>(image.width);
   for (int32_t y = 0; y < image.height; ++y) {
     const uint8_t* in = rgb + static_cast<size_t>(y) * stride;
@@ -123,6 +123,39 @@ void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplie
   }
 }
 
+// Decodes the primary image into `out`, which has its size: libheif turns and mirrors it,
+// then the pixels are copied with alpha over white and converted to sRGB where the file's
+// colour description asks.
+bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
+  if (out.width != p.width || out.height != p.height || out.format != pixels::PixelFormat::kBgr24) return false;
+  const heif_image_handle* handle = p.handle.get();
+  const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) throw std::bad_alloc();
+  options->convert_hdr_to_8bit = 1;
+  heif_image* raw = nullptr;
+  const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
+                                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                             options.get());
+  const ImagePtr decoded(raw);
+  if (error.code == heif_error_Memory_allocation_error) throw std::bad_alloc();
+  if (error.code != heif_error_Ok) return false;
+  int stride = 0;
+  const uint8_t* rgb = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+  // The decoded image must be the size the boxes declared, in 8 bits a sample.
+  if (rgb == nullptr || stride <= 0 ||
+      heif_image_get_width(decoded.get(), heif_channel_interleaved) != p.width ||
+      heif_image_get_height(decoded.get(), heif_channel_interleaved) != p.height ||
+      heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
+      static_cast<size_t>(stride) < static_cast<size_t>(p.width) * (alpha ? 4 : 3)) {
+    return false;
+  }
+  CopyPixels(rgb, static_cast<size_t>(stride), alpha, heif_image_handle_is_premultiplied_alpha(handle) != 0, out);
+  const std::vector<uint8_t> icc = ProfileOf(handle, decoded.get());
+  if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr)) transform->ConvertRows(out);
+  return true;
+}
+
 }  // namespace
 
 std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
@@ -130,35 +163,13 @@ std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimi
   if (!p) return std::nullopt;
   std::optional<Image> image = NewImage(p->width, p->height, limits);
   if (!image || image->SizeOnly()) return image;
-  const heif_image_handle* handle = p->handle.get();
-  const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-  if (!options) return std::nullopt;
-  options->convert_hdr_to_8bit = 1;
-  heif_image* raw = nullptr;
-  if (heif_decode_image(handle, &raw, heif_colorspace_RGB,
-                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                        options.get()).code != heif_error_Ok) {
-    return std::nullopt;
-  }
-  const ImagePtr decoded(raw);
-  int stride = 0;
-  const uint8_t* rgb = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-  // The decoded image must be the size the boxes declared, in 8 bits a sample.
-  if (rgb == nullptr || stride <= 0 ||
-      heif_image_get_width(decoded.get(), heif_channel_interleaved) != p->width ||
-      heif_image_get_height(decoded.get(), heif_channel_interleaved) != p->height ||
-      heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
-      static_cast<size_t>(stride) < static_cast<size_t>(p->width) * (alpha ? 4 : 3)) {
-    return std::nullopt;
-  }
-  CopyPixels(rgb, static_cast<size_t>(stride), alpha, heif_image_handle_is_premultiplied_alpha(handle) != 0,
-             *image);
-  const std::vector<uint8_t> icc = ProfileOf(handle, decoded.get());
-  if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr)) {
-    transform->ConvertRows(image->View());
-  }
+  if (!DecodePrimary(*p, image->View())) return std::nullopt;
   return image;
+}
+
+bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits, const pixels::PixelView& out) {
+  const std::optional<Primary> p = OpenPrimary(bytes, limits);
+  return p && DecodePrimary(*p, out);
 }
 
 }  // namespace pictora::picture
