@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/picture/colour_profile.h"
+#include "platform/picture/heif_boxes.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
@@ -41,7 +42,7 @@ struct Primary {
 };
 
 std::optional<Primary> OpenPrimary(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
-  if (DetectFormat(bytes) != Format::kHeif) return std::nullopt;
+  if (DetectFormat(bytes) != Format::kHeif || !DeclaredSizesFitTheBoxes(bytes, limits)) return std::nullopt;
   Primary p;
   p.context.reset(heif_context_alloc());
   if (!p.context) return std::nullopt;
@@ -85,12 +86,17 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image
     if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok) return icc;
     return {};
   }
+  // libheif may hand over a profile with an error too (unknown primaries): it is freed
+  // whatever the outcome.
   heif_color_profile_nclx* raw = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok &&
-      heif_image_get_nclx_color_profile(image, &raw).code != heif_error_Ok) {
-    return {};
+  heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+  std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+  if (error.code != heif_error_Ok) {
+    raw = nullptr;
+    error = heif_image_get_nclx_color_profile(image, &raw);
+    nclx.reset(raw);
   }
-  const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+  if (error.code != heif_error_Ok || !nclx) return {};
   const std::optional<TransferCurve> curve = Curve(nclx->transfer_characteristics);
   if (!curve || nclx->color_primaries == heif_color_primaries_unspecified) return {};
   const Chromaticities c{nclx->color_primary_white_x, nclx->color_primary_white_y,
