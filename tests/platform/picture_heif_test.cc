@@ -2,6 +2,8 @@
 // white, 10-bit pictures, the size from the boxes alone, and what is refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/picture/heif_boxes.h"
 #include "platform/picture/orientation.h"
 #include "platform/picture/readers.h"
@@ -179,23 +181,21 @@ Bytes HvccWithSps(uint32_t width, uint32_t height) {
   return Box("hvcC", hvcc);
 }
 
-// A grid item (id 1) whose descriptor in idat declares width x height.
-Bytes GridItem(uint16_t width, uint16_t height) {
-  const Bytes infe = Box("infe", {0, 1, 0, 0, 'g', 'r', 'i', 'd'}, false);
-  Bytes infe_v2 = infe;
-  infe_v2.insert(infe_v2.begin() + 8, {2, 0, 0, 0});  // version 2
-  Put32(infe_v2, 0);
-  infe_v2[3] = static_cast<uint8_t>(infe_v2.size());
-  const Bytes iinf = Box("iinf", Cat({{0, 1}, infe_v2}), true);
+// A grid or overlay item (id 1) whose descriptor in idat declares width x height.
+Bytes CanvasItem(const char type[4], uint16_t width, uint16_t height) {
+  Bytes infe = Box("infe", {2, 0, 0, 0, 0, 1, 0, 0});
+  infe.insert(infe.end(), type, type + 4);
+  infe.push_back(0);  // an empty name
+  infe[3] = static_cast<uint8_t>(infe.size());
+  const Bytes iinf = Box("iinf", Cat({{0, 1}, infe}), true);
+  // Version, flags and rows/columns (grid) or four fill values (overlay), then the size.
+  Bytes descriptor(std::memcmp(type, "grid", 4) == 0 ? 4 : 10, 0);
+  descriptor.insert(descriptor.end(), {static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+                                       static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)});
   // iloc version 1: 4-byte offsets and lengths, no base offset; item 1 from idat.
-  Bytes iloc_body = {1, 0, 0, 0, 0x44, 0x00, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1};
-  Put32(iloc_body, 0), Put32(iloc_body, 8);
-  Bytes iloc = Box("iloc", {});
-  iloc.insert(iloc.end(), iloc_body.begin(), iloc_body.end());
-  iloc[3] = static_cast<uint8_t>(iloc.size());
-  const Bytes idat = Box("idat", {0, 0, 0, 0, static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
-                                  static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)});
-  return Cat({iinf, iloc, idat});
+  Bytes iloc = {1, 0, 0, 0, 0x44, 0x00, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1};
+  Put32(iloc, 0), Put32(iloc, descriptor.size());
+  return Cat({iinf, Box("iloc", iloc), Box("idat", descriptor)});
 }
 
 Bytes Meta(const Bytes& items, const Bytes& properties) {
@@ -208,8 +208,10 @@ TEST(HeifBoxes, DeclaredSizesBeyondTheImageSizesAreRefusedFirst) {
   EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(64, 64), Ispe(60, 60)})), {}));
   EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(26980, 26482), Ispe(8, 6)})), {}));
   EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(128, 64), Ispe(60, 60)})), {}));
-  EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta(GridItem(8, 6), Ispe(8, 6)), {}));
-  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta(GridItem(26980, 26482), Ispe(8, 6)), {}));
+  for (const char* type : {"grid", "iovl"}) {
+    EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta(CanvasItem(type, 8, 6), Ispe(8, 6)), {})) << type;
+    EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta(CanvasItem(type, 26980, 26482), Ispe(8, 6)), {})) << type;
+  }
   // Within the boxes but over the pixel limit.
   DecodeLimits limits;
   limits.max_pixels = 1000;

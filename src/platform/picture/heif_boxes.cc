@@ -23,7 +23,13 @@ struct Found {
   std::span<const uint8_t> file;
   std::vector<Size> coded;  // from the sequence parameter sets and the grid descriptors
   Size largest_box;         // the largest ispe width and height
-  std::vector<uint32_t> grids;  // items of type grid
+  // Derived items that declare a canvas size: grid and overlay items, with where the
+  // size starts in their data.
+  struct Canvas {
+    uint32_t item;
+    size_t size_at;
+  };
+  std::vector<Canvas> canvases;
   std::vector<Location> locations;
   std::span<const uint8_t> idat;
   bool malformed = false;
@@ -109,7 +115,7 @@ bool Field(std::span<const uint8_t> b, size_t& at, size_t bytes, uint64_t* value
   return true;
 }
 
-// Item types from iinf: the grid items.
+// Item types from iinf: the grid and overlay items.
 void ReadIinf(std::span<const uint8_t> box, Found& found) {
   if (box.size() < 6) return void(found.malformed = true);
   size_t at = box[0] == 0 ? 6 : 8;  // version and flags, then the entry count
@@ -121,9 +127,10 @@ void ReadIinf(std::span<const uint8_t> box, Found& found) {
       const size_t id_bytes = infe[0] == 2 ? 2 : 4;
       size_t pos = 4;
       uint64_t id = 0, protection = 0, type = 0;
-      if (Field(infe, pos, id_bytes, &id) && Field(infe, pos, 2, &protection) && Field(infe, pos, 4, &type) &&
-          std::memcmp(infe.data() + pos - 4, "grid", 4) == 0) {
-        found.grids.push_back(static_cast<uint32_t>(id));
+      if (Field(infe, pos, id_bytes, &id) && Field(infe, pos, 2, &protection) && Field(infe, pos, 4, &type)) {
+        // grid: version, flags, rows, columns; iovl: version, flags, four fill values.
+        if (std::memcmp(infe.data() + pos - 4, "grid", 4) == 0) found.canvases.push_back({static_cast<uint32_t>(id), 4});
+        if (std::memcmp(infe.data() + pos - 4, "iovl", 4) == 0) found.canvases.push_back({static_cast<uint32_t>(id), 10});
       }
     }
     at += static_cast<size_t>(size);
@@ -159,18 +166,19 @@ void ReadIloc(std::span<const uint8_t> box, Found& found) {
   }
 }
 
-// The output size a grid item's descriptor declares, which libheif allocates as it stands.
-void ReadGrids(Found& found) {
-  for (uint32_t grid : found.grids) {
+// The output size a grid or overlay item's descriptor declares, which libheif allocates
+// as it stands.
+void ReadCanvases(Found& found) {
+  for (const Found::Canvas& canvas : found.canvases) {
     for (const Location& l : found.locations) {
-      if (l.item != grid) continue;
+      if (l.item != canvas.item) continue;
       const std::span<const uint8_t> from = l.method == 1 ? found.idat : found.file;
       if (l.method > 1 || l.offset > from.size()) return void(found.malformed = true);
       const std::span<const uint8_t> data = from.subspan(static_cast<size_t>(l.offset));
-      size_t at = 4;
+      size_t at = canvas.size_at;
       uint64_t width = 0, height = 0;
       const size_t bytes = data.size() >= 2 && (data[1] & 1) != 0 ? 4 : 2;
-      if (data.size() < 4 || !Field(data, at, bytes, &width) || !Field(data, at, bytes, &height)) {
+      if (data.size() < 2 || !Field(data, at, bytes, &width) || !Field(data, at, bytes, &height)) {
         return void(found.malformed = true);
       }
       found.coded.push_back(Size{width, height});
@@ -248,7 +256,7 @@ bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits
   Found found;
   found.file = bytes;
   Walk(bytes, 0, found);
-  ReadGrids(found);
+  ReadCanvases(found);
   if (found.malformed) return false;
   for (const Size& s : found.coded) {
     // Coded pictures are padded to whole coding blocks (at most 64 a side) beyond what

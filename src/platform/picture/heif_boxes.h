@@ -1,6 +1,6 @@
 // The picture sizes a HEIF file declares besides its image sizes (ispe), read before
 // libheif decodes anything: Debian's libheif allocates what an HEVC sequence parameter
-// set or a grid descriptor declares and compares it with the ispe boxes only afterwards,
+// set, a grid or an overlay declares and compares it with the ispe boxes only afterwards,
 // so a file of a few hundred bytes could make it allocate gigabytes. This check refuses
 // such files first.
 #pragma once

@@ -144,7 +144,8 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
                                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                                              options.get());
   const ImagePtr decoded(raw);
-  if (error.code == heif_error_Memory_allocation_error) throw std::bad_alloc();
+  // libheif reports its own size and security limits as allocation errors too: every
+  // error of the decoder is a file that is no picture.
   if (error.code != heif_error_Ok) return false;
   int stride = 0;
   const uint8_t* rgb = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
