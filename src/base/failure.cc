@@ -20,6 +20,7 @@ const char* DescriptionOf(FailureCode code) {
     case FailureCode::kPathAccess: return "路径/文件访问错误";
     case FailureCode::kPathNotFound: return "路径未找到";
     case FailureCode::kNoObject: return "对象变量或 With 块变量未设置";
+    case FailureCode::kInvalidPicture: return "无效图片";
     case FailureCode::kCannotCreateObject: return "ActiveX 部件不能创建对象";
     case FailureCode::kNoSuchMember: return "对象不支持该属性或方法";
     case FailureCode::kNoNamedArgument: return "找不到命名参数";

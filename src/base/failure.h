@@ -28,6 +28,7 @@ enum class FailureCode : int32_t {
   kPathAccess = 75,
   kPathNotFound = 76,
   kNoObject = 91,
+  kInvalidPicture = 481,  // a file that holds no picture we read
   kCannotCreateObject = 429,
   kNoSuchMember = 438,
   kNoNamedArgument = 448,

@@ -42,6 +42,16 @@ Variant AddTxtMark(Resize& r, Args a) {
                                      a[10].int32()));
 }
 
+Variant AddImgMark(Resize& r, Args a) {
+  return Variant::Int32(r.AddImgMark(a[0].string(), a[1].int32(), a[2].int32(), a[3].int32(),
+                                     a[4].int32(), a[5].string()));
+}
+
+Variant AddImgMarkByPng(Resize& r, Args a) {
+  return Variant::Int32(r.AddImgMarkByPng(a[0].string(), a[1].string(), a[2].int32(),
+                                          a[3].int32(), a[4].int32()));
+}
+
 Variant RotateImg(Resize& r, Args a) {
   return Variant::Int32(r.RotateImg(a[0].string(), a[1].int32(), a[2].int32(), a[3].boolean()));
 }
@@ -74,6 +84,8 @@ constexpr MemberBinding<Resize> kBindings[] = {
     {"OutputBinary", kMethod, OutputBinary},
     {"CropImage", kMethod, CropImage},
     {"AddTxtMark", kMethod, AddTxtMark},
+    {"AddImgMark", kMethod, AddImgMark},
+    {"AddImgMarkByPng", kMethod, AddImgMarkByPng},
     {"RotateImg", kMethod, RotateImg},
     {"GetSourceInfo", kMethod, GetSourceInfo},
     {"ErrorInfo", kMethod, Get<&Resize::ErrorInfo, &Variant::String>},

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "facade/picture_loading.h"
+#include "platform/files.h"
 
 namespace pictora::facade {
 
@@ -16,13 +17,25 @@ SourceSize SourcePictureSize(const State& state) {
   return {bitmap.bmWidth, bitmap.bmHeight};
 }
 
-bool SourcePixelsMade(const State& state) {
-  switch (gdi::PixelsFailureOf(state.source_picture->Handle())) {
+namespace {
+
+bool PixelsMade(gdi::HBITMAP bitmap) {
+  switch (gdi::PixelsFailureOf(bitmap)) {
     case gdi::PixelsFailure::kNone: return true;
     case gdi::PixelsFailure::kUnreadable: return false;
     case gdi::PixelsFailure::kOutOfMemory: break;
   }
   throw Failure(FailureCode::kOutOfMemory);
+}
+
+}  // namespace
+
+bool SourcePixelsMade(const State& state) { return PixelsMade(state.source_picture->Handle()); }
+
+bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
+  pixels::PixelView view;
+  gdi::GetBitmapView(picture_bitmap, &view);  // makes the pixels of a picture still to decode
+  return PixelsMade(picture_bitmap);
 }
 
 void RequireSourcePixels(const State& state) {
@@ -35,7 +48,17 @@ gdi::HDC SelectSourceIntoSourceDC(State& state) {
   return state.source_dc.get();
 }
 
+namespace {
+
+// Outputs are never made with a side decoders refuse to read.
+void RequireStreamSize(int32_t width, int32_t height) {
+  if (width > jpeg::kMaxStreamSide || height > jpeg::kMaxStreamSide) throw Failure(FailureCode::kOverflow);
+}
+
+}  // namespace
+
 gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy) {
+  RequireStreamSize(cx, cy);
   const gdi::HBITMAP bitmap = gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, cx, cy,
                                               gdi::LR_CREATEDIBSECTION);
   // A canvas that cannot be made would leave nothing to draw on and the encoder would
@@ -59,6 +82,7 @@ gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bit
 
 jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
                                   int32_t height, FactorSet factors) {
+  RequireStreamSize(width, height);
   state.jpeg_encoder = std::make_unique<jpeg::cJpeg>();
   jpeg::cJpeg& encoder = *state.jpeg_encoder;
   encoder.SetQuality(state.quality);
@@ -69,16 +93,17 @@ jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
   }
   // The status is not needed: an encoder without planes fails at the save.
   encoder.SampleHDC(canvas, width, height, 0, 0);
+  // A canvas whose memory could not be taken when it was first drawn on has given the
+  // encoder nothing; that is memory running out, never a picture of zeros.
+  if (gdi::PixelsFailureOf(gdi::GetCurrentObject(canvas, gdi::OBJ_BITMAP)) != gdi::PixelsFailure::kNone) {
+    throw Failure(FailureCode::kOutOfMemory);
+  }
   return encoder;
 }
 
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path) {
-  DeleteIfExists(path);
-  switch (encoder.SaveFile(path)) {
-    case 0: return;
-    case 1: throw Failure(FailureCode::kBadFileName);
-    default: throw Failure(FailureCode::kFileExists);
-  }
+  if (path.empty()) throw Failure(FailureCode::kBadFileName);
+  files::WriteWholeFile(path, encoder.FileStream(), files::WriteMode::kReplace);
 }
 
 namespace {
@@ -90,9 +115,14 @@ void ReleaseAfterOutput(State& state) {
 
 }  // namespace
 
+void OutputJpegFileKeepingPictures(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                                   FactorSet factors, const std::string& path) {
+  SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
+}
+
 void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path) {
-  SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
+  OutputJpegFileKeepingPictures(state, canvas, width, height, factors, path);
   ReleaseAfterOutput(state);
 }
 

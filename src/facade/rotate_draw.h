@@ -29,6 +29,19 @@ int32_t WorkingSquareSide(int32_t width, int32_t height);
 void RotateRows(const pixels::PixelView& source, const pixels::PixelView& square, double angle_degrees,
                 KeyColour key);
 
+// The part of a side x side square that is kept: columns [x0, x0 + out.width) and rows
+// [y0, y0 + out.height) of it, counted from its top, held in the 24-bit view `out`.
+struct SquareWindow {
+  pixels::PixelView out;
+  int32_t x0;
+  int32_t y0;
+  int32_t side;
+};
+// RotateRows for the pixels of the window only; each gets exactly what RotateRows gives
+// it. `vectorised` false runs the scalar twin of the mapping.
+void RotateWindow(const pixels::PixelView& source, const SquareWindow& window, double angle_degrees,
+                  KeyColour key, bool vectorised = true);
+
 // Draws bitmap `bmp` (selected into `src`) turned by `angle_degrees` about (xc, yc) of
 // `dst`. `colour` is 0x00BBGGRR; flags bit 0 skips source pixels of exactly that colour.
 // Draws nothing when the platform cannot describe the bitmap; fails with 7 when the

@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/gdi.h"
 
@@ -46,6 +48,20 @@ using PicturePtr = std::shared_ptr<Picture>;
 PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
 // The same from a file path (nullptr when missing, unreadable or not a picture).
 PicturePtr LoadPictureFromPath(const std::string& path);
+
+// A picture with its transparency kept: B, G, R, A bytes per pixel, rows top-down and
+// 4 * width bytes apart, alpha 0 fully transparent to 255 opaque.
+struct AlphaPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> bgra;
+  const uint8_t* Row(int32_t y) const { return bgra.data() + static_cast<size_t>(y) * width * 4; }
+};
+// A PNG's pixels with their alpha, for drawing a PNG over a picture: palette transparency
+// and grey with alpha expanded, alpha 255 where the file has none, 16-bit samples rounded
+// to 8 bits. nullopt for bytes that are no PNG we read whole, or a picture over the pixel
+// limit. Memory running out throws std::bad_alloc.
+std::optional<AlphaPicture> DecodePngKeepingAlpha(std::span<const uint8_t> bytes);
 
 // Pixels <-> HIMETRIC at 96 dots per inch (2540 per inch), rounded half to even.
 // HiMetricToPixels computes himetric * 1440 in 32 bits (failure 6 past 1,491,308), then

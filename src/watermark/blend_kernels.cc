@@ -32,4 +32,23 @@ BlendKernels SelectedBlendKernels() {
   return ScalarKernelsForced() ? ScalarBlendKernels() : VectorBlendKernels();
 }
 
+void BlendView(const pixels::PixelView& dest, const pixels::PixelView& source, uint8_t weight,
+               uint32_t key) {
+  const BlendKernels kernels = SelectedBlendKernels();
+  const auto n = static_cast<size_t>(dest.width);
+  for (int32_t y = 0; y < dest.height; ++y) {
+    kernels.blend(dest.Row<uint32_t>(y), source.Row<uint32_t>(y), n, weight, key);
+  }
+}
+
+void BlendViewMasked(const pixels::PixelView& dest, const pixels::PixelView& source,
+                     const pixels::PixelView& mask, uint8_t weight, uint32_t key) {
+  const BlendKernels kernels = SelectedBlendKernels();
+  const auto n = static_cast<size_t>(dest.width);
+  for (int32_t y = 0; y < dest.height; ++y) {
+    kernels.blend_masked(dest.Row<uint32_t>(y), source.Row<uint32_t>(y), mask.Row<uint32_t>(y), n,
+                         weight, key);
+  }
+}
+
 }  // namespace pictora::watermark

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/pixels.h"
+
 namespace pictora::watermark {
 
 // dest[i] := MixColor(dest[i], source[i], weight) for the n words where the source's low
@@ -28,6 +30,13 @@ BlendKernels ScalarBlendKernels();
 BlendKernels VectorBlendKernels();
 // The vectorised kernels unless the scalar path is forced (base/simd_policy.h).
 BlendKernels SelectedBlendKernels();
+
+// The selected kernels row by row over views of 32-bit pixels of one size (the mask's may
+// be larger; its top-left part is used).
+void BlendView(const pixels::PixelView& dest, const pixels::PixelView& source, uint8_t weight,
+               uint32_t key);
+void BlendViewMasked(const pixels::PixelView& dest, const pixels::PixelView& source,
+                     const pixels::PixelView& mask, uint8_t weight, uint32_t key);
 
 // For tests: runs `run` once with each vectorised target this processor supports forced.
 void ForEachBlendTarget(const std::function<void(const char* name)>& run);

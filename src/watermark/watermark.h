@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gdi.h"
 
@@ -35,5 +36,15 @@ void BlendHDC(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, int32_t 
 void BlendHDCMasked(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, int32_t h,
                     gdi::HDC source, int32_t src_x, int32_t src_y, uint8_t weight, uint32_t key,
                     gdi::HDC mask);
+
+// Draws the PNG file `png_file` onto the bitmap selected into `canvas`, its top-left corner
+// at (x, y), clipped at every edge, through the PNG's own alpha a (0 to 255) and an opacity
+// percentage op: each channel becomes (d * (25500 - a * op) + s * a * op) / 25500 rounded
+// half up, d the canvas value and s the PNG's. Any PNG the picture reader takes is drawn
+// (palette with transparency, grey with alpha, 16-bit samples rounded to 8 bits). Throws
+// failure 6 for an opacity outside 0 to 100, 52 for an empty name, 53 for a missing file,
+// 481 for a file that is no PNG picture we read (or one over the pixel limit), and the
+// file failure of a file that cannot be read. Nothing is drawn when it throws.
+void DrawPng(const std::string& png_file, gdi::HDC canvas, int32_t x, int32_t y, int32_t opacity);
 
 }  // namespace pictora::watermark

@@ -209,6 +209,8 @@ TEST(DrawDeferred, OnlyWhatIsNotOverwrittenIsMade) {
        [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 8, s, -1, 0, 10, 8, SRCCOPY) != 0; }, false},
       {"stretch of a part",
        [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 7, s, 0, 0, 15, 12, SRCCOPY) != 0; }, false},
+      {"rectangle over the whole", [](HDC t, HDC) { return Rectangle(t, 10, 8, 0, 0) != 0; }, true},
+      {"rectangle inside", [](HDC t, HDC) { return Rectangle(t, 0, 0, 10, 7) != 0; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

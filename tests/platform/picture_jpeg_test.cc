@@ -220,5 +220,34 @@ TEST(ExifParser, ReadsTheOrientationTagAndRefusesWhatDoesNotHoldTogether) {
   }
 }
 
+
+// A JPEG takes in at most the scan limit's scans: 100 by default, fewer when lowered. Each
+// scan is a pass over the picture's coefficients, so a file of thousands of tiny scans
+// would cost out of all proportion to its size.
+TEST(JpegReader, StopsPastTheScanLimit) {
+  const auto pixel = [](int x, int y) { return Bgr{uint8_t(x * 9), uint8_t(y * 7), 50}; };
+  const struct {
+    int scans;
+    uint32_t limit;
+    bool read;
+  } cases[] = {{100, 100, true}, {101, 100, false}, {11, 11, true}, {12, 11, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scans << " scans, limit " << c.limit);
+    JpegOptions options;
+    options.scans = c.scans;
+    const Bytes file = WriteJpeg(options, 24, 16, pixel);
+    int sos = 0;
+    for (size_t i = 0; i + 1 < file.size(); ++i) sos += file[i] == 0xFF && file[i + 1] == 0xDA;
+    ASSERT_EQ(sos, c.scans);
+    const ResourceLimits saved = CurrentLimits();
+    ResourceLimits lowered = saved;
+    lowered.max_scans = c.limit;
+    ASSERT_TRUE(SetLimits(lowered));
+    EXPECT_TRUE(ReadJpegInfo(file).has_value());  // the header is read whatever the scans
+    EXPECT_EQ(DecodeJpeg(file).has_value(), c.read);
+    SetLimits(saved);
+  }
+}
+
 }  // namespace
 }  // namespace pictora::picture

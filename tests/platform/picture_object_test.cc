@@ -77,7 +77,8 @@ TEST(PictureObject, NoPictureFromBytesWeDoNotRead) {
                              Bytes(bmp.begin(), bmp.end() - 1), Bytes(jpeg.begin(), jpeg.begin() + 100)}) {
     EXPECT_EQ(LoadPictureFromBytes(bytes), nullptr) << bytes.size();
   }
-  // Too many pixels for the limit: not even the (deferred) JPEG bitmap is made.
+  // Too many pixels for the limit: the size is known from the header, the pixels are
+  // refused when first needed, before any memory is taken for them.
   Bytes huge = jpeg;
   for (size_t i = 2; i + 8 < huge.size(); ++i) {
     if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
@@ -85,7 +86,11 @@ TEST(PictureObject, NoPictureFromBytesWeDoNotRead) {
       break;
     }
   }
-  EXPECT_EQ(LoadPictureFromBytes(huge), nullptr);
+  const PicturePtr picture = LoadPictureFromBytes(huge);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), PixelsToHiMetric(16001));
+  EXPECT_EQ(gdi::BitmapBits(picture->Handle()), nullptr);
+  EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), gdi::PixelsFailure::kUnreadable);
 }
 
 // Stored 64 x 32 in four quadrants, orientation 6: shown 32 x 64, the stored bottom-left

@@ -57,9 +57,7 @@ def test_unknown_members_are_438_and_attribute_errors():
 
 def test_members_not_yet_implemented_answer_438():
     r = pictora.CreateObject("Pictora.Resize")
-    for call in (lambda: r.AddImgMark("t.jpg", 0, 0, 0, 100),
-                 lambda: r.AddImgMarkByPng("t.jpg", "m.png", 0, 0, 100),
-                 lambda: r.DebugInfo("a", "b", 0, 0, 1),
+    for call in (lambda: r.DebugInfo("a", "b", 0, 0, 1),
                  lambda: r.Test2("a", "b", 0, 0, 1)):
         with pytest.raises(pictora.MemberNotFoundError):
             call()

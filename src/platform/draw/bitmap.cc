@@ -19,13 +19,18 @@ uint32_t NewToken() {
 
 }  // namespace
 
+namespace {
+
+bool WithinBitmapLimit(uint64_t bytes) { return bytes <= CurrentLimits().max_bitmap_bytes; }
+
+}  // namespace
+
 uint32_t Bitmap::RowBytes(const BitmapLayout& layout) {
   if (layout.width < 1 || layout.height < 1 || layout.width > kMaxSide || layout.height > kMaxSide) {
     return 0;
   }
-  uint64_t row = (static_cast<uint64_t>(layout.width) * BitsPerPixel(layout.format) + 31) / 32 * 4;
-  if (row * static_cast<uint64_t>(layout.height) > CurrentLimits().max_bitmap_bytes) return 0;
-  return static_cast<uint32_t>(row);
+  const uint64_t row = (static_cast<uint64_t>(layout.width) * BitsPerPixel(layout.format) + 31) / 32 * 4;
+  return WithinBitmapLimit(row * static_cast<uint64_t>(layout.height)) ? static_cast<uint32_t>(row) : 0;
 }
 
 std::shared_ptr<Bitmap> Bitmap::Make(const BitmapLayout& layout, const RGBQUAD* palette,
@@ -63,6 +68,7 @@ std::shared_ptr<Bitmap> Bitmap::MakeDeferred(int32_t width, int32_t height,
 // Zeroed memory straight from the system, without touching a large allocation; a large
 // one lies on huge pages, so that drawing into it does not fault on every 4 KB.
 bool Bitmap::Allocate() {
+  if (!WithinBitmapLimit(byte_size())) return false;  // lowered since the bitmap was made
   pixels_ = MakeZeroedBytes(byte_size());
   return pixels_ != nullptr;
 }

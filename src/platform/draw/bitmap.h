@@ -34,7 +34,9 @@ class Bitmap final : public Object {
   // are black). Null when the layout is invalid, too large or memory runs out.
   static std::shared_ptr<Bitmap> Make(const BitmapLayout& layout, const RGBQUAD* palette = nullptr,
                                       uint32_t palette_entries = 0);
-  // A 24-bit bottom-up bitmap whose pixels `source` supplies on first touch.
+  // A 24-bit bottom-up bitmap whose pixels `source` supplies on first touch. The bitmap
+  // limit applies now and again when its memory is taken (failing then as memory that
+  // runs out).
   static std::shared_ptr<Bitmap> MakeDeferred(int32_t width, int32_t height,
                                               std::unique_ptr<DeferredPixels> source);
 
@@ -44,7 +46,7 @@ class Bitmap final : public Object {
   PixelFormat format() const { return layout_.format; }
   uint16_t bits_per_pixel() const { return BitsPerPixel(layout_.format); }
   uint32_t stride() const { return stride_; }
-  uint32_t byte_size() const { return stride_ * static_cast<uint32_t>(layout_.height); }
+  uint64_t byte_size() const { return uint64_t{stride_} * static_cast<uint64_t>(layout_.height); }
   uint32_t token() const { return token_; }
   // The colour table (2, 16 or 256 entries for indexed formats, else empty).
   std::vector<RGBQUAD>& palette() { return palette_; }

@@ -76,42 +76,46 @@ pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_
 
 // A JPEG's pixels, decoded from its bytes when the drawing layer first needs them, at full
 // size or reduced. The bytes carry an end marker (added when the file lacks it).
+// The limits of a read decide when the pixels are decoded, as they stand then: a picture
+// over the pixel limit is no picture, at any scale (the cost of decoding it is in its data).
 class JpegPixels final : public gdi::DeferredPixels {
  public:
-  JpegPixels(std::vector<uint8_t> bytes, JpegInfo info, uint32_t max_scans)
-      : bytes_(std::move(bytes)), info_(info), max_scans_(max_scans) {
+  JpegPixels(std::vector<uint8_t> bytes, JpegInfo info) : bytes_(std::move(bytes)), info_(info) {
     AddMissingEndMarker(bytes_);
   }
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
-    return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), max_scans_);
+    const DecodeLimits limits;
+    if (!SizeAllowed(info_.width, info_.height, limits)) return false;
+    return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), limits.max_scans);
   }
 
   bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                      std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) override {
+    const DecodeLimits limits;
     if (denominator != 2 && denominator != 4 && denominator != 8) return false;
+    if (!SizeAllowed(info_.width, info_.height, limits)) return false;
     ReducedJpegSize(info_, denominator, width, height);
     *stride = PaddedRowBytes(static_cast<uint32_t>(*width), 24);
     bits->reset(new uint8_t[static_cast<size_t>(*stride) * *height]());
     return DecodeJpegInto(bytes_, info_, denominator, BottomUp(bits->get(), *stride, *width, *height),
-                          max_scans_);
+                          limits.max_scans);
   }
 
  private:
   std::vector<uint8_t> bytes_;
   JpegInfo info_;
-  uint32_t max_scans_;
 };
 
 // The pixels of any other format, decoded by its reader on first use and copied into the
 // bitmap's rows; only the size was read when the picture was made.
 class ReaderPixels final : public gdi::DeferredPixels {
  public:
-  ReaderPixels(std::vector<uint8_t> bytes, DecodeLimits limits, int32_t width, int32_t height)
-      : bytes_(std::move(bytes)), limits_(limits), width_(width), height_(height) {}
+  ReaderPixels(std::vector<uint8_t> bytes, int32_t width, int32_t height)
+      : bytes_(std::move(bytes)), width_(width), height_(height) {}
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
-    const std::optional<Image> image = DecodeAny(bytes_, limits_);
+    const std::optional<Image> image = DecodeAny(bytes_);
     if (!image || image->width != width_ || image->height != height_ || image->stride != stride) return false;
     for (int32_t y = 0; y < height_; ++y) {
       std::memcpy(bits + static_cast<size_t>(height_ - 1 - y) * stride, image->Row(y), stride);
@@ -125,7 +129,6 @@ class ReaderPixels final : public gdi::DeferredPixels {
 
  private:
   std::vector<uint8_t> bytes_;
-  DecodeLimits limits_;
   int32_t width_, height_;
 };
 
@@ -140,26 +143,26 @@ std::vector<uint8_t> Keep(std::span<const uint8_t> bytes, std::vector<uint8_t>* 
 }
 
 // Every format is read as far as its header here (its size, and whatever its reader checks
-// before it would allocate the pixels); the pixels are decoded on first use. `owned`, when
-// given, holds the same bytes and is taken over (no copy). Running out of memory gives no
-// picture, as any other picture that cannot be made.
+// before it would allocate the pixels); the pixels are decoded on first use, so the size is
+// known whatever the pixel limit. `owned`, when given, holds the same bytes and is taken
+// over (no copy). Running out of memory gives no picture, as any other picture that cannot
+// be made.
 PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
   try {
-    const DecodeLimits limits;
+    DecodeLimits header;
+    header.max_pixels = UINT64_MAX;  // the sides still may not pass what a bitmap holds
+    header.size_only = true;
     const Format format = DetectFormat(bytes);
     if (format == Format::kNone) return nullptr;
     if (format == Format::kJpeg) {
-      const std::optional<JpegInfo> info = ReadJpegInfo(bytes, limits);
+      const std::optional<JpegInfo> info = ReadJpegInfo(bytes, header);
       if (!info) return nullptr;
-      return Deferred(info->width, info->height,
-                      std::make_unique<JpegPixels>(Keep(bytes, owned), *info, limits.max_scans));
+      return Deferred(info->width, info->height, std::make_unique<JpegPixels>(Keep(bytes, owned), *info));
     }
-    DecodeLimits header = limits;
-    header.size_only = true;
     const std::optional<Image> size = DecodeAny(bytes, header);
     if (!size) return nullptr;
     return Deferred(size->width, size->height,
-                    std::make_unique<ReaderPixels>(Keep(bytes, owned), limits, size->width, size->height));
+                    std::make_unique<ReaderPixels>(Keep(bytes, owned), size->width, size->height));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

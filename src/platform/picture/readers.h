@@ -14,6 +14,8 @@
 
 namespace pictora::picture {
 
+struct AlphaPicture;  // platform/picture.h
+
 enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp };
 
 // The format the bytes announce by their signature (never by a file name).
@@ -24,6 +26,9 @@ std::optional<Image> DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimit
 std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// DecodePngKeepingAlpha (platform/picture.h) under the given limits.
+std::optional<AlphaPicture> DecodePngAlpha(std::span<const uint8_t> bytes,
+                                           const DecodeLimits& limits = {});
 std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // The whole JPEG at full size with its EXIF orientation applied.
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
