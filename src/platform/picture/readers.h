@@ -11,6 +11,7 @@
 #include <span>
 
 #include "platform/picture/image.h"
+#include "platform/pixels.h"
 
 namespace pictora::picture {
 
@@ -22,6 +23,9 @@ enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp };
 Format DetectFormat(std::span<const uint8_t> bytes);
 
 std::optional<Image> DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// An uncompressed 24-bit BMP's pixels copied straight into `out` (see CopyPlainDib24);
+// false, with nothing written, for any other BMP or bytes that are none.
+bool CopyPlainBmp24(std::span<const uint8_t> bytes, const DecodeLimits& limits, const pixels::PixelView& out);
 // ICO and CUR: the largest entry, BMP (with its AND mask) or PNG.
 std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
