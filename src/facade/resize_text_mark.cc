@@ -3,6 +3,7 @@
 #include "facade/resize.h"
 #include "facade/resize_output.h"
 #include "watermark/text_mark.h"
+#include "watermark/watermark.h"
 
 namespace pictora::facade {
 namespace {
@@ -56,8 +57,7 @@ int32_t Resize::AddTxtMark(const std::string& target_file, const std::string& te
     mark.text_weight = watermark::OpacityWeight(txt_opacity);
     watermark::DrawTextMark(canvas, font.get(), mark);
 
-    // The watermark methods keep the encoder and the source picture afterwards.
-    SaveEncoderFile(SampleIntoNewEncoder(s, canvas, size.width, size.height, FactorSet::kA), target_file);
+    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kA, target_file);
   });
 }
 

@@ -13,7 +13,6 @@ namespace pictora::watermark {
 namespace {
 
 constexpr uint32_t kWhiteKey = 0x00FFFFFF;
-constexpr double kTwoPointFiveFive = 2.55;  // the nearest double, slightly below 2.55
 
 int32_t FontUnits(int32_t setting, int32_t twips_per_pixel) {
   if (setting <= 0) return 0;
@@ -112,10 +111,6 @@ gdi::LOGFONTA TextMarkFont(int32_t height, int32_t width, int32_t rotate, int32_
   return font;
 }
 
-uint8_t OpacityWeight(int32_t percent) {
-  return static_cast<uint8_t>(RoundToRange(percent * kTwoPointFiveFive, 0, 255));
-}
-
 ShadowGeometry ShadowGeometryOf(int32_t angle, int32_t distance, int32_t blur) {
   ShadowGeometry g;
   g.passes = CheckedAdd(blur, 1);
@@ -133,7 +128,7 @@ std::vector<ShadowPass> ShadowPasses(const ShadowGeometry& geometry, int32_t opa
   passes.reserve(static_cast<size_t>(geometry.passes));
   for (int32_t i = 1; i <= geometry.passes; ++i) {
     const int16_t h = static_cast<int16_t>(RoundToRange(static_cast<double>(step) * i, INT16_MIN, INT16_MAX));
-    const int16_t p = RoundToInt16(h * kTwoPointFiveFive);
+    const int16_t p = RoundToInt16(h * kOpacityToWeight);
     const auto weight = static_cast<uint8_t>(RoundToRange((opacity / 100.0) * p, 0, 255));
     passes.push_back({CheckedSub(geometry.dx, i), CheckedSub(geometry.dy, i), weight});
   }

@@ -20,9 +20,6 @@ namespace pictora::watermark {
 gdi::LOGFONTA TextMarkFont(int32_t height, int32_t width, int32_t rotate, int32_t twips_per_pixel,
                            std::string_view face_name);
 
-// round(percent x 2.55) as a weight; throws 6 outside 0 to 255.
-uint8_t OpacityWeight(int32_t percent);
-
 // N = blur + 1 passes and the offset (dx, dy) they count down from: dx = round(distance x
 // cos(angle) + N), dy = round(distance x sin(angle) + N), with pi taken as 3.1415926.
 struct ShadowGeometry {
