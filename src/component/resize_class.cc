@@ -1,5 +1,5 @@
-// Pictora.Resize: the members of _Resize bound to facade::Resize. The watermark and
-// diagnostic members are not bound yet and answer 438.
+// Pictora.Resize: the members of _Resize bound to facade::Resize. The watermark members
+// are not bound yet and answer 438.
 #include "component/bound_object.h"
 #include "component/classes.h"
 #include "facade/resize.h"
@@ -40,6 +40,12 @@ Variant RotateImg(Resize& r, Args a) {
   return Variant::Int32(r.RotateImg(a[0].string(), a[1].int32(), a[2].int32(), a[3].boolean()));
 }
 
+template <auto Method>
+Variant Diagnostic(Resize& r, Args a) {
+  return Variant::Int32((r.*Method)(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(),
+                                    a[4].int32()));
+}
+
 Variant GetSourceInfo(Resize& r, Args a) {
   int32_t width = 0;
   int32_t height = 0;
@@ -68,6 +74,8 @@ constexpr MemberBinding<Resize> kBindings[] = {
     {"OutputBinary", kMethod, OutputBinary},
     {"CropImage", kMethod, CropImage},
     {"RotateImg", kMethod, RotateImg},
+    {"DebugInfo", kMethod, Diagnostic<&Resize::DebugInfo>},
+    {"Test2", kMethod, Diagnostic<&Resize::Test2>},
     {"GetSourceInfo", kMethod, GetSourceInfo},
     {"ErrorInfo", kMethod, Get<&Resize::ErrorInfo, &Variant::String>},
     {"CopyRight", kMethod, Get<&Resize::CopyRight, &Variant::String>},
