@@ -1,6 +1,8 @@
 // DebugInfo and Test2: the blur engine and the colour-key mask on a picture file. Unlike
 // every other method they trap nothing and leave the object's state alone; everything
 // they make is released before they return or fail.
+#include <sys/stat.h>
+
 #include "base/failure.h"
 #include "facade/picture_loading.h"
 #include "facade/resize.h"
@@ -32,7 +34,15 @@ class SelectedPicture {
     gdi::GetObjectA(picture_->Handle(), sizeof bm, &bm);
     return bm;
   }
-  void Save(const std::string& save_file) const { picture_->SaveAsBitmapFile(save_file); }
+  // The saver replaces a file (or a link, as a link) whole; a directory, FIFO, socket or
+  // device named directly is never replaced.
+  void Save(const std::string& save_file) const {
+    struct stat st {};
+    if (lstat(save_file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      throw Failure(FailureCode::kPathAccess);
+    }
+    picture_->SaveAsBitmapFile(save_file);
+  }
 
  private:
   picture::PicturePtr picture_;
