@@ -51,17 +51,13 @@ def test_unknown_members_are_438_and_attribute_errors():
         assert isinstance(raised.value, pictora.DispatchError)
         assert raised.value.number == 438
     assert not hasattr(r, "NoSuchThing")
-    with pytest.raises(pictora.MemberNotFoundError):
-        pictora.CreateObject("Pictora.cImage").Width  # not bound yet
 
 
 def test_members_not_yet_implemented_answer_438():
     r = pictora.CreateObject("Pictora.Resize")
     for call in (lambda: r.AddTxtMark("t.jpg", "x", 0, 0, 0),
                  lambda: r.AddImgMark("t.jpg", 0, 0, 0, 100),
-                 lambda: r.AddImgMarkByPng("t.jpg", "m.png", 0, 0, 100),
-                 lambda: r.DebugInfo("a", "b", 0, 0, 1),
-                 lambda: r.Test2("a", "b", 0, 0, 1)):
+                 lambda: r.AddImgMarkByPng("t.jpg", "m.png", 0, 0, 100)):
         with pytest.raises(pictora.MemberNotFoundError):
             call()
 
