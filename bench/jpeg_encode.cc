@@ -15,72 +15,15 @@
 #include "jpeg/encoder_state.h"
 #include "jpeg/tables.h"
 #include "platform/gdi.h"
+#include "bench_picture.h"
 
 namespace pictora::jpeg {
 namespace {
 
-constexpr int32_t kWidth = 4000;
-constexpr int32_t kHeight = 3000;
-
-// The picture the cjpeg script encodes too (written as PPM with --ppm=path): gradients,
-// a wave pattern and noise from a fixed generator.
-std::vector<uint8_t> BenchPicture() {
-  std::vector<uint8_t> rgb(size_t(3) * kWidth * kHeight);
-  uint64_t state = 1;
-  for (int32_t y = 0; y < kHeight; ++y) {
-    for (int32_t x = 0; x < kWidth; ++x) {
-      const int wave = int(40 * std::sin(x / 37.0) * std::cos(y / 23.0));
-      const int base[3] = {x * 255 / kWidth, y * 255 / kHeight, (x + y) * 255 / (kWidth + kHeight)};
-      for (int c = 0; c < 3; ++c) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const int noise = int((state >> 33) % 25) - 12;
-        rgb[3 * (size_t(y) * kWidth + x) + c] = uint8_t(std::clamp(base[c] + wave + noise, 0, 255));
-      }
-    }
-  }
-  return rgb;
-}
-
-const std::vector<uint8_t>& Picture() {
-  static const std::vector<uint8_t> picture = BenchPicture();
-  return picture;
-}
-
-// The picture in a 24-bit DIB section selected into a memory context, as a canvas is.
-class Canvas {
- public:
-  Canvas() {
-    dc_ = gdi::CreateCompatibleDC(0);
-    gdi::BITMAPINFO256 info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    bitmap_ = gdi::CreateDIBSection(dc_, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
-    previous_ = gdi::SelectObject(dc_, bitmap_);
-    const std::vector<uint8_t>& rgb = Picture();
-    const size_t stride = (3 * size_t(kWidth) + 3) & ~size_t{3};
-    for (int32_t y = 0; y < kHeight; ++y) {
-      uint8_t* row = static_cast<uint8_t*>(bits) + size_t(kHeight - 1 - y) * stride;
-      for (int32_t x = 0; x < kWidth; ++x) {
-        for (int c = 0; c < 3; ++c) row[3 * x + 2 - c] = rgb[3 * (size_t(y) * kWidth + x) + c];
-      }
-    }
-  }
-  ~Canvas() {
-    gdi::SelectObject(dc_, previous_);
-    gdi::DeleteObject(bitmap_);
-    gdi::DeleteDC(dc_);
-  }
-  gdi::HDC dc() const { return dc_; }
-
- private:
-  gdi::HDC dc_ = 0;
-  gdi::HBITMAP bitmap_ = 0;
-  gdi::HGDIOBJ previous_ = 0;
-};
+using bench::Canvas;
+using bench::kHeight;
+using bench::kWidth;
+using bench::Picture;
 
 void Encode(benchmark::State& state, int32_t factor) {
   Canvas canvas;
@@ -175,10 +118,10 @@ BENCHMARK(BM_CodedPlane)->Unit(benchmark::kMillisecond);
 
 // Our stream of the picture with the default factors, for the script to compare with.
 int WriteOurStream(const char* path) {
-  pictora::jpeg::Canvas canvas;
+  pictora::bench::Canvas canvas;
   pictora::jpeg::cJpeg encoder;
   encoder.SetQuality(75);
-  if (encoder.SampleHDC(canvas.dc(), pictora::jpeg::kWidth, pictora::jpeg::kHeight) != 0) return 1;
+  if (encoder.SampleHDC(canvas.dc(), pictora::bench::kWidth, pictora::bench::kHeight) != 0) return 1;
   const pictora::ByteArray stream = encoder.SaveBinary();
   FILE* f = std::fopen(path, "wb");
   if (f == nullptr) return 1;
@@ -192,8 +135,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--ppm=", 6) == 0) {
       FILE* f = std::fopen(argv[i] + 6, "wb");
       if (f == nullptr) return 1;
-      std::fprintf(f, "P6\n%d %d\n255\n", pictora::jpeg::kWidth, pictora::jpeg::kHeight);
-      const auto& rgb = pictora::jpeg::Picture();
+      std::fprintf(f, "P6\n%d %d\n255\n", pictora::bench::kWidth, pictora::bench::kHeight);
+      const auto& rgb = pictora::bench::Picture();
       std::fwrite(rgb.data(), 1, rgb.size(), f);
       std::fclose(f);
       return 0;

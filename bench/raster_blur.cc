@@ -48,8 +48,9 @@ std::vector<uint8_t> SourcePixels() {
 void Blur(benchmark::State& state, bool vectorised) {
   static const std::vector<uint8_t> src = SourcePixels();
   std::vector<uint8_t> dst(src.size());
-  const ConstBgrx32 in{src.data(), kWidth, kHeight, 4 * kWidth};
-  const MutableBgrx32 out{dst.data(), kWidth, kHeight, 4 * kWidth};
+  using pictora::pixels::PixelFormat;
+  const PixelView in = PixelView::Of(const_cast<uint8_t*>(src.data()), kWidth, kHeight, 4 * kWidth, PixelFormat::kBgrx32);
+  const PixelView out = PixelView::Of(dst.data(), kWidth, kHeight, 4 * kWidth, PixelFormat::kBgrx32);
   const auto radius = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     BoxBlur(in, out, radius, vectorised);

@@ -14,13 +14,45 @@ if(PICTORA_SANITIZE)
   target_link_options(pictora_flags INTERFACE -fsanitize=${PICTORA_SANITIZE})
 endif()
 
-# Adds a library for one subsystem under src/: every .cc in its folder (subfolders too),
-# the folder above as include root so that code writes #include "base/failure.h".
+# Adds the library pictora_<name> of one part of the code under src/ and exports only its
+# public headers. Its own sources see the whole src/ root (code writes
+# #include "base/failure.h"); what links it sees only the headers listed in
+# PUBLIC_HEADERS (paths under src/), staged as links under build/include/<name>/. Each
+# public header is recorded for the layering test (tests/layering), which keeps every
+# include in src/ pointing down the dependency order and off other parts' private files.
+#   SOURCES: the .cc files (default: every .cc in the folder and its subfolders, except
+#   the subfolders named in EXCLUDE, which are targets of their own).
+#   PLATFORM_HEADERS: private headers that the other parts of the platform may include
+#   too (the drawing layer's objects and surfaces, which the text engine's calls extend);
+#   they are not exported.
 function(pictora_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXCLUDE;PUBLIC_HEADERS;PLATFORM_HEADERS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(NOT sources)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+    foreach(folder ${ARG_EXCLUDE})
+      list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+    endforeach()
+  endif()
   add_library(pictora_${name} STATIC ${sources})
-  target_include_directories(pictora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(NOT ARG_PUBLIC_HEADERS)
+    message(FATAL_ERROR "pictora_${name}: name the headers other parts may include in PUBLIC_HEADERS")
+  endif()
+  set(staged ${PROJECT_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${staged})
+  foreach(header ${ARG_PUBLIC_HEADERS})
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${header})
+      message(FATAL_ERROR "pictora_${name}: public header src/${header} does not exist")
+    endif()
+    get_filename_component(folder ${staged}/${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${header} ${staged}/${header} SYMBOLIC)
+    set_property(GLOBAL APPEND PROPERTY PICTORA_PUBLIC_HEADERS "${name}:${header}")
+  endforeach()
+  foreach(header ${ARG_PLATFORM_HEADERS})
+    set_property(GLOBAL APPEND PROPERTY PICTORA_PUBLIC_HEADERS "${name}:${header}:platform")
+  endforeach()
+  target_include_directories(pictora_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src PUBLIC ${staged})
   target_link_libraries(pictora_${name} PUBLIC pictora_flags ${ARG_DEPS})
 endfunction()
 
@@ -30,6 +62,7 @@ function(pictora_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Tests reach the private headers of the code they test.
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
 endfunction()

@@ -7,10 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build/fuzz
-targets=(bmp ico jpeg gif png webp exif)
+targets=(bmp ico jpeg gif png png_alpha webp exif)
+# Seeds of each target: those of its format (the alpha-keeping entry reads PNG files).
+declare -A seeds_of=([png_alpha]=png)
 # Runs per target, sized so the whole step takes about a minute. BMP inputs are the
 # slowest: a few bytes of run-length codes can describe a whole picture of white.
-declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [gif]=200000 [png]=500000 [webp]=500000 [exif]=500000)
+declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [gif]=200000 [png]=500000 [png_alpha]=300000 [webp]=500000 [exif]=500000)
 scale=${PICTORA_FUZZ_SCALE:-1}
 # Coverage for libFuzzer; the readers skip checksums in this build (see png_reader.cc).
 flags="-fsanitize=fuzzer-no-link -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
@@ -30,10 +32,10 @@ for t in "${targets[@]}"; do
   n=$((runs[$t] * scale))
   echo "fuzz_$t: $n runs"
   if ! "$build/fuzz/fuzz_$t" -runs="$n" -seed=1 -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
-       -artifact_prefix="$build/crash-$t-" "$corpus" "$seeds/$t" >"$build/fuzz_$t.log" 2>&1; then
+       -artifact_prefix="$build/crash-$t-" "$corpus" "$seeds/${seeds_of[$t]:-$t}" >"$build/fuzz_$t.log" 2>&1; then
     tail -n 40 "$build/fuzz_$t.log"
     echo "fuzz_$t failed; the input is in $build/crash-$t-*" >&2
     exit 1
   fi
-  "$build/fuzz/replay_$t" "$corpus" "$seeds/$t"
+  "$build/fuzz/replay_$t" "$corpus" "$seeds/${seeds_of[$t]:-$t}"
 done

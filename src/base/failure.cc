@@ -1,7 +1,5 @@
 #include "base/failure.h"
 
-#include <cerrno>
-
 namespace pictora {
 
 const char* DescriptionOf(FailureCode code) {
@@ -22,6 +20,7 @@ const char* DescriptionOf(FailureCode code) {
     case FailureCode::kPathAccess: return "路径/文件访问错误";
     case FailureCode::kPathNotFound: return "路径未找到";
     case FailureCode::kNoObject: return "对象变量或 With 块变量未设置";
+    case FailureCode::kInvalidPicture: return "无效图片";
     case FailureCode::kCannotCreateObject: return "ActiveX 部件不能创建对象";
     case FailureCode::kNoSuchMember: return "对象不支持该属性或方法";
     case FailureCode::kNoNamedArgument: return "找不到命名参数";
@@ -40,25 +39,5 @@ Failure::Failure(int32_t number, std::string description)
       description_(std::move(description)) {}
 
 std::string Failure::ErrorText() const { return std::to_string(number_) + ":" + description_; }
-
-Failure FileFailure(int errno_value) {
-  switch (errno_value) {
-    case ENOENT: return Failure(FailureCode::kFileNotFound);
-    case EEXIST: return Failure(FailureCode::kFileExists);
-    case ENOSPC:
-    case EDQUOT: return Failure(FailureCode::kDiskFull);
-    case EMFILE:
-    case ENFILE: return Failure(FailureCode::kTooManyFiles);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return Failure(FailureCode::kPermissionDenied);
-    case ENOTDIR: return Failure(FailureCode::kPathNotFound);
-    case EINVAL: return Failure(FailureCode::kBadFileName);
-    case ENOMEM: return Failure(FailureCode::kOutOfMemory);
-    case EIO: return Failure(FailureCode::kDeviceIo);
-    default: return Failure(FailureCode::kPathAccess);
-  }
-}
 
 }  // namespace pictora

@@ -28,6 +28,7 @@ enum class FailureCode : int32_t {
   kPathAccess = 75,
   kPathNotFound = 76,
   kNoObject = 91,
+  kInvalidPicture = 481,  // a file that holds no picture we read
   kCannotCreateObject = 429,
   kNoSuchMember = 438,
   kNoNamedArgument = 448,
@@ -52,8 +53,5 @@ class Failure : public std::runtime_error {
   int32_t number_;
   std::string description_;
 };
-
-// The file failure for a C library errno value (ENOENT -> 53, EACCES -> 70, ...).
-Failure FileFailure(int errno_value);
 
 }  // namespace pictora

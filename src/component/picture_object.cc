@@ -33,7 +33,7 @@ ObjectPtr LoadPicture(const std::string& path) {
     return std::make_shared<BoundObject<Picture>>(PictureInterface(), kBindings, std::move(p));
   }
   // What script hosts answer for a file that holds no picture they read.
-  throw Failure(481, "无效图片");
+  throw Failure(FailureCode::kInvalidPicture);
 }
 
 }  // namespace pictora::component

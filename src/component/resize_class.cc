@@ -1,5 +1,5 @@
-// Pictora.Resize: the members of _Resize bound to facade::Resize. The watermark members
-// are not bound yet and answer 438.
+// Pictora.Resize: the members of _Resize bound to facade::Resize. The text watermark
+// member is not bound yet and answers 438.
 #include "component/bound_object.h"
 #include "component/classes.h"
 #include "facade/resize.h"
@@ -34,6 +34,16 @@ Variant OutputBinary(Resize& r, Args a) {
 Variant CropImage(Resize& r, Args a) {
   return Variant::Int32(
       r.CropImage(a[0].string(), a[1].int32(), a[2].int32(), a[3].int32(), a[4].int32()));
+}
+
+Variant AddImgMark(Resize& r, Args a) {
+  return Variant::Int32(r.AddImgMark(a[0].string(), a[1].int32(), a[2].int32(), a[3].int32(),
+                                     a[4].int32(), a[5].string()));
+}
+
+Variant AddImgMarkByPng(Resize& r, Args a) {
+  return Variant::Int32(r.AddImgMarkByPng(a[0].string(), a[1].string(), a[2].int32(),
+                                          a[3].int32(), a[4].int32()));
 }
 
 Variant RotateImg(Resize& r, Args a) {
@@ -73,6 +83,8 @@ constexpr MemberBinding<Resize> kBindings[] = {
     {"OutputSpic", kMethod, OutputSpic},
     {"OutputBinary", kMethod, OutputBinary},
     {"CropImage", kMethod, CropImage},
+    {"AddImgMark", kMethod, AddImgMark},
+    {"AddImgMarkByPng", kMethod, AddImgMarkByPng},
     {"RotateImg", kMethod, RotateImg},
     {"DebugInfo", kMethod, Diagnostic<&Resize::DebugInfo>},
     {"Test2", kMethod, Diagnostic<&Resize::Test2>},

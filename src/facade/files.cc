@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "base/notice.h"
 #include "facade/picture_loading.h"
+#include "platform/files.h"
 
 namespace pictora::facade {
 namespace {
@@ -21,12 +22,12 @@ std::string FailureNotice(const Failure& failure) {
 
 ByteArray ReadFileBytes(const std::string& path) {
   // A script's byte array has 32-bit bounds, so no file of 2 GiB or more fits one.
-  picture::FileRead read = picture::ReadVisibleFile(path, INT32_MAX);
+  files::FileRead read = files::ReadVisibleFile(path, INT32_MAX);
   switch (read.status) {
-    case picture::FileRead::Status::kNotFound: return ByteArray();
-    case picture::FileRead::Status::kTooLarge: ReportFailure(Failure(FailureCode::kOutOfMemory)); return ByteArray();
-    case picture::FileRead::Status::kFailed: ReportFailure(FileFailure(read.error)); return ByteArray();
-    case picture::FileRead::Status::kRead: break;
+    case files::FileRead::Status::kNotFound: return ByteArray();
+    case files::FileRead::Status::kTooLarge: ReportFailure(Failure(FailureCode::kOutOfMemory)); return ByteArray();
+    case files::FileRead::Status::kFailed: ReportFailure(files::FailureOf(read.error)); return ByteArray();
+    case files::FileRead::Status::kRead: break;
   }
   // An array of length 0 cannot be made: bounds 0 to -1 are out of range.
   if (read.bytes.empty()) {
@@ -39,14 +40,15 @@ ByteArray ReadFileBytes(const std::string& path) {
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
   int error;
-  switch (picture::KindOfPath(path, &error)) {
-    case picture::PathKind::kRegular:
-    case picture::PathKind::kSystem: return true;
-    case picture::PathKind::kMissing:
-    case picture::PathKind::kDirectory: return false;
-    case picture::PathKind::kFailed: break;
+  switch (files::KindOfPath(path, &error)) {
+    case files::PathKind::kRegular:
+    case files::PathKind::kSystem: return true;
+    case files::PathKind::kMissing:
+    case files::PathKind::kDirectory:
+    case files::PathKind::kLink: return false;  // never: links are followed
+    case files::PathKind::kFailed: break;
   }
-  throw FileFailure(error);
+  throw files::FailureOf(error);
 }
 
 void DeleteIfExists(const std::string& path) {
@@ -54,7 +56,7 @@ void DeleteIfExists(const std::string& path) {
   // Removing a directory entry needs no write permission on the file itself, so a
   // read-only file goes without changing its mode first (which, through a link, would
   // change the file the link points to).
-  if (unlink(path.c_str()) != 0) throw FileFailure(errno);
+  if (unlink(path.c_str()) != 0) throw files::FailureOf(errno);
 }
 
 }  // namespace pictora::facade

@@ -43,6 +43,15 @@ class Resize {
   BinaryResult OutputBinary(int32_t w, int32_t h, int32_t lng_type);
   int32_t CropImage(const std::string& target_file, int32_t left, int32_t top, int32_t width,
                     int32_t height);
+  // The watermark picture laid over the source at x = top, y = left (the parameters' names
+  // are swapped), pixels of `trans_color` (0x00RRGGBB) left out, at `opacity` percent, faded
+  // by the blue byte of an optional mask picture; the source at its own size as a JPEG.
+  int32_t AddImgMark(const std::string& target_file, int32_t top, int32_t left, int32_t trans_color,
+                     int32_t opacity, const std::string& mask_file = "");
+  // The PNG file drawn through its own alpha over the source at x = top, y = left, at
+  // `opacity` percent; the source at its own size as a JPEG.
+  int32_t AddImgMarkByPng(const std::string& target_file, const std::string& png_file,
+                          int32_t top, int32_t left, int32_t opacity);
   int32_t RotateImg(const std::string& target_file, int32_t angle, int32_t bg_color,
                     int16_t auto_size = -1);
   // On success writes the source size in pixels into width and height and returns 1.

@@ -1,8 +1,6 @@
 // DebugInfo and Test2: the blur engine and the colour-key mask on a picture file. Unlike
 // every other method they trap nothing and leave the object's state alone; everything
 // they make is released before they return or fail.
-#include <sys/stat.h>
-
 #include "base/failure.h"
 #include "facade/picture_loading.h"
 #include "facade/resize.h"
@@ -18,36 +16,21 @@ class SelectedPicture {
       : picture_(PictureFromBytes(ReadFileBytes(src_file))) {
     // No picture: the first use of it fails, before anything is drawn or written.
     if (!picture_) throw Failure(FailureCode::kNoObject);
-    dc_ = gdi::CreateCompatibleDC(0);
-    previous_ = gdi::SelectObject(dc_, picture_->Handle());
+    selected_ = gdi::MemorySurface::Wrap(picture_->Handle());
   }
-  ~SelectedPicture() {
-    if (previous_ != 0) gdi::SelectObject(dc_, previous_);
-    gdi::DeleteDC(dc_);
-  }
-  SelectedPicture(const SelectedPicture&) = delete;
-  SelectedPicture& operator=(const SelectedPicture&) = delete;
 
-  gdi::HDC dc() const { return dc_; }
+  gdi::HDC dc() const { return selected_.hdc(); }
   gdi::BITMAP Description() const {
     gdi::BITMAP bm{};
     gdi::GetObjectA(picture_->Handle(), sizeof bm, &bm);
     return bm;
   }
-  // The saver replaces a file (or a link, as a link) whole; a directory, FIFO, socket or
-  // device named directly is never replaced.
-  void Save(const std::string& save_file) const {
-    struct stat st {};
-    if (lstat(save_file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-      throw Failure(FailureCode::kPathAccess);
-    }
-    picture_->SaveAsBitmapFile(save_file);
-  }
+  // The saver replaces a file (or a link, as a link) whole, never anything else (75).
+  void Save(const std::string& save_file) const { picture_->SaveAsBitmapFile(save_file); }
 
  private:
   picture::PicturePtr picture_;
-  gdi::HDC dc_ = 0;
-  gdi::HGDIOBJ previous_ = 0;
+  gdi::MemorySurface selected_;
 };
 
 // A blur surface loaded afresh from srcFile and blurred; without a surface FastBlur fails.

@@ -16,6 +16,31 @@ SourceSize SourcePictureSize(const State& state) {
   return {bitmap.bmWidth, bitmap.bmHeight};
 }
 
+namespace {
+
+bool PixelsMade(gdi::HBITMAP bitmap) {
+  switch (gdi::PixelsFailureOf(bitmap)) {
+    case gdi::PixelsFailure::kNone: return true;
+    case gdi::PixelsFailure::kUnreadable: return false;
+    case gdi::PixelsFailure::kOutOfMemory: break;
+  }
+  throw Failure(FailureCode::kOutOfMemory);
+}
+
+}  // namespace
+
+bool SourcePixelsMade(const State& state) { return PixelsMade(state.source_picture->Handle()); }
+
+bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
+  pixels::PixelView view;
+  gdi::GetBitmapView(picture_bitmap, &view);  // makes the pixels of a picture still to decode
+  return PixelsMade(picture_bitmap);
+}
+
+void RequireSourcePixels(const State& state) {
+  if (!SourcePixelsMade(state)) throw NoSourcePixels{};
+}
+
 gdi::HDC SelectSourceIntoSourceDC(State& state) {
   if (state.source_dc.get() == 0) state.source_dc.Renew();
   gdi::SelectObject(state.source_dc.get(), state.source_picture->Handle());
@@ -56,6 +81,11 @@ jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
   }
   // The status is not needed: an encoder without planes fails at the save.
   encoder.SampleHDC(canvas, width, height, 0, 0);
+  // A canvas whose memory could not be taken when it was first drawn on has given the
+  // encoder nothing; that is memory running out, never a picture of zeros.
+  if (gdi::PixelsFailureOf(gdi::GetCurrentObject(canvas, gdi::OBJ_BITMAP)) != gdi::PixelsFailure::kNone) {
+    throw Failure(FailureCode::kOutOfMemory);
+  }
   return encoder;
 }
 
@@ -77,9 +107,14 @@ void ReleaseAfterOutput(State& state) {
 
 }  // namespace
 
+void OutputJpegFileKeepingPictures(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                                   FactorSet factors, const std::string& path) {
+  SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
+}
+
 void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path) {
-  SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
+  OutputJpegFileKeepingPictures(state, canvas, width, height, factors, path);
   ReleaseAfterOutput(state);
 }
 

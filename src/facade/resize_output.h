@@ -30,6 +30,25 @@ SourceSize SourcePictureSize(const State& state);
 // returns that context.
 gdi::HDC SelectSourceIntoSourceDC(State& state);
 
+// Whether the source picture's pixels could be made, asked after something has drawn from
+// them (a picture decodes on first use): true when they were or were not needed, false
+// when its data proved corrupt or cut short, so that it is no picture after all. Memory
+// running out for them throws failure 7.
+bool SourcePixelsMade(const State& state);
+
+// Decodes a picture bitmap's pixels now if they are still to come and tells whether they
+// could be made, as SourcePixelsMade does: for pictures that are read before anything is
+// drawn from them (the watermark and its mask), or drawn on in place.
+bool DecodePicturePixels(gdi::HBITMAP picture_bitmap);
+
+// Thrown by RequireSourcePixels when the pixels could not be made; the method frames turn
+// it into their no-picture result.
+struct NoSourcePixels {};
+// SourcePixelsMade, throwing NoSourcePixels for false. Every method that draws from the
+// source calls it before anything is written or returned, so no output ever holds the
+// blank rows of a picture that could not be decoded.
+void RequireSourcePixels(const State& state);
+
 // A 24-bit bitmap of cx x cy holding the resource picture stretched to that size (0 takes
 // the resource's own width or height).
 gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy);
@@ -44,6 +63,10 @@ jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
 // Replaces `path` with the encoder's stream. Fails when the file is not written: 52 for
 // an empty path, 58 when a file of that name appeared meanwhile, else the file failure.
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path);
+// The file form of the sequence without its last step: the encoder and the source picture
+// stay held (the watermark methods).
+void OutputJpegFileKeepingPictures(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+                                   FactorSet factors, const std::string& path);
 // The full file form of the sequence, then the encoder and the source picture released.
 void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path);
@@ -53,17 +76,19 @@ ByteArray OutputJpegBytes(State& state, gdi::HDC canvas, int32_t width, int32_t 
 
 // The frame of the methods that report a missing source picture by replacing the error
 // text: builds the source picture, runs `steps` on it and gives 1, or 0 when there is no
-// picture or a failure was trapped.
+// picture (also when its pixels prove undecodable: NoSourcePixels) or a failure was
+// trapped.
 template <typename Steps>
 int32_t RunOnSourcePicture(State& state, Steps&& steps) {
   int32_t result = 0;
   RunFramed(state.error_text, [&] {
-    if (!BuildSourcePicture(state)) {
+    try {
+      if (!BuildSourcePicture(state)) throw NoSourcePixels{};
+      steps();
+      result = 1;
+    } catch (const NoSourcePixels&) {
       state.error_text = kNoSourcePicture;
-      return;
     }
-    steps();
-    result = 1;
   });
   return result;
 }

@@ -9,26 +9,6 @@
 namespace pictora::facade {
 namespace {
 
-// The rotation canvas bitmap, selected into the canvas context. It is no slot's: it goes
-// when the method ends, whether the output was written or not.
-class RotationCanvas {
- public:
-  RotationCanvas(ContextSlot& context, CanvasSize size)
-      : context_(context), bitmap_(MakeResourceCanvas(size.cx, size.cy)) {
-    gdi::SelectObject(context_.get(), bitmap_);
-  }
-  ~RotationCanvas() {
-    context_.Deselect(bitmap_);
-    gdi::DeleteObject(bitmap_);
-  }
-  RotationCanvas(const RotationCanvas&) = delete;
-  RotationCanvas& operator=(const RotationCanvas&) = delete;
-
- private:
-  ContextSlot& context_;
-  gdi::HBITMAP bitmap_;
-};
-
 // Fills the canvas with `colour` inside a one-pixel black frame (the context's own pen).
 void PaintBackground(gdi::HDC canvas, CanvasSize size, int32_t colour) {
   const gdi::HBRUSH brush = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(colour));
@@ -53,10 +33,13 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     const gdi::HDC canvas = s.source_dc.Renew();
     const CanvasSize size =
         auto_size != 0 ? box : CanvasSize{source_size.width, source_size.height};
-    const RotationCanvas canvas_bitmap(s.source_dc, size);
+    // The rotation canvas bitmap is no slot's: it goes when the method ends, whether the
+    // output was written or not, and the canvas context gets its own bitmap back.
+    const gdi::MemorySurface canvas_bitmap = gdi::MemorySurface::AdoptInto(canvas, MakeResourceCanvas(size.cx, size.cy));
     PaintBackground(canvas, size, bg_color);
     RotateDraw(canvas, RoundToInt32(size.cx / 2.0), RoundToInt32(size.cy / 2.0), source,
                picture, bg_color, angle, 1);
+    RequireSourcePixels(s);
     OutputJpegFile(s, canvas, size.cx, size.cy, FactorSet::kA, target_file);
   });
 }

@@ -37,15 +37,29 @@ ResizeState::ResizeState() = default;
 ResizeState::~ResizeState() {
   ReleaseGraphics();
   SetSourcePicture(nullptr);
+  SetMarkPicture(nullptr);
 }
 
-void ResizeState::SetSourcePicture(picture::PicturePtr next) {
-  if (source_picture && source_picture != next) {
-    const gdi::HBITMAP bitmap = source_picture->Handle();
-    source_dc.Deselect(bitmap);
-    canvas_dc.Deselect(bitmap);
+namespace {
+
+// Puts `next` in `slot`, taking the old picture's bitmap out of the object's contexts first.
+void ReplacePicture(ResizeState& state, picture::PicturePtr& slot, picture::PicturePtr next) {
+  if (slot && slot != next) {
+    const gdi::HBITMAP bitmap = slot->Handle();
+    state.source_dc.Deselect(bitmap);
+    state.canvas_dc.Deselect(bitmap);
   }
-  source_picture = std::move(next);
+  slot = std::move(next);
+}
+
+}  // namespace
+
+void ResizeState::SetSourcePicture(picture::PicturePtr next) {
+  ReplacePicture(*this, source_picture, std::move(next));
+}
+
+void ResizeState::SetMarkPicture(picture::PicturePtr next) {
+  ReplacePicture(*this, mark_picture, std::move(next));
 }
 
 void ResizeState::ReleaseGraphics() {

@@ -66,6 +66,7 @@ struct ResizeState {
   // The pictures' bitmaps may be selected into the contexts; they come out before the
   // picture that owns them goes.
   void SetSourcePicture(picture::PicturePtr next);
+  void SetMarkPicture(picture::PicturePtr next);
   // Free: the contexts, then the bitmaps, each once.
   void ReleaseGraphics();
 
@@ -114,5 +115,7 @@ bool RunFramed(std::string& error_text, Steps&& steps) {
 // its own variant instead).
 inline constexpr const char kNoSourcePicture[] = "装载文件失败,请检查原文件的合法性!";
 inline constexpr const char kNoSourcePictureAppended[] = "装载文件失败,请检查原文件的合法性---!";
+// Message of AddImgMark when the watermark picture is missing or does not decode.
+inline constexpr const char kNoMarkPicture[] = "装载文件失败,请检查水印文件的合法性!";
 
 }  // namespace pictora::facade

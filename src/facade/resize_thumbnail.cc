@@ -10,7 +10,8 @@ namespace pictora::facade {
 namespace {
 
 // Builds the source picture and stretches the whole of it onto a new working canvas of
-// the size `sizing` gives. No value when there is no source picture.
+// the size `sizing` gives. No value when there is no source picture or its pixels cannot
+// be decoded.
 //
 // The platform this component comes from let the calling thread handle its pending window
 // messages while loading and around making the canvas; a process here has no message
@@ -24,6 +25,7 @@ std::optional<CanvasSize> DrawThumbnail(State& state, Sizing&& sizing) {
   const gdi::HDC canvas = MakeWorkingCanvas(state, size.cx, size.cy, state.canvas_bitmap);
   gdi::StretchBlt(canvas, 0, 0, size.cx, size.cy, source, 0, 0, source_size.width,
                   source_size.height, gdi::SRCCOPY);
+  if (!SourcePixelsMade(state)) return std::nullopt;
   return size;
 }
 

@@ -3,10 +3,31 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "jpeg/encoder_state.h"
-#include "jpeg/new_file.h"
 #include "jpeg/stream.h"
+#include "platform/files.h"
 
 namespace pictora::jpeg {
+namespace {
+
+// The early tests of a save: 1 for an empty name; 2 when something holds the name (a link
+// counts, even one that leads nowhere) or the lookup itself fails (a malformed name); 0
+// when the name is free. A folder, or a link to one, does not count here: writing over it
+// then fails with 75.
+int32_t CheckNewFileName(const std::string& path) {
+  if (path.empty()) return 1;
+  int error;
+  switch (files::KindOfEntry(path, &error)) {
+    case files::PathKind::kMissing:
+    case files::PathKind::kDirectory: return 0;
+    case files::PathKind::kLink: return files::KindOfPath(path, &error) == files::PathKind::kDirectory ? 0 : 2;
+    case files::PathKind::kRegular:
+    case files::PathKind::kSystem:
+    case files::PathKind::kFailed: return 2;
+  }
+  return 2;
+}
+
+}  // namespace
 
 cJpeg::cJpeg() : state_(std::make_unique<EncoderState>()) {
   SetSamplingFrequencies(2, 2, 1, 1, 1, 1);
@@ -45,7 +66,8 @@ int32_t cJpeg::SaveFile(const std::string& filename) {
   if (status != 0) return status;
   BuildStream(*state_, kFileCommentText);
   const std::vector<uint8_t> stream = state_->output.Take();
-  WriteNewFile(filename, stream);
+  // Never over a file that appeared since the early tests, never a partial file.
+  files::WriteWholeFile(filename, stream, files::WriteMode::kNeverReplace);
   return 0;
 }
 

@@ -12,46 +12,15 @@
 namespace pictora::jpeg {
 namespace {
 
-// The memory context and DIB section of one call, released in the platform's order: the
-// old bitmap put back, the section deleted, then the context.
-class SurfaceContext {
- public:
-  SurfaceContext() : dc_(gdi::CreateCompatibleDC(0)) {}
-  ~SurfaceContext() {
-    if (previous_ != 0) gdi::SelectObject(dc_, previous_);
-    if (bitmap_ != 0) gdi::DeleteObject(bitmap_);
-    if (dc_ != 0) gdi::DeleteDC(dc_);
-  }
-  SurfaceContext(const SurfaceContext&) = delete;
-  SurfaceContext& operator=(const SurfaceContext&) = delete;
-
-  gdi::HDC dc() const { return dc_; }
-  // Makes and selects the section; false when it cannot be made.
-  bool Create(CaptureSurface& surface) {
-    gdi::BITMAPINFO256 info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = surface.width8;
-    info.bmiHeader.biHeight = surface.height8;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = gdi::BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<uint32_t>(surface.stride * surface.height8);
-    void* bits = nullptr;
-    bitmap_ = gdi::CreateDIBSection(dc_, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
-    if (bitmap_ == 0 || bits == nullptr) return false;
-    surface.bits = static_cast<uint8_t*>(bits);
-    previous_ = gdi::SelectObject(dc_, bitmap_);
-    if (gdi::SetStretchBltMode(dc_, gdi::HALFTONE) == 0) {
-      gdi::SetStretchBltMode(dc_, gdi::COLORONCOLOR);
-    }
-    return true;
-  }
-
- private:
-  gdi::HDC dc_;
-  gdi::HBITMAP bitmap_ = 0;
-  gdi::HGDIOBJ previous_ = 0;
-};
+// The capture surface of one call: a 24-bit bottom-up DIB section of whole blocks in its
+// own memory context, stretched into with HALFTONE, whose pixels are sampled through its
+// view. It goes, with its context, whichever way the call ends.
+using CaptureSurface = gdi::MemorySurface;
+CaptureSurface MakeCaptureSurface(const CaptureSize& size) {
+  CaptureSurface surface = gdi::MemorySurface::Create(size.width8, size.height8, 24);
+  if (surface.ok()) gdi::SetStretchBltMode(surface.hdc(), gdi::HALFTONE);
+  return surface;
+}
 
 // Whether the source rectangle lies wholly inside the bitmap of the source context. Then
 // every captured pixel is drawn, and the planes can be captured strip by strip into a small
@@ -72,22 +41,16 @@ constexpr int32_t kStripRows = 32;
 // The source's own pixels as the strip of plane rows [first, first + rows), when copying
 // them would change nothing: a 24-bit source read at its own size, with no padding columns
 // or rows to repeat. Then the rows are sampled where they lie, without the copy.
-std::optional<StripView> SourceRowsAsStrip(const gdi::BitmapRows& source, const PlaneGeometry& p,
-                                           int32_t width, int32_t height, int32_t src_left,
-                                           int32_t src_top, int32_t first, int32_t rows) {
-  if (source.top == nullptr || source.bits_per_pixel != 24 || p.width != width ||
+std::optional<pixels::PixelView> SourceRowsAsStrip(const pixels::PixelView& source, const PlaneGeometry& p,
+                                                   int32_t width, int32_t height, int32_t src_left,
+                                                   int32_t src_top, int32_t first, int32_t rows) {
+  if (source.empty() || source.format != pixels::PixelFormat::kBgr24 || p.width != width ||
       p.height != height || p.padded_width != p.width || first + rows > p.height) {
     return std::nullopt;
   }
-  // Sampling reads memory row height8 - 1 - d for device row d; with height8 1 and the
-  // stride negated that is source row d, counted from the rectangle's top row.
-  StripView view;
-  view.surface.bits = source.top + static_cast<ptrdiff_t>(src_top) * source.step + 3 * ptrdiff_t{src_left};
-  view.surface.width8 = p.padded_width;
-  view.surface.height8 = 1;
-  view.surface.stride = -static_cast<int32_t>(source.step);
-  view.device_row = first;
-  return view;
+  const pixels::PixelView strip = source.Sub(src_left, src_top + first, p.padded_width, rows);
+  if (strip.width != p.padded_width || strip.height != rows) return std::nullopt;
+  return strip;
 }
 
 }  // namespace
@@ -101,13 +64,13 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
   // A picture without pixels (or a negative size, which would make a top-down surface)
   // has no planes to build.
   if (width <= 0 || height <= 0) return 1;
-  SurfaceContext context;
-  if (context.dc() == 0) return 1;
-  CaptureSurface surface = CaptureSurfaceSize(width, height);
+  CaptureSize size = CaptureSurfaceSize(width, height);
   const bool strips = SourceCoversRectangle(hdc, width, height, src_left, src_top);
-  if (strips) surface.height8 = std::min(surface.height8, kStripRows);
-  if (!context.Create(surface)) return 1;
-  const gdi::HDC mem = context.dc();
+  if (strips) size.height8 = std::min(size.height8, kStripRows);
+  const CaptureSurface surface = MakeCaptureSurface(size);
+  const pixels::PixelView surface_view = surface.view();
+  if (surface_view.empty()) return 1;
+  const gdi::HDC mem = surface.hdc();
 
   // Plane rows [first, first + rows) at device rows from `top` on (negative when the strip
   // starts below the plane's first row): the copy or stretch, clipped to the surface, then
@@ -129,21 +92,21 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
     }
   };
   if (strips) {
-    gdi::BitmapRows source;
-    if (!gdi::GetBitmapRows(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), &source)) source = {};
+    pixels::PixelView source;
+    if (!gdi::GetBitmapView(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), &source)) source = {};
     auto strip = [&](const PlaneGeometry& p, int32_t first, int32_t rows) {
       if (auto direct = SourceRowsAsStrip(source, p, width, height, src_left, src_top, first, rows)) {
         return *direct;
       }
       capture(p, first, rows, -first);
-      return StripView{surface, 0};
+      return surface_view;
     };
-    SamplePlanesInStrips(s.set, s.quant, width, height, surface, strip, SelectedKernels());
+    SamplePlanesInStrips(s.set, s.quant, width, height, size.height8, strip, SelectedKernels());
   } else {
     auto whole = [&](const PlaneGeometry& p) {
-      capture(p, 0, p.padded_height, surface.height8 - p.padded_height);
+      capture(p, 0, p.padded_height, size.height8 - p.padded_height);
     };
-    SamplePlanes(s.set, s.quant, width, height, surface, whole, SelectedKernels());
+    SamplePlanes(s.set, s.quant, width, height, surface_view, whole, SelectedKernels());
   }
   return 0;
 }

@@ -8,12 +8,10 @@ namespace pictora::jpeg {
 namespace {
 
 // Block rows [first_row / 8, (first_row + rows) / 8) of the planes of components
-// first..last, which share one plane size and whose row first_row lies at device row
-// `device_row` of the surface. Each pixel row is converted into every component at once
+// first..last, which share one plane size and whose row first_row is row 0 of `strip`. Each pixel row is converted into every component at once
 // (the pixels read once, `band` holds 8 rows per component); then each component's block
 // row is quantised into `blocks_row` (reused) and added to its coded plane while in cache.
-void SampleBlockRows(const PlaneGeometry& plane, const CaptureSurface& surface,
-                     int32_t device_row, int32_t first_row, int32_t rows,
+void SampleBlockRows(const PlaneGeometry& plane, const pixels::PixelView& strip, int32_t first_row, int32_t rows,
                      std::vector<Component>& components, int32_t first, int32_t last,
                      const std::array<QuantTable, 4>& quant, const BlockKernels& kernels,
                      std::vector<float>& band, std::vector<int16_t>& blocks_row) {
@@ -22,10 +20,7 @@ void SampleBlockRows(const PlaneGeometry& plane, const CaptureSurface& surface,
   const auto count = static_cast<size_t>(last - first + 1);
   for (int32_t r = first_row / 8; r < (first_row + rows) / 8; ++r) {
     for (int32_t y = 0; y < 8; ++y) {
-      // Rows are bottom-up: device row d is memory row height8 - 1 - d.
-      const int32_t device = device_row + 8 * r + y - first_row;
-      const int32_t memory_row = surface.height8 - 1 - device;
-      const uint8_t* pixels = surface.bits + static_cast<ptrdiff_t>(memory_row) * surface.stride;
+      const uint8_t* pixels = strip.Row(8 * r + y - first_row);
       float* out[3];
       for (size_t c = 0; c < count; ++c) out[c] = band.data() + (8 * c + static_cast<size_t>(y)) * width;
       kernels.convert_rows(pixels, width, kColourWeights + first, out, count);
@@ -41,8 +36,8 @@ void SampleBlockRows(const PlaneGeometry& plane, const CaptureSurface& surface,
 
 }  // namespace
 
-CaptureSurface CaptureSurfaceSize(int32_t width, int32_t height) {
-  CaptureSurface s;
+CaptureSize CaptureSurfaceSize(int32_t width, int32_t height) {
+  CaptureSize s;
   s.width8 = CheckedAdd(width, 7) & ~7;
   s.height8 = CheckedAdd(height, 7) & ~7;
   s.stride = CheckedAdd(CheckedMul(3, s.width8), 3) & ~3;
@@ -100,7 +95,7 @@ PlaneGroup* LeastAdvanced(std::vector<PlaneGroup>& groups) {
 }  // namespace
 
 void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant,
-                          int32_t width, int32_t height, const CaptureSurface& strip,
+                          int32_t width, int32_t height, int32_t strip_rows,
                           const StripCaptureFn& capture, const BlockKernels& kernels) {
   const auto count = static_cast<int32_t>(set.components.size());
   for (int32_t i = 0; i < count; ++i) set.components[i].id = i + 1;
@@ -116,23 +111,22 @@ void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& qu
   std::vector<int16_t> blocks_row(8 * widest);  // 64 coefficients for every 8 x 8 samples
   while (PlaneGroup* g = LeastAdvanced(groups)) {
     const int32_t row = g->next_row;
-    const int32_t rows = std::min(strip.height8, g->plane.padded_height - row);
-    const StripView view = capture(g->plane, row, rows);
-    SampleBlockRows(g->plane, view.surface, view.device_row, row, rows, set.components, g->first,
-                    g->last, quant, kernels, band, blocks_row);
+    const int32_t rows = std::min(strip_rows, g->plane.padded_height - row);
+    SampleBlockRows(g->plane, capture(g->plane, row, rows), row, rows, set.components, g->first, g->last,
+                    quant, kernels, band, blocks_row);
     g->next_row = row + rows;
   }
 }
 
 void SamplePlanes(ComponentSet& set, const std::array<QuantTable, 4>& quant, int32_t width,
-                  int32_t height, const CaptureSurface& surface, const CaptureFn& capture,
+                  int32_t height, const pixels::PixelView& surface, const CaptureFn& capture,
                   const BlockKernels& kernels) {
   // The whole surface is one strip: each plane is captured once, into its lowest rows.
   auto whole = [&](const PlaneGeometry& plane, int32_t, int32_t) {
     capture(plane);
-    return StripView{surface, surface.height8 - plane.padded_height};
+    return surface.Sub(0, surface.height - plane.padded_height, plane.padded_width, plane.padded_height);
   };
-  SamplePlanesInStrips(set, quant, width, height, surface, whole, kernels);
+  SamplePlanesInStrips(set, quant, width, height, surface.height, whole, kernels);
 }
 
 }  // namespace pictora::jpeg

@@ -12,43 +12,38 @@
 #include "jpeg/block_kernels.h"
 #include "jpeg/components.h"
 #include "jpeg/tables.h"
+#include "platform/pixels.h"
 
 namespace pictora::jpeg {
 
-// The 24-bit surface planes are captured into: width8 x height8 pixels (the picture's size
-// rounded up to whole blocks), B,G,R, rows bottom-up and `stride` bytes apart.
-struct CaptureSurface {
-  uint8_t* bits = nullptr;
+// The size of the 24-bit capture surface planes are captured into: the picture's size
+// rounded up to whole blocks, and the bytes of one row (padded to 4). The overflow failure
+// 6 when the surface's bytes do not fit 32 bits.
+struct CaptureSize {
   int32_t width8 = 0;
   int32_t height8 = 0;
   int32_t stride = 0;
 };
-// The surface's size for a picture; the overflow failure 6 when it does not fit 32 bits.
-CaptureSurface CaptureSurfaceSize(int32_t width, int32_t height);
+CaptureSize CaptureSurfaceSize(int32_t width, int32_t height);
 
 // Fills the plane's area of the surface: columns 0 to padded_width - 1 of its lowest
 // padded_height rows, padding included.
 using CaptureFn = std::function<void(const PlaneGeometry& plane)>;
 
-// Builds every component's plane, capturing each distinct padded plane size once.
+// Builds every component's plane from the 24-bit `surface` (B,G,R pixels), capturing each
+// distinct padded plane size once.
 void SamplePlanes(ComponentSet& set, const std::array<QuantTable, 4>& quant, int32_t width,
-                  int32_t height, const CaptureSurface& surface, const CaptureFn& capture,
+                  int32_t height, const pixels::PixelView& surface, const CaptureFn& capture,
                   const BlockKernels& kernels);
 
-// Where plane rows [first, first + rows) can be read: the surface that holds them (the
-// strip they were captured into, or pixels that already hold them as they are) and the
-// device row of that surface where plane row `first` lies; the rows after it follow.
-// `stride` may be negative in such a view: memory row m lies at bits + m * stride.
-struct StripView {
-  CaptureSurface surface;
-  int32_t device_row = 0;
-};
+// Where plane rows [first, first + rows) can be read: a 24-bit view whose row 0 is plane
+// row `first` (the strip they were captured into, or pixels that already hold them).
 using StripCaptureFn =
-    std::function<StripView(const PlaneGeometry& plane, int32_t first, int32_t rows)>;
-// The same planes strip by strip from surfaces of a few block rows (at most
-// `strip.height8`, a multiple of 8), so that the pixels are sampled while they are in cache.
+    std::function<pixels::PixelView(const PlaneGeometry& plane, int32_t first, int32_t rows)>;
+// The same planes strip by strip, at most `strip_rows` rows (a multiple of 8) at a time, so
+// that the pixels are sampled while they are in cache.
 void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant,
-                          int32_t width, int32_t height, const CaptureSurface& strip,
+                          int32_t width, int32_t height, int32_t strip_rows,
                           const StripCaptureFn& capture, const BlockKernels& kernels);
 
 }  // namespace pictora::jpeg

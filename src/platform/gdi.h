@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/pixels.h"
+
 namespace pictora::gdi {
 
 using HANDLE32 = uint32_t;
@@ -151,17 +153,14 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, uint32_t usage, void**
 // pixels first), or nullptr for an unknown handle. Scripts see PixelToken's value instead.
 void* BitmapBits(HBITMAP bitmap);
 uint32_t PixelToken(HBITMAP bitmap);
-// The rows of a bitmap's pixel memory for the project's own code (decoding deferred pixels
-// first): the top row's address and the signed step from a row to the one below it. False
-// for an unknown handle, a stock bitmap or pixels without memory.
-struct BitmapRows {
-  uint8_t* top = nullptr;
-  ptrdiff_t step = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  uint16_t bits_per_pixel = 0;
-};
-bool GetBitmapRows(HBITMAP bitmap, BitmapRows* rows);
+// A view of a bitmap's pixels for the project's own code (decoding deferred pixels first),
+// with its colour table and masks. The view stays valid while the bitmap lives. False for
+// an unknown handle, a stock bitmap or pixels without memory.
+bool GetBitmapView(HBITMAP bitmap, pixels::PixelView* view);
+// The header of a bottom-up (positive height) or top-down (negative height) BI_RGB bitmap
+// of 1, 4, 8, 16, 24 or 32 bits, its image size counted in rows padded to 4 bytes (0 when
+// that does not fit 32 bits).
+BITMAPINFOHEADER MakeBitmapHeader(int32_t width, int32_t height, uint16_t bit_count);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int32_t width, int32_t height);
 // Only resource 102 exists ("#102" or MAKEINTRESOURCE-style 102); cx/cy 0 take its own size.
 HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx,
@@ -211,23 +210,138 @@ uint32_t SetDIBColorTable(HDC hdc, uint32_t start, uint32_t count, const RGBQUAD
 HBRUSH CreateSolidBrush(COLORREF color);
 BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
+// Fonts and text (the text engine, its own target on top of the drawing layer). Strings
+// handed to the text calls are UTF-8, the narrow form of every string in this project, so
+// no character is lost to a code page. Faces are found through the font configuration
+// compiled into the component, never the machine's own: "宋体", "SimSun", "新宋体" and
+// "NSimSun" give the Song-style face AR PL UMing, a name no face has gives DejaVu Sans,
+// and characters the face lacks come from the first fallback face that has them. Nothing
+// is loaded until a line is first drawn; faces and shaped fonts are then shared by every
+// font and every thread.
+constexpr int32_t TRANSPARENT = 1;  // background modes
+constexpr int32_t OPAQUE = 2;
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+constexpr uint8_t DEFAULT_CHARSET = 1;
+constexpr int32_t LF_FACESIZE = 32;
+
+// The narrow font description. Only the height, width, escapement and face name change
+// what is drawn: glyphs are of one weight, upright, without underline or strike-out.
+struct LOGFONTA {
+  int32_t lfHeight;       // < 0: the character (em) height in pixels; > 0: the cell
+                          // height (ascent plus descent); 0: 16 pixels
+  int32_t lfWidth;        // != 0: the average character width in pixels (its magnitude)
+  int32_t lfEscapement;   // tenths of a degree, counter-clockwise about the reference point
+  int32_t lfOrientation;
+  int32_t lfWeight;
+  uint8_t lfItalic;
+  uint8_t lfUnderline;
+  uint8_t lfStrikeOut;
+  uint8_t lfCharSet;
+  uint8_t lfOutPrecision;
+  uint8_t lfClipPrecision;
+  uint8_t lfQuality;
+  uint8_t lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];  // zero-terminated within the 32 bytes
+};
+static_assert(sizeof(LOGFONTA) == 60);
+
+// A font of the description (0 for a null one). Selected with SelectObject, released
+// with DeleteObject like any other object.
+HFONT CreateFontIndirectA(const LOGFONTA* font);
+// The same with a face name of any length in place of lfFaceName, which holds 31 bytes.
+HFONT CreateFontIndirectWithFaceA(const LOGFONTA* font, const char* face_name);
+// The context's text colour (0x00BBGGRR); returns the previous one, CLR_INVALID for a bad
+// context.
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+// TRANSPARENT or OPAQUE; returns the previous mode, 0 for a bad context or mode.
+int32_t SetBkMode(HDC hdc, int32_t mode);
+// Draws `length` bytes of UTF-8 text as one line (line breaks are not interpreted) with
+// the reference point, the top-left of its character cell, at (x, y), in the selected
+// font (16 pixels of the default face when none is), turned counter-clockwise about that
+// point by the font's escapement. Glyphs are anti-aliased in grey levels and blended in
+// the text colour (see text::DrawCoverage in platform/text.h); with OPAQUE the character
+// cell is first filled white. Clipped to the bitmap. FALSE for a bad context, a context
+// without a bitmap of its own, a negative length or a font beyond the engine's sizes.
+BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const char* text, int32_t length);
+// The display's twips (1/1440 inch) per pixel: 1440 divided by its 96 dots per inch.
+int32_t ScreenTwipsPerPixelX();
+int32_t ScreenTwipsPerPixelY();
+
 // Pixels that arrive later. A picture whose pixels are expensive (a JPEG) makes its bitmap
 // with a deferred source: the size is known at once, the pixels are decoded the first time
 // anything reads or writes them. A HALFTONE StretchBlt that shrinks an undecoded bitmap to
 // less than half its size in both directions may ask for a reduced decode instead.
+//
+// A decode that fails leaves the bitmap without pixels for good: every call that needs
+// them fails as for a bitmap whose memory ran out (no partial or black rows are ever
+// drawn from), and PixelsFailureOf tells why.
 class DeferredPixels {
  public:
   virtual ~DeferredPixels() = default;
-  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart, into
-  // memory that already holds zeros. Returns false when decoding failed (whatever was
-  // written stays).
+  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart,
+  // writing every pixel: into the bitmap's own fresh memory (all zero), or straight into
+  // the rows of a bitmap that a one-to-one copy of the whole picture covers. Returns false
+  // when the data cannot be decoded whole (corrupt, cut short, over a limit; whatever was
+  // written stays); throws std::bad_alloc when memory runs out.
   virtual bool Decode(uint8_t* bits, uint32_t stride) = 0;
   // Decodes at 1/denominator of the size (denominator 2, 4 or 8); the size is libjpeg's
-  // ceil(width / denominator) x ceil(height / denominator). Same layout as Decode.
+  // ceil(width / denominator) x ceil(height / denominator). Same layout and failures as
+  // Decode.
   virtual bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                              std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) = 0;
 };
 // A 24-bit top-level DIB section of width x height whose pixels come from `source`.
 HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);
+
+// Why a bitmap has no pixels: kNone while it has them or has not needed them yet (and for
+// an unknown handle); kUnreadable when its deferred source could not decode them;
+// kOutOfMemory when memory for them (or for decoding them) ran out.
+enum class PixelsFailure : uint8_t { kNone, kUnreadable, kOutOfMemory };
+PixelsFailure PixelsFailureOf(HBITMAP bitmap);
+
+// A memory context with a bitmap selected into it, for code that draws into or reads from a
+// bitmap of its own. When it goes, whichever way its owner ends, the context's previous
+// bitmap is put back, the bitmap is deleted if the surface made it, and the context is
+// deleted. A surface that could not be made is empty: ok() is false, hdc() and bitmap() 0.
+class MemorySurface {
+ public:
+  MemorySurface() = default;
+  // A new DIB section of width x height at `bit_count` bits (24 or 32; bottom-up for a
+  // positive height), every byte 0, in a new context compatible with the screen.
+  static MemorySurface Create(int32_t width, int32_t height, uint16_t bit_count);
+  // A new bitmap compatible with `compatible` (CreateCompatibleBitmap) in a new context
+  // compatible with it.
+  static MemorySurface CreateCompatible(HDC compatible, int32_t width, int32_t height);
+  // An existing bitmap selected into a new context (compatible with `compatible`);
+  // deselected, not deleted, at the end. Empty when the bitmap is selected elsewhere.
+  static MemorySurface Wrap(HBITMAP bitmap, HDC compatible = 0);
+  // The same for a bitmap the surface takes over: deleted at the end.
+  static MemorySurface Adopt(HBITMAP bitmap);
+  // A bitmap the surface takes over, selected into the caller's memory context `hdc`, which
+  // stays the caller's: at the end its previous bitmap is put back, and the bitmap deleted.
+  static MemorySurface AdoptInto(HDC hdc, HBITMAP bitmap);
+
+  MemorySurface(MemorySurface&& other) noexcept;
+  MemorySurface& operator=(MemorySurface&& other) noexcept;
+  MemorySurface(const MemorySurface&) = delete;
+  MemorySurface& operator=(const MemorySurface&) = delete;
+  ~MemorySurface();
+
+  bool ok() const { return previous_ != 0; }
+  HDC hdc() const { return ok() ? dc_ : 0; }
+  HBITMAP bitmap() const { return ok() ? bitmap_ : 0; }
+  // The bitmap's pixels (empty view when there are none).
+  pixels::PixelView view() const;
+
+ private:
+  MemorySurface(HDC dc, bool owns_dc, HBITMAP bitmap, bool owns_bitmap);
+  void Release();
+
+  HDC dc_ = 0;
+  HBITMAP bitmap_ = 0;
+  HGDIOBJ previous_ = 0;
+  bool owns_dc_ = false;
+  bool owns_bitmap_ = false;
+};
 
 }  // namespace pictora::gdi

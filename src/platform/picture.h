@@ -3,13 +3,17 @@
 //
 // Formats are recognised by their bytes: BMP, JPEG, GIF (first frame), ICO/CUR (largest
 // entry), PNG and WebP. Every decoded picture is a 24-bit bitmap; transparency is
-// composited over white; a JPEG's EXIF orientation is applied. Pictures of more than 256
-// million pixels, or whose header claims more data than the bytes hold, are refused.
+// composited over white; a JPEG's EXIF orientation is applied. Pictures over the
+// process's pixel limit (256 million unless lowered), or whose header claims more data than
+// the bytes hold, are refused. A picture is made from its header alone; its pixels are
+// decoded on first use, and when they then prove undecodable (corrupt or cut-short data)
+// its bitmap has none and gdi::PixelsFailureOf says why.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,39 +43,30 @@ class Picture {
 
 using PicturePtr = std::shared_ptr<Picture>;
 
-// A picture from the bytes of a picture file, or nullptr when they are none we read (or
-// memory runs out). Never throws.
+// A picture from the bytes of a picture file, or nullptr when its header is none we read
+// (or memory runs out). Never throws.
 PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
 // The same from a file path (nullptr when missing, unreadable or not a picture).
 PicturePtr LoadPictureFromPath(const std::string& path);
+
+// A picture with its transparency kept: B, G, R, A bytes per pixel, rows top-down and
+// 4 * width bytes apart, alpha 0 fully transparent to 255 opaque.
+struct AlphaPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> bgra;
+  const uint8_t* Row(int32_t y) const { return bgra.data() + static_cast<size_t>(y) * width * 4; }
+};
+// A PNG's pixels with their alpha, for drawing a PNG over a picture: palette transparency
+// and grey with alpha expanded, alpha 255 where the file has none, 16-bit samples rounded
+// to 8 bits. nullopt for bytes that are no PNG we read whole, or a picture over the pixel
+// limit. Memory running out throws std::bad_alloc.
+std::optional<AlphaPicture> DecodePngKeepingAlpha(std::span<const uint8_t> bytes);
 
 // Pixels <-> HIMETRIC at 96 dots per inch (2540 per inch), rounded half to even.
 // HiMetricToPixels computes himetric * 1440 in 32 bits (failure 6 past 1,491,308), then
 // divides by 2540 and by the screen's 15 twips per pixel.
 int32_t PixelsToHiMetric(int32_t pixels);
 int32_t HiMetricToPixels(int32_t himetric);
-
-// ---- Files, as the picture services find, read and write them ----
-// Paths are UTF-8 and taken literally (no wildcards). A name starting with "." is hidden.
-// Anything that is not a regular file after following links (FIFO, device, socket) is a
-// "system" file: it is never opened.
-
-// What a path names after following links. Missing: nothing there (also when a folder on
-// the way is missing). Failed: the lookup itself failed (`*error` holds errno), for
-// example a name too long or a path holding a NUL byte (EINVAL).
-enum class PathKind { kMissing, kDirectory, kRegular, kSystem, kFailed };
-PathKind KindOfPath(const std::string& path, int* error);
-bool IsHiddenName(const std::string& path);
-
-struct FileRead {
-  enum class Status { kRead, kNotFound, kTooLarge, kFailed } status = Status::kNotFound;
-  std::vector<uint8_t> bytes;
-  int error = 0;  // errno for kFailed
-};
-// Reads a regular, visible file whole with one read into one buffer. Hidden and system
-// files and directories are kNotFound; a file of more than `max_bytes` is kTooLarge and
-// not read. The file is opened without blocking and checked again once open, so a FIFO
-// put in its place meanwhile is never waited on.
-FileRead ReadVisibleFile(const std::string& path, size_t max_bytes);
 
 }  // namespace pictora::picture

@@ -6,14 +6,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "raster/box_blur.h"
 
 namespace pictora::raster::blur_detail {
 
 template <class Engine>
-BlurResult WalkRows(const ConstBgrx32& src, const MutableBgrx32& dst, int32_t radius,
-                    Engine& engine) {
+BlurResult WalkRows(const PixelView& src, const PixelView& dst, int32_t radius, Engine& engine) {
   const int32_t height = src.height;
   const int32_t rows_below = std::min(radius, height - 1);
   for (int32_t j = 0; j <= rows_below; ++j) engine.Move(src.Row(j), nullptr);
@@ -22,7 +22,7 @@ BlurResult WalkRows(const ConstBgrx32& src, const MutableBgrx32& dst, int32_t ra
     return BlurResult::kOverflow;
   }
   for (int32_t j = 1; j < height; ++j) {
-    if (!RowOffsetsFit(j, radius, src.stride)) return BlurResult::kOverflow;
+    if (!RowOffsetsFit(j, radius, std::abs(int64_t{src.stride}))) return BlurResult::kOverflow;
     const int64_t entering = int64_t{j} + radius;
     const int64_t leaving = int64_t{j} - radius - 1;
     engine.Move(entering < height ? src.Row(static_cast<int32_t>(entering)) : nullptr,

@@ -24,7 +24,7 @@ int32_t FirstRowLimit(int32_t width, int32_t radius) {
   return static_cast<int32_t>(kInt32Max - radius + 1);
 }
 
-bool RowOffsetsFit(int32_t j, int32_t radius, int32_t stride) {
+bool RowOffsetsFit(int32_t j, int32_t radius, int64_t stride) {
   const int64_t entering = int64_t{j} + radius;
   if (entering > kInt32Max) return false;
   const int64_t entering_offset = entering * stride;
@@ -80,10 +80,9 @@ class ScalarEngine {
 }  // namespace
 }  // namespace blur_detail
 
-BlurResult BoxBlur(const ConstBgrx32& src, const MutableBgrx32& dst, int32_t radius,
-                   bool vectorised) {
+BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius, bool vectorised) {
   using namespace blur_detail;
-  if (src.width <= 0 || src.height <= 0 || radius < 0) return BlurResult::kDone;
+  if (src.empty() || radius < 0) return BlurResult::kDone;
   if (vectorised && BlurVectorLanes() > 0 && SumsFit(src.width, src.height, radius)) {
     return BoxBlurVector(src, dst, radius);
   }

@@ -9,19 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pixels.h"
+
 namespace pictora::raster {
 
-// 32-bit B G R X pixels, rows in memory order: row j starts at rows + j * stride.
-template <class Byte>
-struct Bgrx32Rows {
-  Byte* rows = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t stride = 0;  // bytes per row; 4 * width for the blur surfaces
-  Byte* Row(int32_t j) const { return rows + static_cast<ptrdiff_t>(j) * stride; }
-};
-using ConstBgrx32 = Bgrx32Rows<const uint8_t>;
-using MutableBgrx32 = Bgrx32Rows<uint8_t>;
+using pixels::PixelView;
 
 enum class BlurResult {
   kDone,
@@ -31,9 +23,12 @@ enum class BlurResult {
   kOverflow,
 };
 
-// Blurs `src` into `dst` (same size, radius >= 0, no overlap). Rows are written in memory
-// order, each from column 0 up, which fixes how far an overflowing blur gets.
-BlurResult BoxBlur(const ConstBgrx32& src, const MutableBgrx32& dst, int32_t radius,
+// Blurs `src` into `dst`: 32-bit B G R X views of the same size (src only read), radius
+// >= 0, no overlap. Rows are written in the views' order, each from column 0 up, which fixes
+// how far an overflowing blur gets; row offsets are checked as row * |stride|. The window is
+// symmetric, so a view whose rows run in memory order (bottom-up for a bottom-up bitmap)
+// gives the same pixels as one from the top.
+BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius,
                    bool vectorised = true);
 
 // The parts the two paths share.
@@ -46,13 +41,13 @@ bool SumsFit(int32_t width, int32_t height, int32_t radius);
 int32_t FirstRowLimit(int32_t width, int32_t radius);
 // Whether row j >= 1 can start: j + radius, and the offsets (j + radius) * stride and
 // (j - radius - 1) * stride of the entering and leaving rows, all fit 32 bits.
-bool RowOffsetsFit(int32_t j, int32_t radius, int32_t stride);
+bool RowOffsetsFit(int32_t j, int32_t radius, int64_t stride);
 
 // Window columns of each pixel of a row: cx[x] = min(x + r, W - 1) - max(x - r, 0) + 1.
 int32_t WindowColumns(int32_t x, int32_t width, int32_t radius);
 
 // The vectorised blur, for pictures whose sums fit (SumsFit).
-BlurResult BoxBlurVector(const ConstBgrx32& src, const MutableBgrx32& dst, int32_t radius);
+BlurResult BoxBlurVector(const PixelView& src, const PixelView& dst, int32_t radius);
 // Lanes of the vectorised kernels; 0 when no vector target serves them.
 size_t BlurVectorLanes();
 

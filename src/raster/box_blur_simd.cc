@@ -154,7 +154,7 @@ class VectorEngine {
 
 }  // namespace
 
-BlurResult BoxBlurVector(const ConstBgrx32& src, const MutableBgrx32& dst, int32_t radius) {
+BlurResult BoxBlurVector(const PixelView& src, const PixelView& dst, int32_t radius) {
   VectorEngine engine(src.width, radius);
   return WalkRows(src, dst, radius, engine);
 }

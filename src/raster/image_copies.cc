@@ -6,7 +6,7 @@ namespace pictora::raster {
 std::unique_ptr<cImage> cImage::NewLikeThis(int32_t width, int32_t height) const {
   auto copy = std::make_unique<cImage>();
   copy->Create(width, height, BitCount());
-  if (BitCount() != 24) copy->CopyPalletHDC(hdc_);
+  if (BitCount() != 24) copy->CopyPalletHDC(hdc());
   return copy;
 }
 
@@ -14,19 +14,19 @@ std::unique_ptr<cImage> cImage::Greyscale() const {
   // The 8-bit grey ramp: each colour becomes its nearest grey entry in the transfer.
   auto grey = std::make_unique<cImage>();
   grey->Create(Width(), Height(), 8);
-  gdi::BitBlt(grey->hdc_, 0, 0, Width(), Height(), hdc_, 0, 0, gdi::SRCCOPY);
+  gdi::BitBlt(grey->hdc(), 0, 0, Width(), Height(), hdc(), 0, 0, gdi::SRCCOPY);
   return grey;
 }
 
 std::unique_ptr<cImage> cImage::Resample(int32_t width, int32_t height) const {
   auto copy = NewLikeThis(width, height);
   if (width == Width() && height == Height()) {
-    gdi::BitBlt(copy->hdc_, 0, 0, width, height, hdc_, 0, 0, gdi::SRCCOPY);
+    gdi::BitBlt(copy->hdc(), 0, 0, width, height, hdc(), 0, 0, gdi::SRCCOPY);
   } else {
-    if (gdi::SetStretchBltMode(copy->hdc_, gdi::HALFTONE) == 0) {
-      gdi::SetStretchBltMode(copy->hdc_, gdi::COLORONCOLOR);
+    if (gdi::SetStretchBltMode(copy->hdc(), gdi::HALFTONE) == 0) {
+      gdi::SetStretchBltMode(copy->hdc(), gdi::COLORONCOLOR);
     }
-    gdi::StretchBlt(copy->hdc_, 0, 0, width, height, hdc_, 0, 0, Width(), Height(),
+    gdi::StretchBlt(copy->hdc(), 0, 0, width, height, hdc(), 0, 0, Width(), Height(),
                     gdi::SRCCOPY);
   }
   return copy;
@@ -39,7 +39,7 @@ std::unique_ptr<cImage> cImage::Mirror(bool vertical) const {
   // Where the source's upper-left, upper-right and lower-left corners go.
   const gdi::POINT top_bottom[3] = {{0, h}, {w, h}, {0, 0}};
   const gdi::POINT left_right[3] = {{w, 0}, {0, 0}, {w, h}};
-  gdi::PlgBlt(copy->hdc_, vertical ? top_bottom : left_right, hdc_, 0, 0, w, h, 0, 0, 0);
+  gdi::PlgBlt(copy->hdc(), vertical ? top_bottom : left_right, hdc(), 0, 0, w, h, 0, 0, 0);
   return copy;
 }
 
@@ -63,7 +63,7 @@ std::unique_ptr<cImage> cImage::Rotate(int32_t degrees) const {
       return nullptr;
   }
   auto copy = d == 180 ? NewLikeThis(w, h) : NewLikeThis(h, w);
-  gdi::PlgBlt(copy->hdc_, corners, hdc_, 0, 0, w, h, 0, 0, 0);
+  gdi::PlgBlt(copy->hdc(), corners, hdc(), 0, 0, w, h, 0, 0, 0);
   return copy;
 }
 

@@ -24,18 +24,18 @@ namespace pictora::raster {
 class CFastBlur {
  public:
   CFastBlur() = default;
-  ~CFastBlur() { Destroy(); }
   CFastBlur(const CFastBlur&) = delete;
   CFastBlur& operator=(const CFastBlur&) = delete;
 
   int32_t Width() const { return header_.biWidth; }
   int32_t Height() const { return header_.biHeight; }
-  gdi::HDC hdc() const { return hdc_; }
+  gdi::HDC hdc() const { return surface_.hdc(); }
   uint32_t DataPtr() const;  // the token of the surface's pixels, 0 without them
   int32_t WidthBytes() const { return width_bytes_; }
 
-  // A zeroed surface of width x height with zeroed saved pixels. False when no context or
-  // surface can be made; 4 * width or the image size past 32 bits fails with 6.
+  // A zeroed 32-bit surface of width x height (bottom-up) with zeroed saved pixels. 4 *
+  // width or the image size past 32 bits fails with 6; False, holding nothing, when the
+  // surface or the saved pixels cannot be made (a top-down or empty size included).
   bool CreateDib(int32_t width, int32_t height);
   // Loads a visible regular file through the picture services. Every failure is False
   // with the object unchanged (or as CreateDib left it).
@@ -52,17 +52,14 @@ class CFastBlur {
   bool FastBlur(int32_t radius);
 
   // The two pixel views of the blur: the saved pixels it reads and the surface it writes,
-  // rows in memory order. Empty without a surface.
-  ConstBgrx32 SavedPixels() const;
-  MutableBgrx32 Surface() const;
+  // rows in memory order (row 0 is the bottom row). Empty without a surface.
+  PixelView SavedPixels() const;
+  PixelView Surface() const;
 
  private:
   bool LoadPicture(const picture::Picture& stdpic);
 
-  gdi::HDC hdc_ = 0;
-  gdi::HBITMAP surface_ = 0;
-  gdi::HGDIOBJ previous_ = 0;
-  uint8_t* bits_ = nullptr;
+  gdi::MemorySurface surface_;
   int32_t width_bytes_ = 0;
   gdi::BITMAPINFOHEADER header_{};
   ZeroedBytes saved_;
@@ -73,14 +70,13 @@ class CFastBlur {
 class cImage {
  public:
   cImage() = default;
-  ~cImage() { DestroyDib(); }
   cImage(const cImage&) = delete;
   cImage& operator=(const cImage&) = delete;
 
   int32_t Width() const { return info_.bmiHeader.biWidth; }
   int32_t Height() const { return info_.bmiHeader.biHeight; }
   int16_t BitCount() const { return static_cast<int16_t>(info_.bmiHeader.biBitCount); }
-  gdi::HDC hdc() const { return hdc_; }
+  gdi::HDC hdc() const { return surface_.hdc(); }
   uint32_t DIBitsPtr() const;  // the token of the pixels, 0 without them
   // Bytes per row by the bit count's rule (6 when the width's arithmetic overflows).
   int32_t BytesPerScanLine() const;
@@ -105,9 +101,7 @@ class cImage {
   // A new object of this bit count and the given size, with this object's colour table.
   std::unique_ptr<cImage> NewLikeThis(int32_t width, int32_t height) const;
 
-  gdi::HBITMAP bitmap_ = 0;
-  gdi::HGDIOBJ previous_ = 0;
-  gdi::HDC hdc_ = 0;
+  gdi::MemorySurface surface_;
   gdi::BITMAPINFO256 info_{};
   gdi::RGBQUAD scratch_[256]{};
 };

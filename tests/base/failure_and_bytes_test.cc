@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "base/byte_array.h"
 #include "base/failure.h"
 #include "base/text.h"
@@ -13,9 +11,6 @@ TEST(Failure, ErrorTextIsNumberColonDescription) {
   EXPECT_EQ(Failure(FailureCode::kOverflow).ErrorText(), "6:溢出");
   EXPECT_EQ(Failure(1, "Invalid Sampling Value").ErrorText(), "1:Invalid Sampling Value");
   EXPECT_EQ(Failure(-5, "x").ErrorText(), "-5:x");
-  EXPECT_EQ(FileFailure(ENOENT).number(), 53);
-  EXPECT_EQ(FileFailure(EACCES).number(), 70);
-  EXPECT_EQ(FileFailure(ENOSPC).number(), 61);
 }
 
 TEST(ByteArray, UnallocatedHasNoBounds) {

@@ -59,3 +59,30 @@ def test_single_picture_examples(samples, tmp_path, name, expected):
     done = example(name, samples["harbour"], str(target))
     assert done.returncode == 0, done.stderr
     assert size_of(target) == expected
+
+
+@pytest.mark.parametrize("mask", [False, True])
+def test_logo_watermark_keeps_the_size_and_leaves_the_white_out(samples, tmp_path, mask):
+    target = tmp_path / "out.jpg"
+    args = [samples["harbour"], samples["logo"], str(target)]
+    done = example("watermark_logo.py", *args, *([samples["logo-mask"]] if mask else []))
+    assert done.returncode == 0, done.stderr
+    assert size_of(target) == (800, 600)
+    with Image.open(samples["harbour"]) as before, Image.open(target) as after:
+        # Inside the logo's blue bar the picture turned bluer; outside it, nothing changed
+        # beyond the JPEG's own error.
+        bar = (800 - 200 - 16 + 150, 600 - 80 - 16 + 40)
+        assert after.getpixel(bar)[2] > before.convert("RGB").getpixel(bar)[2] + 30
+        corner = (800 - 200 - 16 + 2, 600 - 80 - 16 + 2)  # the logo's white background
+        assert max(abs(a - b) for a, b in zip(after.getpixel(corner),
+                                              before.convert("RGB").getpixel(corner))) < 12
+
+
+def test_badge_watermark_keeps_the_size(samples, tmp_path):
+    target = tmp_path / "out.jpg"
+    done = example("watermark_badge.py", samples["harbour"], samples["badge"], str(target))
+    assert done.returncode == 0, done.stderr
+    assert size_of(target) == (800, 600)
+    with Image.open(target) as after:
+        r, g, b = after.getpixel((800 - 160 - 12 + 80 - 60, 12 + 80))  # on the orange disc
+        assert r > 180 and b < 120

@@ -5,11 +5,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "base/numeric.h"
 #include "facade/resize_sizing.h"
 #include "facade/rotate_draw.h"
+#include "platform/gdi.h"
 
 namespace pictora::facade {
 namespace {
@@ -25,8 +28,9 @@ struct Picture24 {
   }
   Pixel Get(int32_t x, int32_t y) { return {At(x, y)[0], At(x, y)[1], At(x, y)[2]}; }
   void Set(int32_t x, int32_t y, Pixel p) { std::copy(p.begin(), p.end(), At(x, y)); }
-  ConstRows24 view() const { return {bytes.data(), width, height, stride}; }
-  Rows24 rows() { return {bytes.data(), width, height, stride}; }
+  pixels::PixelView view() {
+    return pixels::PixelView::Of(At(0, 0), width, height, -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+  }
 
   int32_t width, height;
   uint32_t stride;
@@ -58,7 +62,7 @@ Picture24 FramedCanvas(int32_t w, int32_t h, Pixel background) {
 
 // RotateDraw's placement: the D x D square centred on the canvas centre is read from the
 // canvas (zeros outside it), mapped, and written back where it overlaps the canvas.
-void DrawRotated(Picture24& canvas, const Picture24& source, double angle, KeyColour key) {
+void DrawRotated(Picture24& canvas, Picture24 source, double angle, KeyColour key) {
   const int32_t side = WorkingSquareSide(source.width, source.height);
   const int32_t ox = RoundToInt32(RoundToInt32(canvas.width / 2.0) - side / 2.0);
   const int32_t oy = RoundToInt32(RoundToInt32(canvas.height / 2.0) - side / 2.0);
@@ -69,7 +73,7 @@ void DrawRotated(Picture24& canvas, const Picture24& source, double angle, KeyCo
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x)
       if (inside(ox + x, oy + y)) square.Set(x, y, canvas.Get(ox + x, oy + y));
-  RotateRows(source.view(), square.rows(), angle, key);
+  RotateRows(source.view(), square.view(), angle, key);
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x)
       if (inside(ox + x, oy + y)) canvas.Set(ox + x, oy + y, square.Get(x, y));
@@ -135,6 +139,117 @@ TEST(RotateKernel, KeyColourIsSkippedOnlyWhenAsked) {
     EXPECT_EQ(canvas.Get(0, 0), skip ? kBlack : kBackground);
     EXPECT_EQ(canvas.Get(2, 3), (skip ? Pixel{1, 2, 3} : kBackground));
     EXPECT_EQ(canvas.Get(3, 3), SourcePixel(3, 3));
+  }
+}
+
+// The mapping as first written: one pixel at a time, every term made per pixel.
+void PlainRotate(const Picture24& source, Picture24& square, double angle, KeyColour key) {
+  const double theta = angle * 0.0174532925199433;
+  const double cs = std::cos(theta), sn = std::sin(theta);
+  const double half_side = square.width / 2.0, half_w = source.width / 2.0, half_h = source.height / 2.0;
+  for (int32_t i = 0; i < square.height; ++i) {
+    const double v = i - half_side;
+    for (int32_t j = 0; j < square.width; ++j) {
+      const double u = j - half_side;
+      const double xf = std::floor(((u * cs + half_w) - v * sn) + 0.5);
+      const double yf = std::floor(((u * sn + half_h) + v * cs) + 0.5);
+      if (!(xf >= 0 && xf < source.width && yf >= 0 && yf < source.height)) continue;
+      const uint8_t* in = source.bytes.data() + size_t(source.stride) * size_t(yf) + 3 * size_t(xf);
+      if (key.skip && in[0] == key.blue && in[1] == key.green && in[2] == key.red) continue;
+      std::copy_n(in, 3, square.bytes.data() + size_t(square.stride) * i + 3 * size_t(j));
+    }
+  }
+}
+
+// The tiled mapping, vectorised and scalar, over the whole square and over windows of it,
+// chooses the same source pixel as the plain loop for every pixel.
+TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
+  std::mt19937 random(12);
+  std::vector<double> angles = {0, 1, 30, 45, 89, 90, 91, 180, 270, 359, -90, 719, 0.5, 1e-9};
+  for (int k = 0; k < 12; ++k) angles.push_back(std::uniform_real_distribution<double>(-720, 720)(random));
+  for (double angle : angles) {
+    const int32_t w = 1 + int32_t(random() % 600), h = 1 + int32_t(random() % 400);
+    SCOPED_TRACE(::testing::Message() << angle << " degrees, " << w << "x" << h);
+    Picture24 source(w, h);
+    for (uint8_t& b : source.bytes) b = uint8_t(random() % 4 == 0 ? 40 + random() % 3 : random());
+    const int32_t side = WorkingSquareSide(w, h);
+    Picture24 want(side, side);
+    for (uint8_t& b : want.bytes) b = uint8_t(random());
+    const Picture24 before = want;
+    PlainRotate(source, want, angle, kKey);
+    for (bool vectorised : {true, false}) {
+      Picture24 whole = before;
+      RotateWindow(source.view(), {whole.view(), 0, 0, side}, angle, kKey, vectorised);
+      ASSERT_EQ(whole.bytes, want.bytes) << (vectorised ? "vectorised" : "scalar");
+      // A window: columns [x0, x0 + pw) and rows [y0, y0 + ph) from the top, in a picture of its own.
+      const int32_t x0 = int32_t(random() % side), pw = 1 + int32_t(random() % (side - x0));
+      const int32_t y0 = int32_t(random() % side), ph = 1 + int32_t(random() % (side - y0));
+      Picture24 part(pw, ph);
+      Picture24 original = before;
+      for (int32_t y = 0; y < ph; ++y)
+        for (int32_t x = 0; x < pw; ++x) part.Set(x, y, original.Get(x0 + x, y0 + y));
+      RotateWindow(source.view(), {part.view(), x0, y0, side}, angle, kKey, vectorised);
+      for (int32_t y = 0; y < ph; ++y)
+        for (int32_t x = 0; x < pw; ++x) ASSERT_EQ(part.Get(x, y), want.Get(x0 + x, y0 + y)) << x << "," << y;
+    }
+  }
+}
+
+// A DIB section selected into a memory context.
+struct Section {
+  Section(int32_t w, int32_t h, uint16_t bits) : width(w), height(h), stride(PaddedRowBytes(w, bits)) {
+    gdi::BITMAPINFO256 info{};
+    info.bmiHeader = {40, w, h, 1, bits, gdi::BI_RGB, 0, 0, 0, 0, 0};
+    void* p = nullptr;
+    bitmap = gdi::CreateDIBSection(0, info.info(), gdi::DIB_RGB_COLORS, &p, 0, 0);
+    data = static_cast<uint8_t*>(p);
+    dc = gdi::CreateCompatibleDC(0);
+    previous = gdi::SelectObject(dc, bitmap);
+  }
+  ~Section() {
+    gdi::SelectObject(dc, previous);
+    gdi::DeleteObject(bitmap);
+    gdi::DeleteDC(dc);
+  }
+  Section(const Section&) = delete;
+  Section& operator=(const Section&) = delete;
+  uint8_t* At(int32_t x, int32_t y) const {  // y from the top
+    return data + size_t(stride) * (height - 1 - y) + (stride / width >= 4 ? 4 : 3) * size_t(x);
+  }
+  int32_t width, height;
+  uint32_t stride;
+  gdi::HBITMAP bitmap;
+  gdi::HDC dc;
+  gdi::HGDIOBJ previous;
+  uint8_t* data;
+};
+
+// RotateDraw maps straight into a 24-bit target's rows; onto a 32-bit target it goes
+// through the working square. Both change the same pixels to the same colours, wherever
+// the square lies on the target.
+TEST(RotateDraw, InTheTargetsRowsAsThroughTheSquare) {
+  std::mt19937 random(3);
+  struct Case {
+    int32_t w, h, tw, th, xc, yc;
+    double angle;
+  } cases[] = {{40, 30, 52, 52, 26, 26, 30}, {40, 30, 30, 40, 15, 20, 90},  {40, 30, 40, 30, 20, 15, 180},
+               {17, 9, 25, 31, -3, 40, 270}, {17, 9, 12, 12, 6, 6, 359},    {33, 21, 60, 20, 59, 0, 45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.angle << " degrees about " << c.xc << "," << c.yc);
+    Section source(c.w, c.h, 24), direct(c.tw, c.th, 24), squared(c.tw, c.th, 32);
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x)
+        for (int k = 0; k < 3; ++k) source.At(x, y)[k] = uint8_t(random() % 3 == 0 ? 40 + 10 * k : random());
+    for (int32_t y = 0; y < c.th; ++y) {
+      for (int32_t x = 0; x < c.tw; ++x) {
+        for (int k = 0; k < 3; ++k) direct.At(x, y)[k] = squared.At(x, y)[k] = uint8_t(random());
+      }
+    }
+    const int32_t key = 60 | 50 << 8 | 40 << 16;  // 0x00BBGGRR of the pixels B 40, G 50, R 60
+    RotateDraw(direct.dc, c.xc, c.yc, source.dc, source.bitmap, key, c.angle, 1);
+    RotateDraw(squared.dc, c.xc, c.yc, source.dc, source.bitmap, key, c.angle, 1);
+    for (int32_t y = 0; y < c.th; ++y)
+      for (int32_t x = 0; x < c.tw; ++x) ASSERT_EQ(std::memcmp(direct.At(x, y), squared.At(x, y), 3), 0) << x << "," << y;
   }
 }
 

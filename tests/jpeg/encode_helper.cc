@@ -38,9 +38,8 @@ void SamplePicture(cJpeg& encoder, const Picture& picture) {
   s.sample_precision = 8;
   s.width = picture.width;
   s.height = picture.height;
-  CaptureSurface surface = CaptureSurfaceSize(picture.width, picture.height);
+  const CaptureSize surface = CaptureSurfaceSize(picture.width, picture.height);
   std::vector<uint8_t> bits(size_t(surface.stride) * surface.height8);
-  surface.bits = bits.data();
   // Device row y is memory row height8 - 1 - y.
   auto pixel = [&](int32_t x, int32_t device_y) {
     return &bits[size_t(surface.height8 - 1 - device_y) * surface.stride + 3 * size_t(x)];
@@ -70,7 +69,10 @@ void SamplePicture(cJpeg& encoder, const Picture& picture) {
       std::memcpy(pixel(0, y), pixel(0, y - 1), 3 * size_t(p.padded_width));
     }
   };
-  SamplePlanes(s.set, s.quant, picture.width, picture.height, surface, capture,
+  // Bottom-up: the top row is the last in memory.
+  const pixels::PixelView view = pixels::PixelView::Of(&bits[size_t(surface.height8 - 1) * surface.stride], surface.width8,
+                                                       surface.height8, -surface.stride, pixels::PixelFormat::kBgr24);
+  SamplePlanes(s.set, s.quant, picture.width, picture.height, view, capture,
                SelectedKernels());
 }
 

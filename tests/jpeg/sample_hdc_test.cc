@@ -128,13 +128,14 @@ ByteArray ThroughWholeSurface(const Canvas& canvas, const int f[6], int32_t widt
   s.sample_precision = 8;
   s.width = width;
   s.height = height;
-  CaptureSurface surface = CaptureSurfaceSize(width, height);
+  const CaptureSize surface = CaptureSurfaceSize(width, height);
   // A zeroed 24-bit canvas of the surface's size is the surface.
   const Canvas whole(Picture{surface.width8, surface.height8,
                              std::vector<uint8_t>(3 * size_t(surface.width8) * surface.height8)});
   const gdi::HDC mem = whole.dc();
   gdi::SetStretchBltMode(mem, gdi::HALFTONE);
-  surface.bits = whole.bits();
+  pixels::PixelView view;
+  gdi::GetBitmapView(gdi::GetCurrentObject(mem, gdi::OBJ_BITMAP), &view);
   auto capture = [&](const PlaneGeometry& p) {
     const int32_t y0 = surface.height8 - p.padded_height;
     gdi::StretchBlt(mem, 0, y0, p.width, p.height, canvas.dc(), left, top, width, height, gdi::SRCCOPY);
@@ -143,7 +144,7 @@ ByteArray ThroughWholeSurface(const Canvas& canvas, const int f[6], int32_t widt
       gdi::BitBlt(mem, 0, y, p.padded_width, 1, mem, 0, y - 1, gdi::SRCCOPY);
     }
   };
-  SamplePlanes(s.set, s.quant, width, height, surface, capture, SelectedKernels());
+  SamplePlanes(s.set, s.quant, width, height, view, capture, SelectedKernels());
   return encoder.SaveBinary();
 }
 

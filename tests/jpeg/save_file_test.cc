@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "encode_helper.h"
-#include "jpeg/new_file.h"
+#include "platform/files.h"
 
 namespace pictora::jpeg {
 namespace {
@@ -70,7 +70,7 @@ TEST_F(SaveFileTest, EarlyStatusesAndFailures) {
   EXPECT_EQ(encoder_.SaveFile(existing.string()), 2);
   EXPECT_EQ(Read(existing), (Bytes{'k', 'e', 'e', 'p'}));
   // A file that appears after the early tests is not replaced either.
-  EXPECT_EQ(FailureNumberOf([&] { WriteNewFile(existing.string(), Bytes{1, 2}); }), 58);
+  EXPECT_EQ(FailureNumberOf([&] { files::WriteWholeFile(existing.string(), Bytes{1, 2}, files::WriteMode::kNeverReplace); }), 58);
   EXPECT_EQ(Read(existing), (Bytes{'k', 'e', 'e', 'p'}));
   fs::create_symlink(folder_ / "nowhere", folder_ / "dangling.jpg");
   EXPECT_EQ(encoder_.SaveFile((folder_ / "dangling.jpg").string()), 2);

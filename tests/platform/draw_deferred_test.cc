@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "draw_helpers.h"
@@ -177,6 +180,130 @@ TEST(DrawDeferred, FailedReducedDecodeFallsBackToTheFullPicture) {
   FakePixels::Fill(full.bits, full.stride, 80, 60, 1, false);
   ASSERT_TRUE(StretchBlt(want.dc, 0, 0, 10, 7, full.dc, 0, 0, 80, 60, SRCCOPY));
   EXPECT_EQ(std::memcmp(want.bits, got.bits, want.stride * 7), 0);
+}
+
+// A drawing that writes every pixel of a deferred bitmap gives it fresh memory instead of
+// making its pixels; anything that leaves a pixel as it was makes them first. Either way
+// the result is what the same drawing does on the made pixels.
+TEST(DrawDeferred, OnlyWhatIsNotOverwrittenIsMade) {
+  using Draw = bool (*)(HDC target, HDC source);
+  struct Case {
+    const char* name;
+    Draw draw;
+    bool covers;
+  } cases[] = {
+      {"copy of the whole", [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 2, 1, SRCCOPY) != 0; }, true},
+      {"copy past the edges", [](HDC t, HDC s) { return BitBlt(t, -1, -1, 12, 10, s, 0, 0, SRCCOPY) != 0; }, true},
+      {"inverted copy", [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 0, 0, NOTSRCCOPY) != 0; }, true},
+      {"one to one",
+       [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 8, s, 3, 2, 10, 8, SRCCOPY) != 0; }, true},
+      {"shrink", [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 8, s, 0, 0, 15, 12, SRCCOPY) != 0; }, true},
+      {"mirrored grow",
+       [](HDC t, HDC s) { return StretchBlt(t, 9, 0, -10, 8, s, 0, 0, 4, 3, SRCCOPY) != 0; }, true},
+      {"copy from outside the source",
+       [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 8, 0, SRCCOPY) != 0; }, false},
+      {"copy of a part", [](HDC t, HDC s) { return BitBlt(t, 1, 0, 9, 8, s, 0, 0, SRCCOPY) != 0; }, false},
+      {"operation reading the target",
+       [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 0, 0, SRCPAINT) != 0; }, false},
+      {"stretch from outside the source",
+       [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 8, s, -1, 0, 10, 8, SRCCOPY) != 0; }, false},
+      {"stretch of a part",
+       [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 7, s, 0, 0, 15, 12, SRCCOPY) != 0; }, false},
+      {"rectangle over the whole", [](HDC t, HDC) { return Rectangle(t, 10, 8, 0, 0) != 0; }, true},
+      {"rectangle inside", [](HDC t, HDC) { return Rectangle(t, 0, 0, 10, 7) != 0; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas source(16, 12, 24), want(10, 8, 24);
+    source.Randomise(9);
+    FakePixels::Fill(want.bits, want.stride, 10, 8, 1, false);
+    SetStretchBltMode(want.dc, HALFTONE);
+    ASSERT_TRUE(c.draw(want.dc, source.dc));
+
+    Calls calls;
+    Deferred got(10, 8, &calls);
+    SetStretchBltMode(got.dc, HALFTONE);
+    ASSERT_TRUE(c.draw(got.dc, source.dc));
+    EXPECT_EQ(calls.full, c.covers ? 0 : 1);
+    EXPECT_EQ(std::memcmp(BitmapBits(got.bitmap), want.bits, want.stride * 8), 0);
+  }
+}
+
+// A one-to-one copy of a whole undecoded picture onto a 24-bit bottom-up bitmap of its size
+// decodes straight into the target's rows; the picture itself stays undecoded. Other
+// targets get a copy of the decoded picture.
+TEST(DrawDeferred, WholeOneToOneCopyDecodesIntoTheTarget) {
+  struct Case {
+    int bpp;
+    bool top_down;
+    bool straight;
+  } cases[] = {{24, false, true}, {24, true, false}, {32, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bpp << (c.top_down ? " top-down" : " bottom-up"));
+    Calls calls;
+    Deferred d(30, 20, &calls);
+    Canvas got(30, 20, c.bpp, c.top_down), want(30, 20, 24);
+    got.Randomise(4);
+    FakePixels::Fill(want.bits, want.stride, 30, 20, 1, false);
+    SetStretchBltMode(got.dc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(got.dc, 0, 0, 30, 20, d.dc, 0, 0, 30, 20, SRCCOPY));
+    EXPECT_EQ(calls.full, 1);
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 30; ++x) ASSERT_EQ(got.Bgr(x, y), want.Bgr(x, y)) << x << "," << y;
+    }
+    ASSERT_NE(BitmapBits(d.bitmap), nullptr);
+    EXPECT_EQ(calls.full, c.straight ? 2 : 1);
+  }
+  // Deferred both: the target's own pixels are never made.
+  Calls source_calls, target_calls;
+  Deferred source(30, 20, &source_calls), target(30, 20, &target_calls);
+  ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 30, 20, source.dc, 0, 0, 30, 20, SRCCOPY));
+  EXPECT_EQ(target_calls.full, 0);
+  EXPECT_EQ(source_calls.full, 1);
+}
+
+// A source whose decode fails (false) or runs out of memory (std::bad_alloc), at full size
+// or reduced: the bitmap keeps no pixels, every call that needs them fails, and the reason
+// is kept.
+class FailingPixels : public DeferredPixels {
+ public:
+  explicit FailingPixels(bool out_of_memory) : out_of_memory_(out_of_memory) {}
+  bool Decode(uint8_t* bits, uint32_t) override {
+    bits[0] = 99;  // rows written before the failure must never be seen
+    return Fail();
+  }
+  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*, uint32_t*) override {
+    return Fail();
+  }
+
+ private:
+  bool Fail() {
+    if (out_of_memory_) throw std::bad_alloc();
+    return false;
+  }
+  bool out_of_memory_;
+};
+
+TEST(DrawDeferred, FailedDecodeLeavesNoPixelsAndSaysWhy) {
+  for (bool out_of_memory : {false, true}) {
+    for (bool shrink : {false, true}) {
+      SCOPED_TRACE(std::to_string(out_of_memory) + std::to_string(shrink));
+      const HBITMAP bitmap = CreateDeferredBitmap(40, 40, std::make_unique<FailingPixels>(out_of_memory));
+      const HDC dc = CreateCompatibleDC(0);
+      const HGDIOBJ old = SelectObject(dc, bitmap);
+      EXPECT_EQ(PixelsFailureOf(bitmap), PixelsFailure::kNone);
+      Canvas target(40, 40, 24);
+      SetStretchBltMode(target.dc, HALFTONE);
+      const int32_t side = shrink ? 8 : 40;
+      EXPECT_FALSE(StretchBlt(target.dc, 0, 0, side, side, dc, 0, 0, 40, 40, SRCCOPY));
+      EXPECT_EQ(PixelsFailureOf(bitmap), out_of_memory ? PixelsFailure::kOutOfMemory : PixelsFailure::kUnreadable);
+      EXPECT_EQ(BitmapBits(bitmap), nullptr);
+      EXPECT_FALSE(BitBlt(target.dc, 0, 0, 4, 4, dc, 0, 0, SRCCOPY));
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+    }
+  }
 }
 
 }  // namespace

@@ -124,6 +124,39 @@ TEST(DrawStretch, OneToOneIsAnExactCopy) {
   }
 }
 
+// One to one, both modes copy, converting between 24 and 32 bits, and clip as every
+// stretch does: a pixel changes only where it and its source pixel lie in their bitmaps.
+TEST(DrawStretch, OneToOneCopiesClippedAndConverted) {
+  struct Case {
+    int x, y, xs, ys;
+  } cases[] = {{0, 0, 0, 0}, {-3, 2, 1, -2}, {5, -1, -4, 3}, {2, 3, 9, 7}};
+  for (int mode : {HALFTONE, COLORONCOLOR}) {
+    for (int from : {24, 32}) {
+      for (int to : {24, 32}) {
+        for (const Case& c : cases) {
+          SCOPED_TRACE(::testing::Message() << mode << " " << from << "->" << to << " at " << c.x << "," << c.y
+                                            << " from " << c.xs << "," << c.ys);
+          Canvas src(13, 9, from), dst(12, 10, to);
+          src.Randomise(uint32_t(7 * from + c.x));
+          dst.Fill(0x5A);
+          SetStretchBltMode(dst.dc, mode);
+          ASSERT_TRUE(StretchBlt(dst.dc, c.x, c.y, 11, 8, src.dc, c.xs, c.ys, 11, 8, SRCCOPY));
+          for (int y = 0; y < dst.height; ++y) {
+            for (int x = 0; x < dst.width; ++x) {
+              const int tx = x - c.x, ty = y - c.y, sx = c.xs + tx, sy = c.ys + ty;
+              const bool drawn = tx >= 0 && ty >= 0 && tx < 11 && ty < 8 && sx >= 0 && sy >= 0 && sx < 13 && sy < 9;
+              ASSERT_EQ(dst.Bgr(x, y), drawn ? src.Bgr(sx, sy) : 0x5A5A5Au) << x << "," << y;
+              if (to == 32) {
+                ASSERT_EQ(dst.At(x, y)[3], !drawn ? 0x5A : from == 32 ? src.At(sx, sy)[3] : 0) << x << "," << y;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(DrawStretch, ColorOnColorTakesThePixelUnderTheCentre) {
   for (Size s : {Size{10, 7, 3, 4}, Size{3, 4, 10, 7}, Size{5, 5, 5, 5}}) {
     Canvas src(s.sw, s.sh, 24), dst(s.dw, s.dh, 24);

@@ -1,4 +1,4 @@
-// HIMETRIC conversions and the bitmap file writer, which need no drawing layer.
+// HIMETRIC conversions and the bitmap file encoder, which need no drawing layer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "base/failure.h"
+#include "platform/files.h"
 #include "platform/picture.h"
 #include "platform/picture/bitmap_file.h"
 #include "platform/picture/readers.h"
@@ -42,14 +43,6 @@ class BitmapFileTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  static int FailureNumberOf(const std::string& path) {
-    try {
-      WriteFileWhole(path, {1, 2, 3});
-    } catch (const Failure& f) {
-      return f.number();
-    }
-    return 0;
-  }
   fs::path dir_;
 };
 
@@ -61,7 +54,7 @@ TEST_F(BitmapFileTest, WritesA24BitBmpThatReadsBackAndReplacesTheOldFile) {
   EXPECT_EQ(file.size(), 54u + rows.size());
   const std::string path = (dir_ / "out.bmp").string();
   std::ofstream(path) << "old content";
-  WriteFileWhole(path, file);
+  files::WriteWholeFile(path, file, files::WriteMode::kReplace);
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(back, file);
@@ -72,16 +65,6 @@ TEST_F(BitmapFileTest, WritesA24BitBmpThatReadsBackAndReplacesTheOldFile) {
     return fixtures::Bgr{p[0], p[1], p[2]};
   }));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // nothing left over
-}
-
-TEST_F(BitmapFileTest, FailuresCarryTheFileNumbersAndLeaveNothingBehind) {
-  fs::create_directory(dir_ / "folder");
-  EXPECT_EQ(FailureNumberOf(""), 52);
-  EXPECT_EQ(FailureNumberOf((dir_ / "missing" / "x.bmp").string()), 76);
-  EXPECT_EQ(FailureNumberOf((dir_ / "folder").string()), 75);  // a folder is in the way
-  EXPECT_EQ(FailureNumberOf((dir_ / "folder").string() + "/"), 52);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
-  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/picture_fixtures.h"
 
+#include <algorithm>
 #include <gif_lib.h>
 #include <png.h>
 #include <webp/encode.h>
@@ -256,6 +257,18 @@ Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn
   if (options.colour == JpegColour::kCmykPlain) cinfo.write_Adobe_marker = FALSE;
   jpeg_set_quality(&cinfo, options.quality, TRUE);
   if (options.progressive) jpeg_simple_progression(&cinfo);
+  std::vector<jpeg_scan_info> script;
+  if (options.scans > 0) {
+    script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    int left = options.scans - 1;
+    for (int c = 0; c < 3; ++c) {
+      const int bands = std::min(63, left - (2 - c));  // at least one band for each later one
+      left -= bands;
+      for (int b = 1; b <= bands; ++b) script.push_back({1, {c, 0, 0, 0}, b, b == bands ? 63 : b, 0, 0});
+    }
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
+  }
   jpeg_start_compress(&cinfo, TRUE);
   if (options.orientation != 0) {
     Bytes exif = {'E', 'x', 'i', 'f', 0, 0};
@@ -482,9 +495,10 @@ std::vector<Sample> SampleFiles() {
   grey.colour_type = 0, grey.bit_depth = 4;
   const Bytes png_entry = WritePng(grey, 20, 20, [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) % 16)}; });
   files.push_back({"ico-png-and-32bit", WriteIco({{8, 8, 32, icon32}, {20, 20, 4, png_entry}}, true), 12});
-  files.push_back({"jpeg", WriteJpeg({}, 24, 16, colour)});
-  files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour)});
-  files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour)});
+  // A JPEG without its end marker still holds every pixel.
+  files.push_back({"jpeg", WriteJpeg({}, 24, 16, colour), 2});
+  files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour), 2});
+  files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour), 2});
   files.push_back({"gif", WriteGif({12, 10, 1, 1, true, 2}, 10, 8, Colours(8), [](int x, int y) { return uint8_t((x + y) % 8); }), 2});
   PngOptions png;
   png.colour_type = 6, png.interlace = true;

@@ -62,6 +62,9 @@ struct JpegOptions {
   int quality = 95;
   int orientation = 0;  // 0: no EXIF segment; 1-8 written as a little-endian TIFF tag
   bool big_endian_exif = false;
+  // Above 0: a progressive colour file of exactly this many scans (2 to 190): the DC of all
+  // components, then each component's AC coefficients in bands of one or more.
+  int scans = 0;
 };
 // `pixel` gives the colour as shown (for CMYK the writer turns it into inks: K = 0).
 Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn& pixel);

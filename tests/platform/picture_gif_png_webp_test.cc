@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "platform/picture.h"
 #include "platform/picture/readers.h"
 #include "platform/picture_fixtures.h"
 
@@ -127,6 +128,41 @@ TEST(PngReader, EveryColourTypeAndDepthDecodesToItsPixels) {
   }
 }
 
+// The PNG watermark's entry keeps the alpha that the picture reader composites over white:
+// composited here the same way, every colour type and depth gives the reader's pixels.
+TEST(PngReader, AlphaKeepingEntryGivesTheColoursAndAlphaOfEveryColourType) {
+  for (const PngCase& c : PngCases()) {
+    SCOPED_TRACE(::testing::Message() << c.name << " " << c.options.bit_depth << " bits" << (c.options.interlace ? " interlaced" : ""));
+    const Bytes file = WritePng(c.options, 11, 9, c.samples);
+    const std::optional<AlphaPicture> kept = DecodePngKeepingAlpha(file);
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->width, 11);
+    ASSERT_EQ(kept->height, 9);
+    EXPECT_TRUE(SamePixels(*DecodePng(file), 11, 9, [&](int x, int y) {
+      const uint8_t* p = kept->Row(y) + 4 * x;
+      return Bgr{OverWhite8(p[0], p[3]), OverWhite8(p[1], p[3]), OverWhite8(p[2], p[3])};
+    }));
+  }
+  // 16-bit samples are rounded to 8 bits, not cut: 255 of 65535 is 1 of 255, 32767 is 127.
+  PngOptions deep;
+  deep.colour_type = 6, deep.bit_depth = 16;
+  const std::optional<AlphaPicture> rounded = DecodePngKeepingAlpha(
+      WritePng(deep, 1, 1, [](int, int) { return std::vector<uint16_t>{255, 32767, 65535, 128}; }));
+  ASSERT_TRUE(rounded.has_value());
+  EXPECT_EQ((std::vector<uint8_t>(rounded->bgra.begin(), rounded->bgra.end())),
+            (std::vector<uint8_t>{255, 127, 1, 0}));
+}
+
+TEST(PngReader, AlphaKeepingEntryRefusesWhatIsNoPngAndKeepsThePixelLimit) {
+  PngOptions rgb;
+  const Bytes file = WritePng(rgb, 40, 30, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x), uint16_t(y), 0}; });
+  EXPECT_TRUE(DecodePngAlpha(file, DecodeLimits{1200}).has_value());
+  EXPECT_FALSE(DecodePngAlpha(file, DecodeLimits{1199}).has_value());
+  EXPECT_FALSE(DecodePngKeepingAlpha(WriteBmp({}, 2, 2, [](int, int) { return 0u; })).has_value());
+  // Cut short inside its image data: refused, not padded.
+  EXPECT_FALSE(DecodePngKeepingAlpha(Bytes(file.begin(), file.end() - 20)).has_value());
+}
+
 TEST(WebpReader, LosslessExactLossyClose) {
   auto colour = [](int x, int y) { return Bgr{static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 15), static_cast<uint8_t>(128 + x)}; };
   auto alpha = [](int x, int y) { return (x * 40 + y * 9) % 256; };
@@ -156,8 +192,9 @@ TEST(Readers, RecogniseFormatsByTheirBytesOnly) {
   }
 }
 
-// Every cut that loses picture data gives no picture. (A GIF without its trailer or a PNG
-// without its IEND chunk still holds every pixel, and is read.)
+// Every cut that loses picture data gives no picture. (A GIF without its trailer, a PNG
+// without its IEND chunk or a JPEG without its end marker still holds every pixel, and is
+// read.)
 TEST(Readers, TruncatedCopiesGiveNoPicture) {
   for (const Sample& s : SampleFiles()) {
     for (const Bytes& cut : Truncations(s.file)) {

@@ -119,7 +119,7 @@ TEST(JpegReader, ReducedDecodesHaveLibjpegsSizesAndKeepTheOrientation) {
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
     std::optional<Image> image = NewImage(w, h, {});
-    ASSERT_TRUE(DecodeJpegInto(file, *info, c.denominator, RowsOf(*image)));
+    ASSERT_TRUE(DecodeJpegInto(file, *info, c.denominator, image->View()));
     // The stored bottom-left quadrant is shown top-left, the stored top-right bottom-right.
     const uint8_t* tl = image->Row(0);
     const uint8_t* br = image->Row(h - 1) + (w - 1) * 3;
@@ -129,8 +129,8 @@ TEST(JpegReader, ReducedDecodesHaveLibjpegsSizesAndKeepTheOrientation) {
     EXPECT_NEAR(br[2], kTopRight.r, 12);
   }
   std::optional<Image> wrong = NewImage(10, 10, {});
-  EXPECT_FALSE(DecodeJpegInto(file, *info, 3, RowsOf(*wrong)));
-  EXPECT_FALSE(DecodeJpegInto(file, *info, 2, RowsOf(*wrong)));
+  EXPECT_FALSE(DecodeJpegInto(file, *info, 3, wrong->View()));
+  EXPECT_FALSE(DecodeJpegInto(file, *info, 2, wrong->View()));
 }
 
 // The offset of the SOF0 segment's height field.
@@ -167,14 +167,27 @@ TEST(JpegReader, DamagedFilesGiveNoPicture) {
     options.progressive = progressive;
     options.orientation = 6;
     const Bytes file = WriteJpeg(options, 48, 40, [](int x, int y) { return Quadrants(x, y, 48, 40); });
-    ASSERT_TRUE(DecodeJpeg(file).has_value());
+    const std::optional<Image> whole = DecodeJpeg(file);
+    ASSERT_TRUE(whole.has_value());
+    // Cut inside the header: no size. Cut inside the scan data: the size (the header is
+    // whole) but no pixels. Only the end marker lost: every pixel, the same as with it.
     for (const Bytes& cut : Truncations(file)) {
-      EXPECT_FALSE(ReadJpegInfo(cut).has_value()) << cut.size();
-      EXPECT_FALSE(DecodeJpeg(cut).has_value()) << cut.size();
+      SCOPED_TRACE(cut.size());
+      if (cut.size() >= file.size() - 2) {
+        const std::optional<Image> read = DecodeJpeg(cut);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->pixels, whole->pixels);
+        continue;
+      }
+      if (cut.size() <= 20) {
+        EXPECT_FALSE(ReadJpegInfo(cut).has_value());
+      }
+      EXPECT_FALSE(DecodeJpeg(cut).has_value());
     }
     // The scan cut short but the end marker kept: the data runs out inside the scan.
     Bytes holed(file.begin(), file.begin() + static_cast<ptrdiff_t>(file.size() * 2 / 3));
     holed.push_back(0xFF), holed.push_back(0xD9);
+    EXPECT_TRUE(ReadJpegInfo(holed).has_value());
     EXPECT_FALSE(DecodeJpeg(holed).has_value());
     EXPECT_FALSE(DecodeJpeg(WithFrameSize(file, 0, 40)).has_value());
     Bytes bad_marker = file;
@@ -204,6 +217,35 @@ TEST(ExifParser, ReadsTheOrientationTagAndRefusesWhatDoesNotHoldTogether) {
   }
   for (size_t n = 0; n < good.size(); ++n) {
     EXPECT_EQ(ExifOrientation(std::span(good.data(), n)), 1) << n;
+  }
+}
+
+
+// A JPEG takes in at most the scan limit's scans: 100 by default, fewer when lowered. Each
+// scan is a pass over the picture's coefficients, so a file of thousands of tiny scans
+// would cost out of all proportion to its size.
+TEST(JpegReader, StopsPastTheScanLimit) {
+  const auto pixel = [](int x, int y) { return Bgr{uint8_t(x * 9), uint8_t(y * 7), 50}; };
+  const struct {
+    int scans;
+    uint32_t limit;
+    bool read;
+  } cases[] = {{100, 100, true}, {101, 100, false}, {11, 11, true}, {12, 11, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scans << " scans, limit " << c.limit);
+    JpegOptions options;
+    options.scans = c.scans;
+    const Bytes file = WriteJpeg(options, 24, 16, pixel);
+    int sos = 0;
+    for (size_t i = 0; i + 1 < file.size(); ++i) sos += file[i] == 0xFF && file[i + 1] == 0xDA;
+    ASSERT_EQ(sos, c.scans);
+    const ResourceLimits saved = CurrentLimits();
+    ResourceLimits lowered = saved;
+    lowered.max_scans = c.limit;
+    ASSERT_TRUE(SetLimits(lowered));
+    EXPECT_TRUE(ReadJpegInfo(file).has_value());  // the header is read whatever the scans
+    EXPECT_EQ(DecodeJpeg(file).has_value(), c.read);
+    SetLimits(saved);
   }
 }
 

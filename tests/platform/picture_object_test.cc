@@ -74,11 +74,11 @@ TEST(PictureObject, NoPictureFromBytesWeDoNotRead) {
   const Bytes bmp = WriteBmp(BmpOptions{}, 8, 8, Rgb);
   const Bytes jpeg = WriteJpeg({}, 16, 16, Pattern);
   for (const Bytes& bytes : {Bytes(text.begin(), text.end()), Bytes{}, Bytes{0x42},
-                             Bytes(bmp.begin(), bmp.end() - 1), Bytes(jpeg.begin(), jpeg.begin() + 100),
-                             Bytes(jpeg.begin(), jpeg.end() - 1)}) {
+                             Bytes(bmp.begin(), bmp.end() - 1), Bytes(jpeg.begin(), jpeg.begin() + 100)}) {
     EXPECT_EQ(LoadPictureFromBytes(bytes), nullptr) << bytes.size();
   }
-  // Too many pixels for the limit: not even the (deferred) JPEG bitmap is made.
+  // Too many pixels for the limit: the size is known from the header, the pixels are
+  // refused when first needed, before any memory is taken for them.
   Bytes huge = jpeg;
   for (size_t i = 2; i + 8 < huge.size(); ++i) {
     if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
@@ -86,7 +86,11 @@ TEST(PictureObject, NoPictureFromBytesWeDoNotRead) {
       break;
     }
   }
-  EXPECT_EQ(LoadPictureFromBytes(huge), nullptr);
+  const PicturePtr picture = LoadPictureFromBytes(huge);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), PixelsToHiMetric(16001));
+  EXPECT_EQ(gdi::BitmapBits(picture->Handle()), nullptr);
+  EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), gdi::PixelsFailure::kUnreadable);
 }
 
 // Stored 64 x 32 in four quadrants, orientation 6: shown 32 x 64, the stored bottom-left
@@ -126,8 +130,9 @@ TEST(PictureObject, JpegSizeFromTheHeaderPixelsOnFirstUseKeptOnceTouched) {
 }
 
 // A JPEG whose header and end marker are whole but whose scan data runs out: its size is
-// known at once, and its pixels, when first used, are those decoded before the data ended.
-TEST(PictureObject, JpegWithMissingScanDataStillHasItsSize) {
+// known at once; when its pixels are first used they prove undecodable, and the bitmap is
+// left without any (no blank or partial rows to draw from), with the reason kept.
+TEST(PictureObject, JpegWithMissingScanDataHasItsSizeButNoPixels) {
   const Bytes whole = TurnedJpeg(512, 256);
   Bytes holed(whole.begin(), whole.end() - 1000);  // within the scan, which follows ~670 bytes
   holed.push_back(0xFF), holed.push_back(0xD9);
@@ -138,7 +143,15 @@ TEST(PictureObject, JpegWithMissingScanDataStillHasItsSize) {
   ASSERT_EQ(gdi::GetObjectA(picture->Handle(), sizeof bm, &bm), 24);
   EXPECT_EQ(bm.bmWidth, 256);
   EXPECT_EQ(bm.bmHeight, 512);
-  EXPECT_NE(gdi::BitmapBits(picture->Handle()), nullptr);
+  EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), gdi::PixelsFailure::kNone);
+  EXPECT_EQ(gdi::BitmapBits(picture->Handle()), nullptr);
+  EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), gdi::PixelsFailure::kUnreadable);
+  Canvas target(8, 8, 24);
+  const gdi::HDC source = gdi::CreateCompatibleDC(0);
+  const gdi::HGDIOBJ previous = gdi::SelectObject(source, picture->Handle());
+  EXPECT_FALSE(gdi::BitBlt(target.dc, 0, 0, 8, 8, source, 0, 0, gdi::SRCCOPY));
+  gdi::SelectObject(source, previous);
+  gdi::DeleteDC(source);
 }
 
 TEST(PictureObject, HalftoneShrinkOfAnUndecodedJpegHonoursTheOrientation) {

@@ -55,9 +55,7 @@ def test_unknown_members_are_438_and_attribute_errors():
 
 def test_members_not_yet_implemented_answer_438():
     r = pictora.CreateObject("Pictora.Resize")
-    for call in (lambda: r.AddTxtMark("t.jpg", "x", 0, 0, 0),
-                 lambda: r.AddImgMark("t.jpg", 0, 0, 0, 100),
-                 lambda: r.AddImgMarkByPng("t.jpg", "m.png", 0, 0, 100)):
+    for call in (lambda: r.AddTxtMark("t.jpg", "x", 0, 0, 0),):
         with pytest.raises(pictora.MemberNotFoundError):
             call()
 
@@ -171,15 +169,16 @@ class TestResize:
         assert info(w, pictora.ByRef()) == 1 and w.value == 8
 
     def test_the_interpreter_runs_on_while_a_picture_is_encoded(self, tmp_path):
-        path = tmp_path / "noise.png"
-        Image.effect_noise((1200, 900), 60).convert("RGB").save(path)
+        # Noise at this size keeps the encoder busy long enough to see the interpreter run.
+        path = tmp_path / "noise.bmp"
+        Image.effect_noise((2400, 1800), 60).convert("RGB").save(path)
         r = pictora.CreateObject("Pictora.Resize")
         r.LoadSoucePic(str(path))
         span, ticks = [], []
 
         def encode():
             span.append(time.perf_counter())
-            r.OutputBinary(1200, 900, 0)
+            r.OutputBinary(2400, 1800, 0)
             span.append(time.perf_counter())
 
         worker = threading.Thread(target=encode)

@@ -9,6 +9,7 @@
 #include "base/failure.h"
 #include "raster/box_blur.h"
 #include "raster/raster.h"
+#include "support/failure_number.h"
 
 namespace pictora::raster {
 namespace {
@@ -17,8 +18,10 @@ struct Picture {
   int32_t width, height;
   std::vector<uint8_t> bytes;  // B G R X, rows in memory order
   Picture(int32_t w, int32_t h) : width(w), height(h), bytes(4 * size_t(w) * h) {}
-  ConstBgrx32 In() const { return {bytes.data(), width, height, 4 * width}; }
-  MutableBgrx32 Out() { return {bytes.data(), width, height, 4 * width}; }
+  PixelView In() const { return Out(); }
+  PixelView Out() const {
+    return PixelView::Of(const_cast<uint8_t*>(bytes.data()), width, height, 4 * width, pixels::PixelFormat::kBgrx32);
+  }
 };
 
 Picture Random(int32_t w, int32_t h, uint32_t seed) {
@@ -149,12 +152,11 @@ class LoadedBlur : public ::testing::Test {
   void Load(int32_t w, int32_t h, uint32_t seed) {
     ASSERT_TRUE(blur.CreateDib(w, h));
     picture = Random(w, h, seed);
-    MutableBgrx32 saved{const_cast<uint8_t*>(blur.SavedPixels().rows), w, h, 4 * w};
-    std::copy(picture.bytes.begin(), picture.bytes.end(), saved.rows);
+    std::copy(picture.bytes.begin(), picture.bytes.end(), blur.SavedPixels().top);
   }
   std::vector<uint8_t> SurfaceBytes() const {
-    const MutableBgrx32 s = blur.Surface();
-    return {s.rows, s.rows + size_t(s.stride) * s.height};
+    const PixelView s = blur.Surface();
+    return {s.top, s.top + size_t(s.stride) * s.height};
   }
   CFastBlur blur;
   Picture picture{0, 0};
@@ -170,29 +172,26 @@ TEST_F(LoadedBlur, AlwaysBlursTheSavedPixels) {
   EXPECT_EQ(SurfaceBytes(), once);
   blur.FastBlur(5);
   EXPECT_EQ(SurfaceBytes(), Direct(picture, 5, zero).bytes);
-  EXPECT_TRUE(std::equal(picture.bytes.begin(), picture.bytes.end(), blur.SavedPixels().rows));
+  EXPECT_TRUE(std::equal(picture.bytes.begin(), picture.bytes.end(), blur.SavedPixels().top));
 }
 
 TEST_F(LoadedBlur, KeepsTheSurfacesReservedBytes) {
   Load(9, 4, 8);
-  MutableBgrx32 s = blur.Surface();
-  for (int32_t i = 0; i < 9 * 4; ++i) s.rows[4 * i + 3] = static_cast<uint8_t>(i * 7);
+  const PixelView s = blur.Surface();
+  for (int32_t i = 0; i < 9 * 4; ++i) s.top[4 * i + 3] = static_cast<uint8_t>(i * 7);
   blur.FastBlur(2);
-  for (int32_t i = 0; i < 9 * 4; ++i) EXPECT_EQ(s.rows[4 * i + 3], static_cast<uint8_t>(i * 7));
+  for (int32_t i = 0; i < 9 * 4; ++i) EXPECT_EQ(s.top[4 * i + 3], static_cast<uint8_t>(i * 7));
 }
 
 TEST_F(LoadedBlur, FailuresWriteNothing) {
   Load(6, 6, 4);
-  try {
-    blur.FastBlur(-1);
-    FAIL() << "a negative radius must fail";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number(), 11);
-  }
+  EXPECT_EQ(testing::FailureNumberOf([&] { blur.FastBlur(-1); }), 11);
   const std::vector<uint8_t> surface = SurfaceBytes();
   EXPECT_TRUE(std::all_of(surface.begin(), surface.end(), [](uint8_t b) { return b == 0; }));
   CFastBlur empty;
-  EXPECT_THROW(empty.FastBlur(1), Failure);
+  EXPECT_EQ(testing::FailureNumberOf([&] { empty.FastBlur(1); }), 9);
+  EXPECT_FALSE(empty.CreateDib(5, -5));  // a header, no surface
+  EXPECT_EQ(testing::FailureNumberOf([&] { empty.FastBlur(1); }), 91);
 }
 
 TEST(CFastBlur, CreateDibChecksItsSizesIn32Bits) {
@@ -203,20 +202,10 @@ TEST(CFastBlur, CreateDibChecksItsSizesIn32Bits) {
   EXPECT_EQ(blur.WidthBytes(), 40);
   EXPECT_NE(blur.hdc(), 0u);
   EXPECT_NE(blur.DataPtr(), 0u);
-  const ConstBgrx32 saved = blur.SavedPixels();
-  EXPECT_TRUE(std::all_of(saved.rows, saved.rows + 800, [](uint8_t b) { return b == 0; }));
-  try {
-    blur.CreateDib(600'000'000, 1);  // 4 * width passes 2^31
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number(), 6);
-  }
-  try {
-    blur.CreateDib(60'000, 60'000);  // the image size passes 2^31
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number(), 6);
-  }
+  const PixelView saved = blur.SavedPixels();
+  EXPECT_TRUE(std::all_of(saved.top, saved.top + 800, [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(testing::FailureNumberOf([&] { blur.CreateDib(600'000'000, 1); }), 6);  // 4 * width
+  EXPECT_EQ(testing::FailureNumberOf([&] { blur.CreateDib(60'000, 60'000); }), 6);  // image size
   EXPECT_EQ(blur.DataPtr(), 0u);
   EXPECT_FALSE(blur.CreateDib(0, 5));
   EXPECT_FALSE(blur.CreateDib(5, -5));
@@ -238,11 +227,11 @@ TEST(CFastBlur, LoadsAPictureUprightAndDrawsItWhole) {
   ASSERT_TRUE(blur.LoadPictureFormPicture(stdpic.get()));
   ASSERT_EQ(blur.Width(), 3);
   ASSERT_EQ(blur.Height(), 2);
-  const ConstBgrx32 saved = blur.SavedPixels();
+  const PixelView saved = blur.SavedPixels();
   // Memory row 0 is the bottom row.
-  EXPECT_EQ(saved.rows[0], 255);      // blue
-  EXPECT_EQ(saved.rows[4 + 1], 255);  // green
-  EXPECT_EQ(saved.rows[8 + 2], 255);  // red
+  EXPECT_EQ(saved.top[0], 255);      // blue
+  EXPECT_EQ(saved.top[4 + 1], 255);  // green
+  EXPECT_EQ(saved.top[8 + 2], 255);  // red
   EXPECT_EQ(saved.Row(1)[0], 255);    // white
   EXPECT_FALSE(blur.LoadPictureFormPicture(nullptr));
   EXPECT_EQ(blur.Width(), 3);
@@ -254,7 +243,7 @@ TEST(CFastBlur, LoadsAPictureUprightAndDrawsItWhole) {
   EXPECT_TRUE(blur.OutPut(target.hdc(), 1, 1, 0, 0, 0, 0, gdi::SRCCOPY));
   // Surface (x, y) from the top lands at (1 + x, 1 + y) from the top of the 5x5 target:
   // the target's memory row 5 - 1 - (1 + y).
-  const MutableBgrx32 t = target.Surface();
+  const PixelView t = target.Surface();
   EXPECT_EQ(t.Row(2)[4 * 1 + 0], 255);  // blue, bottom-left of the picture
   EXPECT_EQ(t.Row(3)[4 * 3 + 2], 128);  // grey, top-right
   EXPECT_FALSE(blur.OutPut(0, 0, 0, 0, 0, 0, 0, gdi::SRCCOPY));

@@ -7,18 +7,23 @@
 #include "base/failure.h"
 #include "platform/draw_helpers.h"
 #include "raster/raster.h"
+#include "support/failure_number.h"
 
 namespace pictora::raster {
 namespace {
 
 using gdi::testing::Canvas;
 
+pixels::PixelView View(const cImage& image) {
+  pixels::PixelView view;
+  EXPECT_TRUE(gdi::GetBitmapView(gdi::GetCurrentObject(image.hdc(), gdi::OBJ_BITMAP), &view));
+  return view;
+}
+
 // Pixel (x, y) from the top of a 24-bit cImage, as B | G << 8 | R << 16.
 uint32_t Pixel(const cImage& image, int32_t x, int32_t y) {
-  gdi::BitmapRows rows;
-  const gdi::HBITMAP bitmap = gdi::GetCurrentObject(image.hdc(), gdi::OBJ_BITMAP);
-  EXPECT_TRUE(gdi::GetBitmapRows(bitmap, &rows));
-  const uint8_t* p = rows.top + y * rows.step + 3 * x;
+  const pixels::PixelView view = View(image);
+  const uint8_t* p = view.Row(y) + 3 * x;
   return p[0] | p[1] << 8 | uint32_t(p[2]) << 16;
 }
 
@@ -98,12 +103,7 @@ TEST(cImage, CreateRefusesOtherDepthsAndWritesGreyTables) {
   EXPECT_FALSE(image.Create(0, 10, 24));
   EXPECT_EQ(image.hdc(), 0u);
   EXPECT_EQ(image.Width(), 0);
-  try {
-    image.Create(100'000, 100'000, 24);  // the image size passes 2^31
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number(), 6);
-  }
+  EXPECT_EQ(testing::FailureNumberOf([&] { image.Create(100'000, 100'000, 24); }), 6);  // image size
 }
 
 TEST(cImage, RotateReducesTheAngleAndTurnsQuarterWays) {
@@ -156,8 +156,7 @@ TEST(cImage, GreyscaleTakesTheNearestGreyOfTheRamp) {
   ASSERT_TRUE(image.CopyHDC(canvas.dc, 2, 1, 24, 0, 0));
   const auto grey = image.Greyscale();
   ASSERT_EQ(grey->BitCount(), 8);
-  gdi::BitmapRows rows;
-  ASSERT_TRUE(gdi::GetBitmapRows(gdi::GetCurrentObject(grey->hdc(), gdi::OBJ_BITMAP), &rows));
+  const pixels::PixelView rows = View(*grey);
   EXPECT_EQ(rows.top[0], 0x40);
   EXPECT_EQ(rows.top[1], 0xFF);
 }
@@ -203,9 +202,7 @@ TEST(cImage, CopyHdcPicksTheDepthFromTheColourTable) {
   ASSERT_EQ(gdi::GetDIBColorTable(image.hdc(), 0, 2, table), 2u);
   EXPECT_EQ(table[0].rgbRed, 200);
   EXPECT_EQ(table[1].rgbGreen, 200);
-  gdi::BitmapRows rows;
-  ASSERT_TRUE(gdi::GetBitmapRows(gdi::GetCurrentObject(image.hdc(), gdi::OBJ_BITMAP), &rows));
-  EXPECT_EQ(rows.top[rows.step] & 0x80, 0x80);  // bottom row, pixel 0
+  EXPECT_EQ(View(image).Row(1)[0] & 0x80, 0x80);  // bottom row, pixel 0
 
   Canvas sixteen(2, 2, 4, false, gdi::testing::GreyTable(16));
   ASSERT_TRUE(image.CopyHDC(sixteen.dc, 2, 2, 0, 0, 0));

@@ -12,6 +12,8 @@ Attributes of an object are its members (names in any letter case); methods take
 positional or keyword arguments by parameter name. A failure raised by a member is a
 DispatchError with .number and .description; an unknown member is a MemberNotFoundError,
 which is also an AttributeError. Notices go to the logging logger "pictora" at WARNING.
+pictora.set_limits(max_pixels=..., max_bitmap_bytes=..., max_scans=...) lowers the
+process-wide resource limits; pictora.get_limits() reads them.
 """
 
 from ._pictora import (
@@ -22,6 +24,8 @@ from ._pictora import (
     MemberNotFoundError,
     Method,
     Object,
+    get_limits,
+    set_limits,
     type_library,
 )
 
@@ -33,5 +37,7 @@ __all__ = [
     "MemberNotFoundError",
     "Method",
     "Object",
+    "get_limits",
+    "set_limits",
     "type_library",
 ]

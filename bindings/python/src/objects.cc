@@ -19,7 +19,11 @@ bool Has(const std::vector<const MemberInfo*>& members, MemberKind kind) {
 
 py::object GetAttribute(const Object& self, const std::string& name) {
   const auto members = component::FindMembers(self.object->Interface(), name);
-  if (Has(members, MemberKind::kMethod)) return py::cast(Method{self.object, name});
+  if (Has(members, MemberKind::kMethod)) {
+    py::object method = py::cast(Method{self.object, name});
+    method.attr("__name__") = std::string(members.front()->name);  // as the library spells it
+    return method;
+  }
   // An unknown member and a write-only property both answer 438.
   return InvokeMember(self.object, name, MemberKind::kPropertyGet, py::args(), py::kwargs());
 }
@@ -63,6 +67,20 @@ std::string Signature(const Method& method) {
   return text;
 }
 
+// What pictora._typelib makes of the member from the type library (its docstring, its
+// signature), so that help() and editors describe each method.
+py::object Described(const Method& method, const char* what) {
+  return py::module_::import("pictora._typelib")
+      .attr(what)(std::string(method.object->Interface().name), method.name);
+}
+
+// Leaving a `with` block frees the object's picture (Free), where the object has that member.
+bool Exit(const Object& self, const py::args&) {
+  if (!component::FindMembers(self.object->Interface(), "Free").empty())
+    InvokeMember(self.object, "Free", MemberKind::kMethod, py::args(), py::kwargs());
+  return false;
+}
+
 }  // namespace
 
 void DefineObjects(py::module_& m) {
@@ -78,18 +96,26 @@ void DefineObjects(py::module_& m) {
       .def("__getattr__", &GetAttribute)
       .def("__setattr__", &SetAttribute)
       .def("__dir__", &MemberNames)
+      .def("__enter__", [](py::object self) { return self; })
+      .def("__exit__", &Exit)
       .def("__eq__", [](const Object& a, const Object& b) { return a.object == b.object; })
       .def("__hash__", [](const Object& a) { return std::hash<ObjectPtr>()(a.object); })
       .def("__repr__",
            [](const Object& self) { return "<" + ClassName(self.object) + " object>"; });
 
-  py::class_<Method>(m, "Method", "A member of a Pictora object, bound to it.")
+  py::class_<Method>(m, "Method", "A member of a Pictora object, bound to it.", py::dynamic_attr())
       .def("__call__",
            [](const Method& self, py::args args, py::kwargs kwargs) {
              return InvokeMember(self.object, self.name, MemberKind::kMethod, std::move(args),
                                  std::move(kwargs));
            })
       .def_property_readonly("signature", &Signature)
+      .def_property_readonly("__doc__", [](const Method& self) { return Described(self, "member_doc"); })
+      .def_property_readonly("__signature__",
+                             [](const Method& self) { return Described(self, "member_signature"); })
+      // A descriptor, so that inspect and help() take a bound member for the routine it is.
+      .def("__get__", [](py::object self, py::object, py::object) { return self; },
+           py::arg("instance"), py::arg("owner") = py::none())
       .def("__repr__", [](const Method& self) {
         return "<method " + ClassName(self.object) + "." + Signature(self) + ">";
       });
@@ -100,7 +126,9 @@ void DefineObjects(py::module_& m) {
       py::arg("progid"), "A new object by program identifier, e.g. \"Pictora.Resize\".");
   m.def(
       "LoadPicture",
-      [](const std::string& path) {
+      [](py::handle path_value) {
+        // Any value a string parameter takes (path-likes above all), coerced as for those.
+        const std::string path = component::ToString(ToVariant(path_value));
         ObjectPtr picture;
         {
           py::gil_scoped_release release;

@@ -1,6 +1,9 @@
 #include "platform/draw/bitmap.h"
 
 #include <cstdlib>
+#include <new>
+
+#include "base/limits.h"
 
 namespace pictora::gdi::draw {
 namespace {
@@ -16,13 +19,18 @@ uint32_t NewToken() {
 
 }  // namespace
 
+namespace {
+
+bool WithinBitmapLimit(uint64_t bytes) { return bytes <= CurrentLimits().max_bitmap_bytes; }
+
+}  // namespace
+
 uint32_t Bitmap::RowBytes(const BitmapLayout& layout) {
   if (layout.width < 1 || layout.height < 1 || layout.width > kMaxSide || layout.height > kMaxSide) {
     return 0;
   }
-  uint64_t row = (static_cast<uint64_t>(layout.width) * BitsPerPixel(layout.format) + 31) / 32 * 4;
-  if (row * static_cast<uint64_t>(layout.height) > kMaxBytes) return 0;
-  return static_cast<uint32_t>(row);
+  const uint64_t row = (static_cast<uint64_t>(layout.width) * BitsPerPixel(layout.format) + 31) / 32 * 4;
+  return WithinBitmapLimit(row * static_cast<uint64_t>(layout.height)) ? static_cast<uint32_t>(row) : 0;
 }
 
 std::shared_ptr<Bitmap> Bitmap::Make(const BitmapLayout& layout, const RGBQUAD* palette,
@@ -60,6 +68,7 @@ std::shared_ptr<Bitmap> Bitmap::MakeDeferred(int32_t width, int32_t height,
 // Zeroed memory straight from the system, without touching a large allocation; a large
 // one lies on huge pages, so that drawing into it does not fault on every 4 KB.
 bool Bitmap::Allocate() {
+  if (!WithinBitmapLimit(byte_size())) return false;  // lowered since the bitmap was made
   pixels_ = MakeZeroedBytes(byte_size());
   return pixels_ != nullptr;
 }
@@ -67,18 +76,57 @@ bool Bitmap::Allocate() {
 void Bitmap::DecodeOnce() {
   std::lock_guard lock(decode_mutex_);
   if (ready_.load(std::memory_order_acquire)) return;
-  // A failed decode keeps whatever it wrote; the bitmap counts as decoded either way, so
-  // a broken picture is not decoded again on every touch.
-  if (Allocate()) deferred_->Decode(pixels_.get(), stride_);
+  FinishDecode(DecodeFull());
+}
+
+PixelsFailure Bitmap::DecodeFull() {
+  if (!Allocate()) return PixelsFailure::kOutOfMemory;
+  try {
+    return deferred_->Decode(pixels_.get(), stride_) ? PixelsFailure::kNone : PixelsFailure::kUnreadable;
+  } catch (const std::bad_alloc&) {
+    return PixelsFailure::kOutOfMemory;
+  }
+}
+
+// The bitmap counts as decoded either way, so a broken picture is not decoded again on
+// every touch. A failed decode's memory goes: its rows (zeros or partly decoded) are
+// never drawn from, and every call needing the pixels fails instead.
+void Bitmap::FinishDecode(PixelsFailure failure) {
+  if (failure != PixelsFailure::kNone) pixels_.reset();
+  failure_.store(failure, std::memory_order_release);
   deferred_.reset();  // whatever the source held (the file's bytes) is no longer needed
   ready_.store(true, std::memory_order_release);
 }
 
+// A reduced decode that fails for want of memory ends the bitmap's pixels as a full one
+// would; any other failure leaves it undecoded, so that the caller falls back to the full
+// decode (which then records why it failed).
 bool Bitmap::DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                            std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) {
   std::lock_guard lock(decode_mutex_);
   if (ready_.load(std::memory_order_acquire)) return false;
-  return deferred_->DecodeReduced(denominator, width, height, bits, stride);
+  try {
+    return deferred_->DecodeReduced(denominator, width, height, bits, stride);
+  } catch (const std::bad_alloc&) {
+    bits->reset();
+    FinishDecode(PixelsFailure::kOutOfMemory);
+    return false;
+  }
+}
+
+bool Bitmap::DecodeCopy(uint8_t* bits, uint32_t stride) {
+  std::lock_guard lock(decode_mutex_);
+  if (ready_.load(std::memory_order_acquire)) return false;
+  // A full decode that fails here would fail the same way into the bitmap's own memory.
+  PixelsFailure failure;
+  try {
+    if (deferred_->Decode(bits, stride)) return true;
+    failure = PixelsFailure::kUnreadable;
+  } catch (const std::bad_alloc&) {
+    failure = PixelsFailure::kOutOfMemory;
+  }
+  FinishDecode(failure);
+  return false;
 }
 
 uint8_t* Bitmap::Bits() {
@@ -86,9 +134,20 @@ uint8_t* Bitmap::Bits() {
   return pixels_.get();
 }
 
-PixelView Bitmap::View() {
+PixelView Bitmap::View() { return ViewOf(Bits()); }
+
+PixelView Bitmap::ViewForOverwrite() {
+  if (Undecoded()) {
+    std::lock_guard lock(decode_mutex_);
+    if (!ready_.load(std::memory_order_acquire)) {
+      FinishDecode(Allocate() ? PixelsFailure::kNone : PixelsFailure::kOutOfMemory);
+    }
+  }
+  return ViewOf(pixels_.get());
+}
+
+PixelView Bitmap::ViewOf(uint8_t* bits) {
   PixelView view;
-  uint8_t* bits = Bits();
   if (bits == nullptr) return view;
   view.width = layout_.width;
   view.height = layout_.height;

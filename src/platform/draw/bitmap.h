@@ -26,15 +26,17 @@ struct BitmapLayout {
 class Bitmap final : public Object {
  public:
   static constexpr int32_t kMaxSide = 65535;
-  static constexpr uint64_t kMaxBytes = uint64_t{1} << 30;
 
-  // Bytes in one row, padded to 4, or 0 when the layout is beyond the limits.
+  // Bytes in one row, padded to 4, or 0 when the layout is beyond the side limit or the
+  // whole bitmap beyond the process's bitmap limit (1 GiB unless lowered).
   static uint32_t RowBytes(const BitmapLayout& layout);
   // A bitmap with every byte 0 and the given colour table (indexed formats; missing entries
   // are black). Null when the layout is invalid, too large or memory runs out.
   static std::shared_ptr<Bitmap> Make(const BitmapLayout& layout, const RGBQUAD* palette = nullptr,
                                       uint32_t palette_entries = 0);
-  // A 24-bit bottom-up bitmap whose pixels `source` supplies on first touch.
+  // A 24-bit bottom-up bitmap whose pixels `source` supplies on first touch. The bitmap
+  // limit applies now and again when its memory is taken (failing then as memory that
+  // runs out).
   static std::shared_ptr<Bitmap> MakeDeferred(int32_t width, int32_t height,
                                               std::unique_ptr<DeferredPixels> source);
 
@@ -44,7 +46,7 @@ class Bitmap final : public Object {
   PixelFormat format() const { return layout_.format; }
   uint16_t bits_per_pixel() const { return BitsPerPixel(layout_.format); }
   uint32_t stride() const { return stride_; }
-  uint32_t byte_size() const { return stride_ * static_cast<uint32_t>(layout_.height); }
+  uint64_t byte_size() const { return uint64_t{stride_} * static_cast<uint64_t>(layout_.height); }
   uint32_t token() const { return token_; }
   // The colour table (2, 16 or 256 entries for indexed formats, else empty).
   std::vector<RGBQUAD>& palette() { return palette_; }
@@ -54,17 +56,31 @@ class Bitmap final : public Object {
   uint8_t* Bits();
   // A view of all pixels (decoding deferred ones first); `top` is null without memory.
   PixelView View();
+  // The same for a caller that writes every pixel before it reads any: a deferred bitmap
+  // gets its memory (fresh, all zero) and drops its source, since nothing it would decode
+  // could still be seen.
+  PixelView ViewForOverwrite();
   // A deferred bitmap that has not been decoded yet, and its source (for reduced decodes).
   bool Undecoded() const { return !ready_.load(std::memory_order_acquire); }
   // A reduced decode of a still undecoded bitmap (serialised with the full decode); false
   // when the bitmap has been decoded meanwhile or the source cannot do it.
   bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height, std::unique_ptr<uint8_t[]>* bits,
                      uint32_t* stride);
+  // Why the pixels could not be made (kNone while they could, or are not needed yet).
+  PixelsFailure failure() const { return failure_.load(std::memory_order_acquire); }
+  // A full decode of a still undecoded bitmap into someone else's rows of the same size
+  // (24-bit, bottom-up, `stride` bytes apart), the bitmap itself staying undecoded; false
+  // when it has been decoded meanwhile or decoding failed (the rows then hold anything,
+  // and the bitmap is left without pixels, as a failed decode of its own leaves it).
+  bool DecodeCopy(uint8_t* bits, uint32_t stride);
 
  private:
   Bitmap() : Object(Kind::kBitmap) {}
   bool Allocate();
   void DecodeOnce();
+  PixelsFailure DecodeFull();
+  void FinishDecode(PixelsFailure failure);
+  PixelView ViewOf(uint8_t* bits);
 
   BitmapLayout layout_;
   uint32_t stride_ = 0;
@@ -74,6 +90,7 @@ class Bitmap final : public Object {
   std::unique_ptr<DeferredPixels> deferred_;
   std::mutex decode_mutex_;
   std::atomic<bool> ready_{true};
+  std::atomic<PixelsFailure> failure_{PixelsFailure::kNone};
 };
 
 }  // namespace pictora::gdi::draw

@@ -41,12 +41,17 @@ void* BitmapBits(HBITMAP handle) {
   return bitmap->Bits();
 }
 
-bool GetBitmapRows(HBITMAP handle, BitmapRows* rows) {
+PixelsFailure PixelsFailureOf(HBITMAP handle) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
-  if (bitmap == nullptr || bitmap->stock() || rows == nullptr) return false;
-  const PixelView view = bitmap->View();
-  if (view.top == nullptr) return false;
-  *rows = {view.top, view.stride, view.width, view.height, bitmap->bits_per_pixel()};
+  return bitmap == nullptr ? PixelsFailure::kNone : bitmap->failure();
+}
+
+bool GetBitmapView(HBITMAP handle, PixelView* view) {
+  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
+  if (bitmap == nullptr || bitmap->stock() || view == nullptr) return false;
+  const PixelView pixels = bitmap->View();
+  if (pixels.top == nullptr) return false;
+  *view = pixels;
   return true;
 }
 

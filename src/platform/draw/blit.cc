@@ -18,6 +18,7 @@ namespace {
 
 uint8_t RopCode(uint32_t rop) { return static_cast<uint8_t>(rop >> 16); }
 bool UsesSource(uint8_t code) { return (((code >> 2) ^ code) & 0x33) != 0; }
+bool UsesDestination(uint8_t code) { return (((code >> 1) ^ code) & 0x55) != 0; }
 
 // The operation's truth table (bit 4p + 2s + d of the code) applied to every bit.
 uint32_t ApplyRop(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
@@ -76,35 +77,33 @@ BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int3
             uint32_t rop) {
   const uint8_t code = RopCode(rop);
   if (cx < 0 || cy < 0) return FALSE;
-  std::optional<Surface> target = WriteSurface(dst);
-  if (!target) return FALSE;
+  std::optional<DcState> target_state = WritableContext(dst);
+  if (!target_state) return FALSE;
   std::optional<Surface> source;
   if (UsesSource(code)) {
     source = ReadSurface(src);
     if (!source) return FALSE;
   }
-  // Offsets i in [0, cx) x [0, cy) that every rectangle involved allows.
-  int64_t i0 = std::max<int64_t>(0, -int64_t{x}), j0 = std::max<int64_t>(0, -int64_t{y});
-  int64_t i1 = std::min<int64_t>(cx, int64_t{target->view.width} - x);
-  int64_t j1 = std::min<int64_t>(cy, int64_t{target->view.height} - y);
-  if (source) {
-    i0 = std::max<int64_t>(i0, -int64_t{x1}), j0 = std::max<int64_t>(j0, -int64_t{y1});
-    i1 = std::min<int64_t>(i1, int64_t{source->view.width} - x1);
-    j1 = std::min<int64_t>(j1, int64_t{source->view.height} - y1);
-  }
-  if (i0 >= i1 || j0 >= j1) return TRUE;
-  const auto w = static_cast<int32_t>(i1 - i0), h = static_cast<int32_t>(j1 - j0);
-  const auto dx = static_cast<int32_t>(x + i0), dy = static_cast<int32_t>(y + j0);
+  // An operation that ignores the destination and covers the whole of it, reading only
+  // source pixels that exist, writes every pixel: a deferred bitmap is not made first.
+  const Bitmap& target_bitmap = *target_state->bitmap;
+  const bool overwrite_all = !UsesDestination(code) && CoversBitmap(target_bitmap, x, y, cx, cy) &&
+                             (!source || (source->state.bitmap != target_state->bitmap &&
+                                          InsideBitmap(*source->state.bitmap, int64_t{x1} - x, int64_t{y1} - y,
+                                                       target_bitmap.width(), target_bitmap.height())));
+  std::optional<Surface> target = SurfaceOf(std::move(*target_state), overwrite_all);
+  if (!target) return FALSE;
+  const ClippedTransfer t = ClipTransfer(source ? &source->view : nullptr, x1, y1, target->view, x, y, cx, cy);
+  if (t.empty()) return TRUE;
   if (!source) {
-    Transfer(code, nullptr, 0, 0, target->view, dx, dy, w, h, target->state.brush_colour);
+    Transfer(code, nullptr, 0, 0, target->view, t.dx, t.dy, t.w, t.h, target->state.brush_colour);
     return TRUE;
   }
-  const auto sx = static_cast<int32_t>(x1 + i0), sy = static_cast<int32_t>(y1 + j0);
   if (source->state.bitmap == target->state.bitmap) {
-    Snapshot copy = Copy(source->view, sx, sy, w, h);
-    Transfer(code, &copy.view, 0, 0, target->view, dx, dy, w, h, target->state.brush_colour);
+    Snapshot copy = Copy(source->view, t.sx, t.sy, t.w, t.h);
+    Transfer(code, &copy.view, 0, 0, target->view, t.dx, t.dy, t.w, t.h, target->state.brush_colour);
   } else {
-    Transfer(code, &source->view, sx, sy, target->view, dx, dy, w, h, target->state.brush_colour);
+    Transfer(code, &source->view, t.sx, t.sy, target->view, t.dx, t.dy, t.w, t.h, target->state.brush_colour);
   }
   return TRUE;
 }

@@ -26,6 +26,9 @@ int32_t GetDeviceCaps(HDC /*hdc*/, int32_t index) {
   }
 }
 
+int32_t ScreenTwipsPerPixelX() { return 1440 / GetDeviceCaps(0, LOGPIXELSX); }
+int32_t ScreenTwipsPerPixelY() { return 1440 / GetDeviceCaps(0, LOGPIXELSY); }
+
 HDC CreateCompatibleDC(HDC hdc) {
   if (hdc != 0 && !ReadContext(hdc)) return 0;
   return NewContext(true);

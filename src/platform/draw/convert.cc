@@ -1,5 +1,6 @@
 #include "platform/draw/convert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -175,6 +176,22 @@ void CopyPixels(const PixelView& src, int32_t sx, int32_t sy, const PixelView& d
     ReadBgrx(src, sx, sy + y, w, row.data());
     writer.Write(dx, dy + y, w, row.data());
   }
+}
+
+ClippedTransfer ClipTransfer(const PixelView* src, int32_t sx, int32_t sy, const PixelView& dst, int32_t dx,
+                             int32_t dy, int32_t w, int32_t h) {
+  // Offsets i in [0, w) x [0, h) that every rectangle involved allows.
+  int64_t i0 = std::max<int64_t>(0, -int64_t{dx}), j0 = std::max<int64_t>(0, -int64_t{dy});
+  int64_t i1 = std::min<int64_t>(w, int64_t{dst.width} - dx);
+  int64_t j1 = std::min<int64_t>(h, int64_t{dst.height} - dy);
+  if (src != nullptr) {
+    i0 = std::max<int64_t>(i0, -int64_t{sx}), j0 = std::max<int64_t>(j0, -int64_t{sy});
+    i1 = std::min<int64_t>(i1, int64_t{src->width} - sx);
+    j1 = std::min<int64_t>(j1, int64_t{src->height} - sy);
+  }
+  if (i0 >= i1 || j0 >= j1) return {};
+  return {static_cast<int32_t>(sx + i0), static_cast<int32_t>(sy + j0), static_cast<int32_t>(dx + i0),
+          static_cast<int32_t>(dy + j0), static_cast<int32_t>(i1 - i0), static_cast<int32_t>(j1 - j0)};
 }
 
 }  // namespace pictora::gdi::draw

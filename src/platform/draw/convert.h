@@ -36,4 +36,13 @@ class PixelWriter {
 void CopyPixels(const PixelView& src, int32_t sx, int32_t sy, const PixelView& dst, int32_t dx,
                 int32_t dy, int32_t w, int32_t h);
 
+// The part of a w x h transfer from (sx, sy) of `src` (null: an operation without a
+// source) to (dx, dy) of `dst` whose pixels lie inside both views; empty when w or h <= 0.
+struct ClippedTransfer {
+  int32_t sx = 0, sy = 0, dx = 0, dy = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+ClippedTransfer ClipTransfer(const PixelView* src, int32_t sx, int32_t sy, const PixelView& dst, int32_t dx,
+                             int32_t dy, int32_t w, int32_t h);
+
 }  // namespace pictora::gdi::draw

@@ -30,7 +30,7 @@ int32_t Describe(Bitmap& bitmap, BITMAPINFO* info) {
     h.biPlanes = 1;
     h.biBitCount = bitmap.bits_per_pixel();
     h.biCompression = Compression(bitmap);
-    h.biSizeImage = bitmap.byte_size();
+    h.biSizeImage = static_cast<uint32_t>(bitmap.byte_size());
     h.biXPelsPerMeter = h.biYPelsPerMeter = 0;
     h.biClrUsed = h.biClrImportant = 0;
     return bitmap.height();

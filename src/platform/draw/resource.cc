@@ -51,6 +51,41 @@ bool IsResource102(const char* name) {
   return std::strcmp(name, "#102") == 0;
 }
 
+// The resource picture stretched to a size, made when a pixel of it is first needed: a
+// canvas that is then covered whole by another picture never computes it.
+class ResourceStretch final : public DeferredPixels {
+ public:
+  ResourceStretch(int32_t width, int32_t height) : width_(width), height_(height) {}
+
+  bool Decode(uint8_t* bits, uint32_t stride) override {
+    const uint32_t source_stride = (3 * kWidth + 3) & ~3u;
+    std::vector<uint8_t> pixels = ResourcePixels(source_stride);
+    PixelView source;
+    source.top = pixels.data();
+    source.width = kWidth;
+    source.height = kHeight;
+    source.stride = source_stride;
+    source.format = PixelFormat::kBgr24;
+    PixelView target;
+    target.top = bits + static_cast<ptrdiff_t>(stride) * (height_ - 1);
+    target.width = width_;
+    target.height = height_;
+    target.stride = -static_cast<ptrdiff_t>(stride);
+    target.format = PixelFormat::kBgr24;
+    AxisWeights wx = HalftoneWeights(AxisRequest::Whole(kWidth, width_));
+    AxisWeights wy = HalftoneWeights(AxisRequest::Whole(kHeight, height_));
+    Resample(source, 0, 0, wx, wy, 0, width_, 0, height_, target, 0, 0);
+    return true;
+  }
+
+  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*, uint32_t*) override {
+    return false;
+  }
+
+ private:
+  int32_t width_, height_;
+};
+
 }  // namespace
 
 // Always a 24-bit bottom-up DIB section; the resource picture is stretched to cx x cy with
@@ -60,19 +95,8 @@ HANDLE32 LoadImageA(HINSTANCE /*instance*/, const char* name, uint32_t type, int
   if (name == nullptr || type != IMAGE_BITMAP || !IsResource102(name) || cx < 0 || cy < 0) return 0;
   if (cx == 0) cx = kWidth;
   if (cy == 0) cy = kHeight;
-  auto bitmap = Bitmap::Make(BitmapLayout{cx, cy, false, PixelFormat::kBgr24, {}});
+  auto bitmap = Bitmap::MakeDeferred(cx, cy, std::make_unique<ResourceStretch>(cx, cy));
   if (bitmap == nullptr) return 0;
-  const uint32_t stride = (3 * kWidth + 3) & ~3u;
-  std::vector<uint8_t> pixels = ResourcePixels(stride);
-  PixelView source;
-  source.top = pixels.data();
-  source.width = kWidth;
-  source.height = kHeight;
-  source.stride = stride;
-  source.format = PixelFormat::kBgr24;
-  AxisWeights wx = HalftoneWeights(AxisRequest::Whole(kWidth, cx));
-  AxisWeights wy = HalftoneWeights(AxisRequest::Whole(kHeight, cy));
-  Resample(source, 0, 0, wx, wy, 0, cx, 0, cy, bitmap->View(), 0, 0);
   return AddObject(std::move(bitmap));
 }
 

@@ -14,10 +14,15 @@ HBRUSH CreateSolidBrush(COLORREF color) { return AddObject(std::make_shared<Brus
 // The outline (the selected pen, 1 pixel) covers columns left and right - 1 and rows top
 // and bottom - 1; the brush fills what lies between. Clipped to the bitmap.
 BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  std::optional<Surface> target = WriteSurface(hdc);
-  if (!target) return FALSE;
+  std::optional<DcState> state = WritableContext(hdc);
+  if (!state) return FALSE;
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
+  // Outline and fill together paint every pixel they span.
+  const bool overwrite_all =
+      CoversBitmap(*state->bitmap, left, top, int64_t{right} - left, int64_t{bottom} - top);
+  std::optional<Surface> target = SurfaceOf(std::move(*state), overwrite_all);
+  if (!target) return FALSE;
   const PixelView& view = target->view;
   const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, view.width);
   const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(bottom, view.height);

@@ -36,6 +36,8 @@ struct Scratch {
   }
 };
 
+bool IsDirect(PixelFormat format) { return format == PixelFormat::kBgr24 || format == PixelFormat::kBgrx32; }
+
 bool Normalise(int32_t* origin, int32_t* extent) {  // true when the axis was negative
   if (*extent >= 0) return false;
   *origin = static_cast<int32_t>(int64_t{*origin} + *extent + 1);
@@ -55,6 +57,15 @@ void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelVie
     r.end = static_cast<int32_t>(std::clamp<int64_t>(int64_t{room} - at, r.begin, m));
     return r;
   };
+  // One to one, both rules take each target pixel from the source pixel at the same offset:
+  // a copy with the format conversion, clipped as every stretch is. Formats of 24 and 32
+  // bits only: they convert through B, G, R, X exactly as the resampler's scratch does.
+  if (s.w == d.w && s.h == d.h && !mirror_x && !mirror_y && !same_bitmap && IsDirect(from.format) &&
+      IsDirect(to.format)) {
+    const ClippedTransfer t = ClipTransfer(&from, s.x, s.y, to, d.x, d.y, d.w, d.h);
+    if (!t.empty()) CopyPixels(from, t.sx, t.sy, to, t.dx, t.dy, t.w, t.h);
+    return;
+  }
   AxisRequest rx = request(s.w, d.w, d.x, to.width, mirror_x, s.x, from.width);
   AxisRequest ry = request(s.h, d.h, d.y, to.height, mirror_y, s.y, from.height);
   // An exact 2:1 HALFTONE reduction of a source rectangle inside its 24-bit bitmap into
@@ -128,6 +139,21 @@ bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
   return false;
 }
 
+// A one-to-one copy of the whole of an undecoded picture onto the whole of a 24-bit
+// bottom-up bitmap of its size: the picture is decoded straight into the target's rows,
+// and itself stays undecoded. False when that does not apply or the decode failed (the
+// caller then copies the decoded picture as usual, which writes every pixel again).
+bool DecodeStraight(Bitmap& bitmap, Rect s, const Surface& target, Rect d) {
+  const PixelView& to = target.view;
+  if (s.x != 0 || s.y != 0 || s.w != bitmap.width() || s.h != bitmap.height() || d.x != 0 || d.y != 0 ||
+      d.w != to.width || d.h != to.height || s.w != d.w || s.h != d.h || to.format != PixelFormat::kBgr24 ||
+      to.stride >= 0) {
+    return false;
+  }
+  uint8_t* bottom = to.top + to.stride * (to.height - 1);
+  return bitmap.DecodeCopy(bottom, static_cast<uint32_t>(-to.stride));
+}
+
 }  // namespace
 
 BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t xs, int32_t ys,
@@ -136,27 +162,39 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
     if (w == ws && h == hs && w >= 0 && h >= 0) return BitBlt(dst, x, y, w, h, src, xs, ys, rop);
     return FALSE;
   }
-  std::optional<Surface> target = WriteSurface(dst);
-  if (!target) return FALSE;
+  std::optional<DcState> target_state = WritableContext(dst);
+  if (!target_state) return FALSE;
   if (w == 0 || h == 0) return TRUE;
   if (ws == 0 || hs == 0 || w == INT32_MIN || h == INT32_MIN || ws == INT32_MIN || hs == INT32_MIN) return FALSE;
-  const bool halftone = target->state.stretch_mode == HALFTONE;
+  const bool halftone = target_state->stretch_mode == HALFTONE;
 
   std::optional<DcState> from = ReadContext(src);
   if (!from || from->bitmap == nullptr) return FALSE;
   Bitmap& bitmap = *from->bitmap;
+  Rect d{x, y, w, h}, s{xs, ys, ws, hs};
+  bool flip_dx = Normalise(&d.x, &d.w), flip_dy = Normalise(&d.y, &d.h);
+  bool flip_sx = Normalise(&s.x, &s.w), flip_sy = Normalise(&s.y, &s.h);
+  const bool mirror_x = flip_dx != flip_sx, mirror_y = flip_dy != flip_sy;
+  // Each target pixel draws only from the source rectangle, so one inside its bitmap
+  // stretched over the whole target writes every target pixel.
+  const bool overwrite_all = from->bitmap != target_state->bitmap &&
+                             CoversBitmap(*target_state->bitmap, d.x, d.y, d.w, d.h) &&
+                             InsideBitmap(bitmap, s.x, s.y, s.w, s.h);
+  std::optional<Surface> target = SurfaceOf(std::move(*target_state), overwrite_all);
+  if (!target) return FALSE;
+
   if (halftone && bitmap.Undecoded() && xs == 0 && ys == 0 && ws == bitmap.width() &&
       hs == bitmap.height() && w > 0 && h > 0 && 2 * int64_t{w} < ws && 2 * int64_t{h} < hs &&
       StretchReduced(bitmap, *target, Rect{x, y, w, h})) {
     return TRUE;
   }
+  if (overwrite_all && !mirror_x && !mirror_y && bitmap.Undecoded() && DecodeStraight(bitmap, s, *target, d)) {
+    return TRUE;
+  }
   std::optional<Surface> source = ReadSurface(src);
   if (!source) return FALSE;
-  Rect d{x, y, w, h}, s{xs, ys, ws, hs};
-  bool flip_dx = Normalise(&d.x, &d.w), flip_dy = Normalise(&d.y, &d.h);
-  bool flip_sx = Normalise(&s.x, &s.w), flip_sy = Normalise(&s.y, &s.h);
-  StretchView(source->view, s, source->state.bitmap == target->state.bitmap, target->view, d,
-              flip_dx != flip_sx, flip_dy != flip_sy, halftone);
+  StretchView(source->view, s, source->state.bitmap == target->state.bitmap, target->view, d, mirror_x,
+              mirror_y, halftone);
   return TRUE;
 }
 

@@ -13,13 +13,31 @@ std::optional<Surface> ReadSurface(HDC hdc) {
   return surface;
 }
 
-std::optional<Surface> WriteSurface(HDC hdc) {
+std::optional<DcState> WritableContext(HDC hdc) {
   std::optional<DcState> state = ReadContext(hdc);
   if (!state || state->bitmap == nullptr || state->bitmap->stock()) return std::nullopt;
-  Surface surface{std::move(*state), {}};
-  surface.view = surface.state.bitmap->View();
+  return state;
+}
+
+std::optional<Surface> SurfaceOf(DcState state, bool overwrite_all) {
+  Surface surface{std::move(state), {}};
+  surface.view = overwrite_all ? surface.state.bitmap->ViewForOverwrite() : surface.state.bitmap->View();
   if (surface.view.top == nullptr) return std::nullopt;
   return surface;
+}
+
+std::optional<Surface> WriteSurface(HDC hdc) {
+  std::optional<DcState> state = WritableContext(hdc);
+  if (!state) return std::nullopt;
+  return SurfaceOf(std::move(*state), false);
+}
+
+bool CoversBitmap(const Bitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h) {
+  return x <= 0 && y <= 0 && x + w >= bitmap.width() && y + h >= bitmap.height();
+}
+
+bool InsideBitmap(const Bitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h) {
+  return x >= 0 && y >= 0 && x + w <= bitmap.width() && y + h <= bitmap.height();
 }
 
 RGBQUAD* ColourTable(BITMAPINFO* info) {

@@ -21,6 +21,16 @@ struct Surface {
 };
 std::optional<Surface> ReadSurface(HDC hdc);
 std::optional<Surface> WriteSurface(HDC hdc);
+// The two steps of WriteSurface, for a call that may write every pixel of the bitmap
+// before reading any: the writable context first (its bitmap's size is known without
+// touching pixels), then its view, `overwrite_all` giving a deferred bitmap fresh memory
+// instead of making its pixels first.
+std::optional<DcState> WritableContext(HDC hdc);
+std::optional<Surface> SurfaceOf(DcState state, bool overwrite_all);
+// True when the rectangle (x, y, w, h), extents positive, holds every pixel of `bitmap`.
+bool CoversBitmap(const Bitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h);
+// True when the rectangle, extents positive, lies inside `bitmap`.
+bool InsideBitmap(const Bitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h);
 
 // The layout a BITMAPINFO asks for, with its colour table (indexed formats) and masks.
 struct DibFormat {

@@ -255,16 +255,19 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
     }
   }
 
+  const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  const uint64_t stride = ((static_cast<uint64_t>(h.width) * h.bits + 31) / 32) * 4;
+  const uint64_t mask_stride = ((static_cast<uint64_t>(h.width) + 31) / 32) * 4;
+  if (!rle && SizeAllowed(h.width, h.height, limits)) {
+    const uint64_t needed = stride * h.height + (icon ? mask_stride * h.height : 0);
+    if (needed > data.size()) return std::nullopt;  // the header claims more than the bytes hold
+  }
   std::optional<Image> image = NewImage(h.width, h.height, limits);
-  if (!image) return std::nullopt;
-  if (h.compression == kRle8 || h.compression == kRle4) {
+  if (!image || image->SizeOnly()) return image;
+  if (rle) {
     if (!DecodeRle(data, palette, h.compression == kRle8, *image)) return std::nullopt;
     return image;
   }
-  const uint64_t stride = ((static_cast<uint64_t>(h.width) * h.bits + 31) / 32) * 4;
-  const uint64_t mask_stride = ((static_cast<uint64_t>(h.width) + 31) / 32) * 4;
-  const uint64_t needed = stride * h.height + (icon ? mask_stride * h.height : 0);
-  if (needed > data.size()) return std::nullopt;  // the header claims more than the bytes hold
 
   std::vector<uint8_t> alpha;
   if (ch[3].max != 0) alpha.assign(static_cast<size_t>(h.width * h.height), 0);

@@ -74,14 +74,9 @@ std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimit
   const int64_t screen_w = gif->SWidth > 0 ? gif->SWidth : int64_t{frame.Left} + frame.Width;
   const int64_t screen_h = gif->SHeight > 0 ? gif->SHeight : int64_t{frame.Top} + frame.Height;
   std::optional<Image> image = NewImage(screen_w, screen_h, limits, 255);
-  if (!image) return std::nullopt;
+  if (!image || image->SizeOnly()) return image;
 
-  std::vector<GifPixelType> line;
-  try {
-    line.resize(static_cast<size_t>(frame.Width));
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
   // Interlaced frames store rows 0, 8, 16...; then 4, 12...; then 2, 6...; then 1, 3...
   const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
   const int passes = frame.Interlace ? 4 : 1;

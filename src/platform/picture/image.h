@@ -8,17 +8,25 @@
 #include <span>
 #include <vector>
 
+#include "base/limits.h"
+#include "platform/pixels.h"
+
 namespace pictora::picture {
 
-// No picture of more pixels than this is decoded (no decompression bombs).
-constexpr uint64_t kMaxPixels = 256'000'000;
-
+// What one read may cost, taken from the process-wide limits when it starts (no
+// decompression bombs). Fuzzers lower max_pixels to keep memory small.
 struct DecodeLimits {
-  uint64_t max_pixels = kMaxPixels;  // fuzzers lower it to keep memory small
+  uint64_t max_pixels = CurrentLimits().max_pixels;
+  uint32_t max_scans = CurrentLimits().max_scans;  // of a JPEG
+  // Read the header only: a reader returns the picture's size with no pixels as soon as
+  // it would allocate them, having checked everything it checks before that.
+  bool size_only = false;
 };
 
 // 24 bits: B G R, rows top-down, `stride` bytes apart (3 * width padded to 4).
 struct Image {
+  bool SizeOnly() const { return pixels.empty(); }
+
   int32_t width = 0;
   int32_t height = 0;
   uint32_t stride = 0;
@@ -26,6 +34,10 @@ struct Image {
 
   uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride; }
   const uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
+  pixels::PixelView View() {
+    return pixels::PixelView::Of(pixels.data(), width, height, static_cast<ptrdiff_t>(stride),
+                                 pixels::PixelFormat::kBgr24);
+  }
 };
 
 // True when a width x height picture may be decoded: both sides positive, at most
@@ -33,8 +45,10 @@ struct Image {
 bool SizeAllowed(int64_t width, int64_t height, const DecodeLimits& limits);
 
 // A picture of the given size with every byte `fill`, or nullopt when the size is not
-// allowed or memory runs out. Readers call this only after checking the header against
-// the bytes they hold.
+// allowed. Memory running out throws std::bad_alloc, so that the caller can tell it from
+// a file that is no picture. With limits.size_only the picture has its size and no pixels,
+// and the reader returns it at once. Readers call this only after checking the header
+// against the bytes they hold.
 std::optional<Image> NewImage(int64_t width, int64_t height, const DecodeLimits& limits,
                               uint8_t fill = 0);
 

@@ -1,5 +1,6 @@
 #include "platform/picture/jpeg_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -44,44 +45,44 @@ std::optional<Segments> FindSegments(const ByteView& v) {
   }
 }
 
-// True when an end-of-image marker follows the first scan. Scan data never holds the
-// bytes FF D9 otherwise, so a file without them after its first scan was cut short.
-bool HasEndAfter(const ByteView& v, size_t start) {
-  for (size_t i = v.size(); i >= start + 2; --i) {
-    if (v.U8(i - 2) == 0xFF && v.U8(i - 1) == 0xD9) return true;
-  }
-  return false;
-}
+enum class ShimResult { kDecoded, kUnreadable, kOutOfMemory };
 
 // Runs the shim in a frame of its own; the JpegShim lives on the heap (it is large).
-bool RunShim(std::span<const uint8_t> bytes, uint32_t denominator, uint32_t want_width,
-             uint32_t want_height, uint8_t* first_row, ptrdiff_t row_step) {
-  std::unique_ptr<JpegShim> shim;
-  std::unique_ptr<uint8_t[]> scratch;
-  try {
-    shim = std::make_unique<JpegShim>();
-    scratch.reset(new uint8_t[static_cast<size_t>(want_width) * 4]);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  bool ok = JpegShimOpen(shim.get(), bytes.data(), bytes.size(), denominator) &&
+ShimResult RunShim(std::span<const uint8_t> bytes, uint32_t denominator, uint32_t max_scans,
+                   uint32_t want_width, uint32_t want_height, uint8_t* first_row, ptrdiff_t row_step) {
+  auto shim = std::make_unique<JpegShim>();
+  std::unique_ptr<uint8_t[]> scratch(new uint8_t[static_cast<size_t>(want_width) * 4]);
+  const int scans = static_cast<int>(std::min<uint32_t>(max_scans, INT32_MAX));
+  bool ok = JpegShimOpen(shim.get(), bytes.data(), bytes.size(), denominator, scans) &&
             shim->width == want_width && shim->height == want_height &&
             JpegShimRead(shim.get(), first_row, row_step, scratch.get());
+  const bool out_of_memory = shim->out_of_memory;
   JpegShimClose(shim.get());
-  return ok;
+  if (ok) return ShimResult::kDecoded;
+  return out_of_memory ? ShimResult::kOutOfMemory : ShimResult::kUnreadable;
 }
 
 uint32_t CeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
 
 }  // namespace
 
+bool EndsWithEndMarker(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 2 && bytes[bytes.size() - 2] == 0xFF && bytes[bytes.size() - 1] == 0xD9;
+}
+
+void AddMissingEndMarker(std::vector<uint8_t>& bytes) {
+  if (EndsWithEndMarker(bytes)) return;
+  bytes.push_back(0xFF);
+  bytes.push_back(0xD9);
+}
+
 std::optional<JpegInfo> ReadJpegInfo(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   const ByteView v(bytes);
   if (DetectFormat(bytes) != Format::kJpeg) return std::nullopt;
   const std::optional<Segments> segments = FindSegments(v);
-  if (!segments || !HasEndAfter(v, segments->scan_start)) return std::nullopt;
+  if (!segments) return std::nullopt;
   auto shim = std::make_unique<JpegShim>();
-  const bool ok = JpegShimOpen(shim.get(), bytes.data(), bytes.size(), 1);
+  const bool ok = JpegShimOpen(shim.get(), bytes.data(), bytes.size(), 1, 1);
   const uint32_t w = shim->width, h = shim->height;
   JpegShimClose(shim.get());
   if (!ok || !SizeAllowed(w, h, limits)) return std::nullopt;
@@ -99,32 +100,39 @@ void ReducedJpegSize(const JpegInfo& info, uint32_t denominator, int32_t* width,
 }
 
 bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32_t denominator,
-                    const PixelRows& out) {
+                    const pixels::PixelView& out, uint32_t max_scans) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
+  if (!EndsWithEndMarker(bytes)) {
+    std::vector<uint8_t> ended(bytes.begin(), bytes.end());
+    AddMissingEndMarker(ended);
+    return DecodeJpegInto(ended, info, denominator, out, max_scans);
+  }
   int32_t w, h;
   ReducedJpegSize(info, denominator, &w, &h);
   if (out.width != w || out.height != h) return false;
+  ShimResult result;
   if (info.orientation == 1) {
-    return RunShim(bytes, denominator, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                   out.first, out.step);
+    result = RunShim(bytes, denominator, max_scans, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
+                     out.top, out.stride);
+  } else {
+    // Decode as stored, then turn into place.
+    const bool swap = SwapsSides(info.orientation);
+    std::optional<Image> stored = NewImage(swap ? h : w, swap ? w : h, DecodeLimits{UINT64_MAX});
+    if (!stored) return false;
+    result = RunShim(bytes, denominator, max_scans, static_cast<uint32_t>(stored->width),
+                     static_cast<uint32_t>(stored->height), stored->pixels.data(), stored->stride);
+    if (result == ShimResult::kDecoded) ApplyOrientation(stored->View(), info.orientation, out);
   }
-  // Decode as stored, then turn into place.
-  const bool swap = SwapsSides(info.orientation);
-  std::optional<Image> stored = NewImage(swap ? h : w, swap ? w : h, DecodeLimits{UINT64_MAX});
-  if (!stored) return false;
-  if (!RunShim(bytes, denominator, static_cast<uint32_t>(stored->width),
-               static_cast<uint32_t>(stored->height), stored->pixels.data(), stored->stride)) {
-    return false;
-  }
-  ApplyOrientation(*stored, info.orientation, out);
-  return true;
+  if (result == ShimResult::kOutOfMemory) throw std::bad_alloc();
+  return result == ShimResult::kDecoded;
 }
 
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   const std::optional<JpegInfo> info = ReadJpegInfo(bytes, limits);
   if (!info) return std::nullopt;
   std::optional<Image> image = NewImage(info->width, info->height, limits);
-  if (!image || !DecodeJpegInto(bytes, *info, 1, RowsOf(*image))) return std::nullopt;
+  if (!image || image->SizeOnly()) return image;
+  if (!DecodeJpegInto(bytes, *info, 1, image->View(), limits.max_scans)) return std::nullopt;
   return image;
 }
 

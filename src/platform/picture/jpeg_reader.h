@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/picture/image.h"
 #include "platform/picture/orientation.h"
@@ -18,16 +19,23 @@ struct JpegInfo {
   int orientation = 1;
 };
 
-// The header's size and orientation, or nullopt when the header is unreadable, the picture
-// is over the limits, or its scan data has no end (a truncated file).
+// The header's size and orientation, or nullopt when the header is unreadable or the
+// picture is over the limits. Whether the scan data is whole shows only when decoding.
 std::optional<JpegInfo> ReadJpegInfo(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 
 // libjpeg's output size at 1/denominator, as shown: ceil(side / denominator) each way.
 void ReducedJpegSize(const JpegInfo& info, uint32_t denominator, int32_t* width, int32_t* height);
 
+// True when the bytes end in the end-of-image marker; AddMissingEndMarker appends it when
+// they do not. Data that is whole but lacks only that marker reads as viewers read it; data
+// cut short then runs into the marker inside a scan and is refused.
+bool EndsWithEndMarker(std::span<const uint8_t> bytes);
+void AddMissingEndMarker(std::vector<uint8_t>& bytes);
+
 // Decodes at 1/denominator (1, 2, 4 or 8) into `out`, which has the reduced size as
-// shown. False when decoding fails (rows written so far stay).
+// shown, taking in at most `max_scans` scans. False when the data is corrupt, cut short or
+// has more scans (what was written stays); throws std::bad_alloc when memory runs out.
 bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32_t denominator,
-                    const PixelRows& out);
+                    const pixels::PixelView& out, uint32_t max_scans = CurrentLimits().max_scans);
 
 }  // namespace pictora::picture

@@ -9,15 +9,37 @@ namespace {
 
 void ErrorExit(j_common_ptr cinfo) {
   JpegShim* shim = reinterpret_cast<JpegShim*>(cinfo->client_data);
+  shim->out_of_memory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
   longjmp(shim->jump, 1);
 }
 
-// Warnings are silent, except the two that mean data is missing: the data ended early,
-// or a scan ran into a marker before its last block. Those refuse the picture.
+// The warnings that mean the decoder would go on with rows it has to pad or guess: the
+// data ended early, a scan ran into a marker before its last block, or the entropy data
+// is corrupt. Those refuse the picture; the others (an unknown Adobe transform, a JFIF
+// version from the future) are silent.
+bool MeansDamagedData(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION: return true;
+    default: return false;
+  }
+}
+
 void EmitMessage(j_common_ptr cinfo, int level) {
-  if (level >= 0) return;
-  const int code = cinfo->err->msg_code;
-  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) ErrorExit(cinfo);
+  if (level < 0 && MeansDamagedData(cinfo->err->msg_code)) ErrorExit(cinfo);
+}
+
+// libjpeg reports progress at every scan it takes in; a file of many tiny scans (each
+// one a pass over the whole picture's coefficients) is stopped at the limit.
+void CountScans(j_common_ptr cinfo) {
+  JpegShim* shim = reinterpret_cast<JpegShim*>(cinfo->client_data);
+  if (shim->cinfo.input_scan_number > shim->max_scans) longjmp(shim->jump, 1);
 }
 
 void OutputMessage(j_common_ptr) {}
@@ -39,16 +61,20 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width, bool inverted)
 
 }  // namespace
 
-bool JpegShimOpen(JpegShim* shim, const uint8_t* data, size_t size, unsigned denominator) {
+bool JpegShimOpen(JpegShim* shim, const uint8_t* data, size_t size, unsigned denominator,
+                  int max_scans) {
   std::memset(shim, 0, sizeof(*shim));
   shim->cinfo.err = jpeg_std_error(&shim->error);
   shim->error.error_exit = ErrorExit;
   shim->error.emit_message = EmitMessage;
   shim->error.output_message = OutputMessage;
+  shim->progress.progress_monitor = CountScans;
+  shim->max_scans = max_scans;
   shim->cinfo.client_data = shim;
   if (setjmp(shim->jump)) return false;
   jpeg_create_decompress(&shim->cinfo);
   shim->created = true;
+  shim->cinfo.progress = &shim->progress;
   jpeg_mem_src(&shim->cinfo, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&shim->cinfo, TRUE) != JPEG_HEADER_OK) return false;
   const J_COLOR_SPACE space = shim->cinfo.jpeg_color_space;

@@ -15,20 +15,26 @@ namespace pictora::picture {
 struct JpegShim {
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr error;
+  jpeg_progress_mgr progress;
   jmp_buf jump;
   bool created;
+  bool out_of_memory;  // the failure was libjpeg running out of memory
+  int max_scans;       // more scans than this stop the decode
   bool cmyk;           // four channels (CMYK, or YCCK converted to CMYK)
   bool inverted;       // Adobe's CMYK, stored as 255 - value
   uint32_t width;      // output size at the chosen scale
   uint32_t height;
 };
 
-// Reads the header and prepares a decode at 1/denominator (1, 2, 4 or 8) into B,G,R.
-// False when libjpeg cannot read the header. Close must follow in every case.
-bool JpegShimOpen(JpegShim* shim, const uint8_t* data, size_t size, unsigned denominator);
+// Reads the header and prepares a decode at 1/denominator (1, 2, 4 or 8) into B,G,R that
+// stops at scan `max_scans` + 1. False when libjpeg cannot read the header. Close must
+// follow in every case.
+bool JpegShimOpen(JpegShim* shim, const uint8_t* data, size_t size, unsigned denominator,
+                  int max_scans);
 // Decodes every row: row y of the output goes to first_row + y * row_step (3 bytes per
 // pixel). `scratch` holds one row of 4-byte pixels for CMYK pictures (else unused). False
-// on a decoding error or when the data ends before the picture does.
+// on a decoding error, on corrupt data the decoder would have to guess past, when the data
+// ends before the picture does, or past the scan limit.
 bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch);
 void JpegShimClose(JpegShim* shim);
 

@@ -2,10 +2,10 @@
 
 namespace pictora::picture {
 
-void ApplyOrientation(const Image& stored, int orientation, const PixelRows& out) {
+void ApplyOrientation(const pixels::PixelView& stored, int orientation, const pixels::PixelView& out) {
   const int32_t w = stored.width, h = stored.height;
   const ptrdiff_t stride = stored.stride;
-  const uint8_t* src = stored.pixels.data();
+  const uint8_t* src = stored.top;
   auto at = [&](int32_t x, int32_t y) {
     return static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * 3;
   };

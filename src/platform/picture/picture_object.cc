@@ -1,14 +1,13 @@
 // The picture object: a reference-counted owner of one 24-bit bitmap in the drawing
-// layer's table. JPEG pictures get a deferred bitmap that keeps the file's bytes and
-// decodes them the first time the pixels are used.
-#include <sys/mman.h>
-
+// layer's table. Every picture gets a deferred bitmap that keeps the file's bytes and
+// decodes them the first time the pixels are used; making it reads only the header.
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "base/failure.h"
 #include "base/numeric.h"
+#include "platform/files.h"
 #include "platform/picture.h"
 #include "platform/picture/bitmap_file.h"
 #include "platform/picture/jpeg_reader.h"
@@ -50,26 +49,19 @@ class BitmapPicture final : public Picture {
     // Those are edges; a negative extent in StretchBlt starts at the pixel inside the edge.
     if (ws < 0) --xs;
     if (hs < 0) --ys;
-    const gdi::HDC source = gdi::CreateCompatibleDC(hdc);
-    if (source == 0) return false;
-    const gdi::HGDIOBJ previous = gdi::SelectObject(source, bitmap_);
-    bool ok = false;
-    if (previous != 0) {
-      ok = gdi::StretchBlt(hdc, x, y, cx, cy, source, xs, ys, ws, hs, gdi::SRCCOPY) != 0;
-      gdi::SelectObject(source, previous);
-    }
-    gdi::DeleteDC(source);
-    return ok;
+    const gdi::MemorySurface source = gdi::MemorySurface::Wrap(bitmap_, hdc);
+    return source.ok() && gdi::StretchBlt(hdc, x, y, cx, cy, source.hdc(), xs, ys, ws, hs, gdi::SRCCOPY) != 0;
   }
 
   void SaveAsBitmapFile(const std::string& path) const override {
-    gdi::BITMAP bm{};
-    const auto* bits = static_cast<const uint8_t*>(gdi::BitmapBits(bitmap_));
-    if (gdi::GetObjectA(bitmap_, sizeof bm, &bm) != sizeof bm || bits == nullptr) {
+    pixels::PixelView view;
+    if (!gdi::GetBitmapView(bitmap_, &view) || view.format != pixels::PixelFormat::kBgr24 || !view.bottom_up()) {
       throw Failure(FailureCode::kNoObject);
     }
-    WriteFileWhole(path, EncodeBmp24(bits, bm.bmWidth, bm.bmHeight,
-                                     static_cast<uint32_t>(bm.bmWidthBytes)));
+    // The bitmap's memory starts with its bottom row, as the pixels of a BMP file do.
+    const std::vector<uint8_t> file =
+        EncodeBmp24(view.Row(view.height - 1), view.width, view.height, static_cast<uint32_t>(-view.stride));
+    files::WriteWholeFile(path, file, files::WriteMode::kReplace);
   }
 
  private:
@@ -77,95 +69,100 @@ class BitmapPicture final : public Picture {
   int32_t width_, height_;
 };
 
-gdi::BITMAPINFO Header24(int32_t width, int32_t height) {
-  gdi::BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(gdi::BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = gdi::BI_RGB;
-  return info;
+pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_t height) {
+  return pixels::PixelView::Of(bits + static_cast<size_t>(height - 1) * stride, width, height,
+                               -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
 }
 
-PicturePtr FromImage(const Image& image) {
-  const gdi::BITMAPINFO info = Header24(image.width, image.height);
-  void* bits = nullptr;
-  const gdi::HBITMAP bitmap = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &bits, 0, 0);
-  if (bitmap == 0 || bits == nullptr) {
-    if (bitmap != 0) gdi::DeleteObject(bitmap);
-    return nullptr;
-  }
-  // Same row size (3 * width padded to 4); the bitmap's rows run bottom-up.
-  auto* out = static_cast<uint8_t*>(bits);
-  for (int32_t y = 0; y < image.height; ++y) {
-    std::memcpy(out + static_cast<size_t>(image.height - 1 - y) * image.stride, image.Row(y), image.stride);
-  }
-  return std::make_shared<BitmapPicture>(bitmap, image.width, image.height);
-}
-
-// The drawing layer hands a deferred bitmap fresh, untouched memory for the whole picture.
-// Asking for huge pages before the first write saves the page faults of touching it 4 KiB
-// at a time (some 18,000 for 6000 x 4000 pixels, a third of the decoding time). Only a
-// hint: it changes no contents, and nothing depends on it being granted.
-void PreferHugePages(void* memory, size_t size) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  if (size < 4 * kHuge) return;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-// A JPEG's pixels, decoded from its bytes when the drawing layer first needs them.
+// A JPEG's pixels, decoded from its bytes when the drawing layer first needs them, at full
+// size or reduced. The bytes carry an end marker (added when the file lacks it).
+// The limits of a read decide when the pixels are decoded, as they stand then: a picture
+// over the pixel limit is no picture, at any scale (the cost of decoding it is in its data).
 class JpegPixels final : public gdi::DeferredPixels {
  public:
-  JpegPixels(std::vector<uint8_t> bytes, JpegInfo info) : bytes_(std::move(bytes)), info_(info) {}
+  JpegPixels(std::vector<uint8_t> bytes, JpegInfo info) : bytes_(std::move(bytes)), info_(info) {
+    AddMissingEndMarker(bytes_);
+  }
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
-    PreferHugePages(bits, static_cast<size_t>(stride) * info_.height);
-    return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height));
+    const DecodeLimits limits;
+    if (!SizeAllowed(info_.width, info_.height, limits)) return false;
+    return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), limits.max_scans);
   }
 
   bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                      std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) override {
+    const DecodeLimits limits;
     if (denominator != 2 && denominator != 4 && denominator != 8) return false;
+    if (!SizeAllowed(info_.width, info_.height, limits)) return false;
     ReducedJpegSize(info_, denominator, width, height);
     *stride = PaddedRowBytes(static_cast<uint32_t>(*width), 24);
-    bits->reset(new (std::nothrow) uint8_t[static_cast<size_t>(*stride) * *height]());
-    if (*bits == nullptr) return false;
-    return DecodeJpegInto(bytes_, info_, denominator, BottomUp(bits->get(), *stride, *width, *height));
+    bits->reset(new uint8_t[static_cast<size_t>(*stride) * *height]());
+    return DecodeJpegInto(bytes_, info_, denominator, BottomUp(bits->get(), *stride, *width, *height),
+                          limits.max_scans);
   }
 
  private:
-  static PixelRows BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_t height) {
-    return {bits + static_cast<size_t>(height - 1) * stride, -static_cast<ptrdiff_t>(stride), width, height};
-  }
-
   std::vector<uint8_t> bytes_;
   JpegInfo info_;
 };
 
-PicturePtr FromJpeg(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
-  const std::optional<JpegInfo> info = ReadJpegInfo(bytes);
-  if (!info) return nullptr;
-  std::vector<uint8_t> kept = owned != nullptr ? std::move(*owned) : std::vector<uint8_t>(bytes.begin(), bytes.end());
-  const gdi::HBITMAP bitmap = gdi::CreateDeferredBitmap(
-      info->width, info->height, std::make_unique<JpegPixels>(std::move(kept), *info));
+// The pixels of any other format, decoded by its reader on first use and copied into the
+// bitmap's rows; only the size was read when the picture was made.
+class ReaderPixels final : public gdi::DeferredPixels {
+ public:
+  ReaderPixels(std::vector<uint8_t> bytes, int32_t width, int32_t height)
+      : bytes_(std::move(bytes)), width_(width), height_(height) {}
+
+  bool Decode(uint8_t* bits, uint32_t stride) override {
+    const std::optional<Image> image = DecodeAny(bytes_);
+    if (!image || image->width != width_ || image->height != height_ || image->stride != stride) return false;
+    for (int32_t y = 0; y < height_; ++y) {
+      std::memcpy(bits + static_cast<size_t>(height_ - 1 - y) * stride, image->Row(y), stride);
+    }
+    return true;
+  }
+
+  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*, uint32_t*) override {
+    return false;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  int32_t width_, height_;
+};
+
+PicturePtr Deferred(int32_t width, int32_t height, std::unique_ptr<gdi::DeferredPixels> pixels) {
+  const gdi::HBITMAP bitmap = gdi::CreateDeferredBitmap(width, height, std::move(pixels));
   if (bitmap == 0) return nullptr;
-  return std::make_shared<BitmapPicture>(bitmap, info->width, info->height);
+  return std::make_shared<BitmapPicture>(bitmap, width, height);
 }
 
-// `owned`, when given, holds the same bytes and may be taken over (no copy for a JPEG).
-// Running out of memory gives no picture, as any other picture that cannot be made.
+std::vector<uint8_t> Keep(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
+  return owned != nullptr ? std::move(*owned) : std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Every format is read as far as its header here (its size, and whatever its reader checks
+// before it would allocate the pixels); the pixels are decoded on first use, so the size is
+// known whatever the pixel limit. `owned`, when given, holds the same bytes and is taken
+// over (no copy). Running out of memory gives no picture, as any other picture that cannot
+// be made.
 PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
   try {
-    switch (DetectFormat(bytes)) {
-      case Format::kNone: return nullptr;
-      case Format::kJpeg: return FromJpeg(bytes, owned);
-      default: break;
+    DecodeLimits header;
+    header.max_pixels = UINT64_MAX;  // the sides still may not pass what a bitmap holds
+    header.size_only = true;
+    const Format format = DetectFormat(bytes);
+    if (format == Format::kNone) return nullptr;
+    if (format == Format::kJpeg) {
+      const std::optional<JpegInfo> info = ReadJpegInfo(bytes, header);
+      if (!info) return nullptr;
+      return Deferred(info->width, info->height, std::make_unique<JpegPixels>(Keep(bytes, owned), *info));
     }
-    const std::optional<Image> image = DecodeAny(bytes);
-    return image ? FromImage(*image) : nullptr;
+    const std::optional<Image> size = DecodeAny(bytes, header);
+    if (!size) return nullptr;
+    return Deferred(size->width, size->height,
+                    std::make_unique<ReaderPixels>(Keep(bytes, owned), size->width, size->height));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -176,8 +173,8 @@ PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
 PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes) { return Load(bytes, nullptr); }
 
 PicturePtr LoadPictureFromPath(const std::string& path) {
-  FileRead read = ReadVisibleFile(path, SIZE_MAX);
-  if (read.status != FileRead::Status::kRead) return nullptr;
+  files::FileRead read = files::ReadVisibleFile(path, SIZE_MAX);
+  if (read.status != files::FileRead::Status::kRead) return nullptr;
   return Load(read.bytes, &read.bytes);
 }
 

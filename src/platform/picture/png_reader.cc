@@ -1,12 +1,13 @@
 // PNG through libpng: every colour type and bit depth, interlaced or not, with alpha (and
-// tRNS transparency) composited over white. libpng reports errors by longjmp, so the calls
-// into it sit in C-style functions whose frames hold no C++ objects.
+// tRNS transparency) composited over white for pictures, or kept for the PNG watermark.
+// libpng reports errors by longjmp, so the calls into it sit in C-style functions whose
+// frames hold no C++ objects.
 #include <png.h>
 
 #include <cstring>
-#include <new>
 #include <vector>
 
+#include "platform/picture.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
@@ -21,6 +22,7 @@ struct PngShim {
   uint32_t width;
   uint32_t height;
   uint32_t channels;  // 3 (B,G,R) or 4 (B,G,R,A) after the transformations
+  bool keep_alpha;    // every pixel gets an alpha byte, 255 where the file has none
 };
 
 void ReadData(png_structp png, png_bytep out, size_t length) {
@@ -51,12 +53,13 @@ bool PngShimOpen(PngShim* s) {
   png_set_scale_16(s->png);
   png_set_gray_to_rgb(s->png);
   png_set_bgr(s->png);
+  if (s->keep_alpha) png_set_add_alpha(s->png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(s->png);
   png_read_update_info(s->png, s->info);
   s->width = png_get_image_width(s->png, s->info);
   s->height = png_get_image_height(s->png, s->info);
   s->channels = png_get_channels(s->png, s->info);
-  return (s->channels == 3 || s->channels == 4) &&
+  return (s->channels == 4 || (s->channels == 3 && !s->keep_alpha)) &&
          png_get_rowbytes(s->png, s->info) == static_cast<size_t>(s->width) * s->channels;
 }
 
@@ -70,37 +73,66 @@ void PngShimClose(PngShim* s) {
   if (s->png != nullptr) png_destroy_read_struct(&s->png, s->info ? &s->info : nullptr, nullptr);
 }
 
+// The picture's rows into memory at `top`, `row_bytes` apart.
+bool ReadRows(PngShim& s, uint8_t* top, size_t row_bytes) {
+  std::vector<png_bytep> rows(s.height);
+  for (uint32_t y = 0; y < s.height; ++y) rows[y] = top + static_cast<size_t>(y) * row_bytes;
+  return PngShimRead(&s, rows.data());
+}
+
 std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
   if (!PngShimOpen(&s)) return std::nullopt;
   std::optional<Image> image = NewImage(s.width, s.height, limits);
-  if (!image) return std::nullopt;
-  std::vector<uint8_t> bgra;
-  std::vector<png_bytep> rows;
-  try {
-    if (s.channels == 4) bgra.resize(static_cast<size_t>(s.width) * s.height * 4);
-    rows.resize(s.height);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
+  if (!image || image->SizeOnly()) return image;
+  if (s.channels == 3) {
+    if (!ReadRows(s, image->Row(0), image->stride)) return std::nullopt;
+    return image;
   }
-  for (uint32_t y = 0; y < s.height; ++y) {
-    rows[y] = s.channels == 4 ? bgra.data() + static_cast<size_t>(y) * s.width * 4
-                              : image->Row(static_cast<int32_t>(y));
-  }
-  if (!PngShimRead(&s, rows.data())) return std::nullopt;
-  if (s.channels == 4) CompositeBgraOverWhite(bgra.data(), static_cast<size_t>(s.width) * 4, *image);
+  std::vector<uint8_t> bgra(static_cast<size_t>(s.width) * s.height * 4);
+  if (!ReadRows(s, bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
+  CompositeBgraOverWhite(bgra.data(), static_cast<size_t>(s.width) * 4, *image);
   return image;
+}
+
+std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) {
+  if (!PngShimOpen(&s) || !SizeAllowed(s.width, s.height, limits)) return std::nullopt;
+  AlphaPicture picture;
+  picture.width = static_cast<int32_t>(s.width);
+  picture.height = static_cast<int32_t>(s.height);
+  picture.bgra.resize(static_cast<size_t>(s.width) * s.height * 4);
+  if (!ReadRows(s, picture.bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
+  return picture;
+}
+
+// Runs `decode` on a shim over the bytes and closes it whatever the outcome, also when
+// memory runs out (std::bad_alloc goes on to the caller, which tells it from no picture).
+template <typename Decoder>
+auto WithShim(std::span<const uint8_t> bytes, bool keep_alpha, Decoder&& decode) {
+  struct Closer {
+    PngShim shim{};
+    ~Closer() { PngShimClose(&shim); }
+  } closer;
+  closer.shim.data = bytes.data();
+  closer.shim.size = bytes.size();
+  closer.shim.keep_alpha = keep_alpha;
+  return decode(closer.shim);
 }
 
 }  // namespace
 
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   if (DetectFormat(bytes) != Format::kPng) return std::nullopt;
-  PngShim shim{};
-  shim.data = bytes.data();
-  shim.size = bytes.size();
-  std::optional<Image> image = Decode(shim, limits);
-  PngShimClose(&shim);
-  return image;
+  return WithShim(bytes, false, [&](PngShim& shim) { return Decode(shim, limits); });
+}
+
+std::optional<AlphaPicture> DecodePngAlpha(std::span<const uint8_t> bytes,
+                                           const DecodeLimits& limits) {
+  if (DetectFormat(bytes) != Format::kPng) return std::nullopt;
+  return WithShim(bytes, true, [&](PngShim& shim) { return DecodeAlpha(shim, limits); });
+}
+
+std::optional<AlphaPicture> DecodePngKeepingAlpha(std::span<const uint8_t> bytes) {
+  return DecodePngAlpha(bytes);
 }
 
 }  // namespace pictora::picture

@@ -1,7 +1,9 @@
 // The readers: pure functions from the bytes of a picture file to an owned 24-bit image.
 // Each refuses (nullopt) what it cannot read whole: a truncated or malformed file, a
 // header that claims more data than the bytes hold, a picture over the pixel limit.
-// None reads past its input, throws, or allocates from a header field it has not checked.
+// None reads past its input or allocates from a header field it has not checked; memory
+// running out throws std::bad_alloc. With limits.size_only each reads the header alone and
+// gives the size with no pixels (what a decode would then make, or refuse for its data).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include "platform/picture/image.h"
 
 namespace pictora::picture {
+
+struct AlphaPicture;  // platform/picture.h
 
 enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp };
 
@@ -22,6 +26,9 @@ std::optional<Image> DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimit
 std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// DecodePngKeepingAlpha (platform/picture.h) under the given limits.
+std::optional<AlphaPicture> DecodePngAlpha(std::span<const uint8_t> bytes,
+                                           const DecodeLimits& limits = {});
 std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // The whole JPEG at full size with its EXIF orientation applied.
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});

@@ -16,7 +16,7 @@ std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimi
     return std::nullopt;
   }
   std::optional<Image> image = NewImage(features.width, features.height, limits);
-  if (!image) return std::nullopt;
+  if (!image || image->SizeOnly()) return image;
   if (!features.has_alpha) {
     if (WebPDecodeBGRInto(bytes.data(), bytes.size(), image->pixels.data(), image->pixels.size(),
                           static_cast<int>(image->stride)) == nullptr) {
@@ -25,12 +25,7 @@ std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimi
     return image;
   }
   const size_t stride = static_cast<size_t>(image->width) * 4;
-  std::vector<uint8_t> bgra;
-  try {
-    bgra.resize(stride * static_cast<size_t>(image->height));
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  std::vector<uint8_t> bgra(stride * static_cast<size_t>(image->height));
   if (WebPDecodeBGRAInto(bytes.data(), bytes.size(), bgra.data(), bgra.size(),
                          static_cast<int>(stride)) == nullptr) {
     return std::nullopt;

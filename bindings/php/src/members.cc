@@ -1,0 +1,103 @@
+#include "members.h"
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/text.h"
+
+namespace pictora::php {
+namespace {
+
+using component::InterfaceInfo;
+using component::MemberInfo;
+using component::MemberKind;
+using component::ParamInfo;
+
+// The functions of one interface, keyed by the member name in lower case. Built once at
+// module startup and read-only afterwards.
+struct InterfaceFunctions {
+  const InterfaceInfo* interface_info;
+  std::unordered_map<std::string, zend_internal_function> functions;
+  std::deque<std::vector<zend_internal_arg_info>> arg_infos;
+  std::deque<std::string> names;  // parameter names, NUL-terminated
+};
+
+std::vector<InterfaceFunctions>* tables = nullptr;
+
+// The member whose parameters a call by name takes: the method, else the property get.
+const MemberInfo* CalledMember(const InterfaceInfo& i, std::string_view name) {
+  const MemberInfo* chosen = nullptr;
+  for (const MemberInfo* m : component::FindMembers(i, name)) {
+    if (m->kind == MemberKind::kMethod) return m;
+    if (m->kind == MemberKind::kPropertyGet) chosen = m;
+  }
+  return chosen;
+}
+
+void AddFunction(InterfaceFunctions& table, const MemberInfo& named, zend_class_entry* scope,
+                 zif_handler handler) {
+  const MemberInfo* member = CalledMember(*table.interface_info, named.name);
+  const std::span<const ParamInfo> params =
+      member ? member->params : std::span<const ParamInfo>{};
+  uint32_t required = 0;
+  // Element 0 describes the result (its name field holds the required count).
+  std::vector<zend_internal_arg_info>& info = table.arg_infos.emplace_back(params.size() + 1);
+  for (size_t i = 0; i < params.size(); ++i) {
+    const ParamInfo& p = params[i];
+    if (!p.optional) required = static_cast<uint32_t>(i + 1);
+    zend_internal_arg_info& arg = info[i + 1];
+    arg.name = table.names.emplace_back(p.name).c_str();
+    arg.type = zend_type ZEND_TYPE_INIT_NONE(
+        _ZEND_ARG_INFO_FLAGS(p.by_ref ? ZEND_SEND_PREFER_REF : 0, 0, 0));
+  }
+  info[0].name = reinterpret_cast<const char*>(static_cast<uintptr_t>(required));
+  info[0].type = zend_type ZEND_TYPE_INIT_NONE(0);
+
+  zend_internal_function f;
+  memset(&f, 0, sizeof f);
+  f.type = ZEND_INTERNAL_FUNCTION;
+  // Not cached by call sites: one call site may see objects of different interfaces.
+  f.fn_flags = ZEND_ACC_PUBLIC | ZEND_ACC_NEVER_CACHE;
+  f.function_name = zend_string_init_interned(named.name.data(), named.name.size(), 1);
+  f.scope = scope;
+  f.num_args = static_cast<uint32_t>(params.size());
+  f.required_num_args = required;
+  f.arg_info = info.data() + 1;
+  f.handler = handler;
+  auto [it, added] = table.functions.emplace(AsciiLower(named.name), f);
+  if (added) zend_set_function_arg_flags(reinterpret_cast<zend_function*>(&it->second));
+}
+
+}  // namespace
+
+void BuildMemberFunctions(zend_class_entry* scope, zif_handler handler) {
+  tables = new std::vector<InterfaceFunctions>();
+  for (const InterfaceInfo* i :
+       {&component::ResizeInterface(), &component::JpegInterface(),
+        &component::ImageInterface(), &component::PictureInterface()}) {
+    InterfaceFunctions& table = tables->emplace_back();
+    table.interface_info = i;
+    for (const MemberInfo& m : i->members) {
+      if (!table.functions.contains(AsciiLower(m.name))) AddFunction(table, m, scope, handler);
+    }
+  }
+}
+
+void ReleaseMemberFunctions() {
+  delete tables;
+  tables = nullptr;
+}
+
+zend_function* FindMemberFunction(const InterfaceInfo& interface_info, const zend_string* name) {
+  if (!tables) return nullptr;
+  for (InterfaceFunctions& table : *tables) {
+    if (table.interface_info != &interface_info) continue;
+    auto it = table.functions.find(AsciiLower({ZSTR_VAL(name), ZSTR_LEN(name)}));
+    return it == table.functions.end() ? nullptr : reinterpret_cast<zend_function*>(&it->second);
+  }
+  return nullptr;
+}
+
+}  // namespace pictora::php

@@ -1,0 +1,192 @@
+"""Docstrings, signatures and the type stub of the package, all made from the type library,
+so that help(), editors and type checkers see the members as the component declares them.
+
+    PYTHONPATH=build/python /usr/bin/python3 -m pictora._typelib > bindings/python/pictora/__init__.pyi
+"""
+
+import functools
+import inspect
+import keyword
+
+from ._pictora import type_library
+
+# Python types of the type library's types, for annotations.
+_PY_TYPES = {
+    "Integer": "int",
+    "Long": "int",
+    "Single": "float",
+    "Double": "float",
+    "String": "str",
+    "Boolean": "bool",
+    "Object": "Object | None",
+    "Byte()": "bytes",
+    "Variant": "Any",
+}
+# What a parameter of the type accepts: strings (file names above all) may be path-likes,
+# numbers may be given as numeric strings as a script host allows.
+_ACCEPTS = {"String": "str | os.PathLike[str]", "Single": "float | int", "Double": "float | int"}
+
+
+@functools.cache
+def _interfaces():
+    lib = type_library()
+    return {i["name"]: i for i in lib["interfaces"] + lib["platform_interfaces"]}
+
+
+def _members(interface_name, name):
+    """The members called `name` (any letter case) of the interface, in library order."""
+    return [m for m in _interfaces()[interface_name]["members"]
+            if m["name"].lower() == name.lower()]
+
+
+def _called(interface_name, name):
+    """The member a call by name runs: the method, else the property get."""
+    members = _members(interface_name, name)
+    for kind in ("method", "property get"):
+        for m in members:
+            if m["kind"] == kind:
+                return m
+    return members[0] if members else None
+
+
+def _param_text(p):
+    text = f"{p['name']}: {'ByRef ' if p['by_ref'] else ''}{p['type']}"
+    return text + (f" = {p['default']!r}" if p["optional"] else "")
+
+
+def _owner(interface_name):
+    i = _interfaces()[interface_name]
+    return i["progid"] or f"{interface_name} objects"
+
+
+def member_doc(interface_name, name):
+    """The docstring of a member: its call, parameters (types, defaults, by-reference
+    marks) and result, from the type library."""
+    m = _called(interface_name, name)
+    if m is None:
+        return None
+    params = ", ".join(p["name"] for p in m["params"])
+    result = "" if m["result"] == "" else f" -> {m['result']}"
+    lines = [f"{m['name']}({params}){result}", "",
+             f"{m['kind'].capitalize()} {m['dispid']} of {_owner(interface_name)}."]
+    if m["params"]:
+        lines += ["", "Parameters:"]
+        for p in m["params"]:
+            notes = []
+            if p["optional"]:
+                notes.append(f"optional, default {p['default']!r}")
+            if p["by_ref"]:
+                notes.append("by reference: pass a pictora.ByRef to get the value written back")
+            lines.append(f"    {p['name']}: {p['type']}" + (f" ({'; '.join(notes)})" if notes else ""))
+    lines += ["", f"Returns: {m['result'] or 'nothing'}."]
+    return "\n".join(lines)
+
+
+def member_signature(interface_name, name):
+    """An inspect.Signature of the member, for help() and editors."""
+    m = _called(interface_name, name)
+    if m is None:
+        return None
+    params = []
+    for p in m["params"]:
+        params.append(inspect.Parameter(
+            p["name"], inspect.Parameter.POSITIONAL_OR_KEYWORD,
+            default=p["default"] if p["optional"] else inspect.Parameter.empty,
+            annotation=_annotation(p)))
+    result = _PY_TYPES.get(m["result"], "None") if m["result"] else "None"
+    return inspect.Signature(params, return_annotation=result)
+
+
+def _annotation(p):
+    accepts = _ACCEPTS.get(p["type"], _PY_TYPES[p["type"]])
+    return f"ByRef | {accepts}" if p["by_ref"] else accepts
+
+
+def _indent(text, prefix):
+    return "\n".join(prefix + line if line else line for line in text.splitlines())
+
+
+def _stub_class(i):
+    lines = [f"class {i['name']}:"]
+    owner = _owner(i["name"])
+    lines.append(f'    """The members of {owner}."""')
+    seen = set()
+    for m in i["members"]:
+        if m["name"].lower() in seen:
+            continue
+        seen.add(m["name"].lower())
+        kinds = {x["kind"] for x in _members(i["name"], m["name"])}
+        if "method" not in kinds:
+            readable = "property get" in kinds
+            typed = next(x for x in _members(i["name"], m["name"])
+                         if x["kind"] == ("property get" if readable else "property put"))
+            t = typed["result"] if readable else typed["params"][0]["type"]
+            mode = "" if readable and "property put" in kinds else (
+                "  # read-only" if readable else "  # write-only")
+            lines.append(f"    {m['name']}: {_PY_TYPES[t]}{mode}")
+            continue
+        called = _called(i["name"], m["name"])
+        params = ["self"]
+        for p in called["params"]:
+            default = " = ..." if p["optional"] else ""
+            name = p["name"] + ("_" if keyword.iskeyword(p["name"]) else "")
+            params.append(f"{name}: {_annotation(p)}{default}")
+        result = _PY_TYPES.get(called["result"], "None") if called["result"] else "None"
+        lines.append(f"    def {called['name']}({', '.join(params)}) -> {result}:")
+        lines.append(_indent(f'"""{member_doc(i["name"], m["name"])}\n"""', "        "))
+        lines.append("        ...")
+    lines += ["    def __enter__(self) -> Self: ...",
+              "    def __exit__(self, *exc_info: object) -> Literal[False]: ..."]
+    return "\n".join(lines)
+
+
+_STUB_HEAD = '''\
+# The type stub of the pictora package, made from the type library by
+# `python3 -m pictora._typelib`; a test checks that it is current.
+import os
+from typing import Any, Literal, Self, overload
+
+class DispatchError(Exception):
+    number: int
+    description: str
+
+class MemberNotFoundError(DispatchError, AttributeError): ...
+
+class ByRef:
+    value: Any
+    def __init__(self, value: Any = None) -> None: ...
+
+class Method:
+    signature: str
+    def __call__(self, *args: Any, **kwargs: Any) -> Any: ...
+
+class Object:
+    def __getattr__(self, name: str) -> Any: ...
+    def __setattr__(self, name: str, value: Any) -> None: ...
+    def __enter__(self) -> Self: ...
+    def __exit__(self, *exc_info: object) -> Literal[False]: ...
+'''
+
+
+def render_stub():
+    """The text of __init__.pyi."""
+    lib = type_library()
+    parts = [_STUB_HEAD]
+    for i in lib["interfaces"] + lib["platform_interfaces"]:
+        parts.append(_stub_class(i) + "\n")
+    for i in lib["interfaces"]:
+        parts.append(f'@overload\ndef CreateObject(progid: Literal["{i["progid"]}"]) -> '
+                     f'{i["name"]}: ...')
+    parts.append("@overload\ndef CreateObject(progid: str) -> Object: ...")
+    picture = lib["platform_interfaces"][0]["name"]
+    parts.append(f"def LoadPicture(path: str | bytes | os.PathLike[str] | os.PathLike[bytes]) "
+                 f"-> {picture}: ...")
+    parts.append("def type_library() -> dict[str, Any]: ...")
+    parts.append("def get_limits() -> dict[str, int]: ...")
+    parts.append("def set_limits(*, max_pixels: int | None = None, max_bitmap_bytes: int | None = None, "
+                 "max_scans: int | None = None) -> None: ...\n")
+    return "\n".join(parts)
+
+
+if __name__ == "__main__":
+    print(render_stub(), end="")

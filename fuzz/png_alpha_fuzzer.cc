@@ -1,0 +1,16 @@
+// Fuzz target: the PNG reader's entry that keeps alpha (the PNG watermark's).
+#include "fuzz_common.h"
+#include "platform/picture.h"
+#include "platform/picture/readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::optional<pictora::picture::AlphaPicture> png =
+      pictora::picture::DecodePngAlpha({data, size}, pictora::fuzz::kFuzzLimits);
+  if (!png) return 0;
+  if (png->bgra.size() != static_cast<size_t>(png->width) * png->height * 4) std::abort();
+  uint32_t sum = 0;
+  for (uint8_t byte : png->bgra) sum += byte;
+  volatile uint32_t sink = sum;
+  (void)sink;
+  return 0;
+}

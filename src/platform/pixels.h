@@ -1,0 +1,87 @@
+// How pixels are laid out in memory, and the non-owning view that every pixel kernel takes
+// (conversion, blit, stretch, sampling, orientation, rotation, blending, blur, glyphs).
+// A view describes pixels someone else owns: a bitmap of the drawing layer, a picture's
+// rows, or plain memory in a test. It never allocates and never frees.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pictora::gdi {
+struct RGBQUAD;  // the drawing layer's colour-table entry: B, G, R, reserved
+}
+
+namespace pictora::pixels {
+
+enum class PixelFormat : uint8_t {
+  kIndex1,    // 1 bit: colour-table index, leftmost pixel in the highest bit of a byte
+  kIndex4,    // 4 bits: colour-table index, leftmost pixel in the high nibble
+  kIndex8,    // 8 bits: colour-table index
+  kMasked16,  // 16 bits: little-endian word, channels where the masks say (BI_RGB: 0 R5 G5 B5)
+  kBgr24,     // 24 bits: B G R
+  kBgrx32,    // 32 bits: B G R X, X reserved (BI_RGB, or bit fields with the standard masks)
+  kMasked32,  // 32 bits: little-endian word, channels where the masks say (BI_BITFIELDS)
+};
+
+uint16_t BitsPerPixel(PixelFormat format);
+inline bool IsIndexed(PixelFormat format) { return format <= PixelFormat::kIndex8; }
+
+// One channel of a bit-field format: the mask, its lowest bit and its width in bits.
+struct Channel {
+  uint32_t mask = 0;
+  uint8_t shift = 0;
+  uint8_t bits = 0;
+};
+// Red, green and blue channels of a 16- or 32-bit bit-field format.
+struct ChannelMasks {
+  Channel red, green, blue;
+  // Contiguous, non-empty, non-overlapping masks within `bits_per_pixel` bits; else false.
+  static bool Make(uint32_t red, uint32_t green, uint32_t blue, uint32_t bits_per_pixel,
+                   ChannelMasks* out);
+  static ChannelMasks Default16();  // 0x7C00, 0x03E0, 0x001F
+  static ChannelMasks Default32();  // 0xFF0000, 0x00FF00, 0x0000FF
+  bool operator==(const ChannelMasks& other) const;
+};
+
+// A rectangle of pixels someone else owns. Row 0 is the top row as the drawing calls count;
+// `stride` is the signed step in bytes from a row to the one below it, negative for a
+// bottom-up bitmap (top row last in memory).
+struct PixelView {
+  uint8_t* top = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  ptrdiff_t stride = 0;
+  PixelFormat format = PixelFormat::kBgr24;
+  const gdi::RGBQUAD* palette = nullptr;  // indexed formats: `palette_size` entries
+  uint32_t palette_size = 0;
+  ChannelMasks masks;  // masked formats
+
+  // A view of plain memory with no colour table or masks.
+  static PixelView Of(uint8_t* top, int32_t width, int32_t height, ptrdiff_t stride,
+                      PixelFormat format) {
+    PixelView v;
+    v.top = top, v.width = width, v.height = height, v.stride = stride, v.format = format;
+    return v;
+  }
+
+  // Row y (0 at the top), seen as elements of T: uint8_t for bytes, uint32_t for 32-bit
+  // pixels (rows of a 32-bit format are 4-byte aligned in every bitmap the layer makes).
+  template <class T = uint8_t>
+  T* Row(int32_t y) const {
+    return reinterpret_cast<T*>(top + static_cast<ptrdiff_t>(y) * stride);
+  }
+  bool Contains(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  bool empty() const { return top == nullptr || width <= 0 || height <= 0; }
+  bool bottom_up() const { return stride < 0; }
+  // Bytes that one row's pixels cover (without padding).
+  size_t RowBytes() const {
+    return (static_cast<size_t>(width) * BitsPerPixel(format) + 7) / 8;
+  }
+
+  // The part of the rectangle (x, y, w, h) that lies inside this view, sharing its pixels,
+  // colour table and masks. Empty (top null, no size) when nothing is inside, and for 1- and
+  // 4-bit formats when the left edge does not fall on a byte boundary.
+  PixelView Sub(int32_t x, int32_t y, int32_t w, int32_t h) const;
+};
+
+}  // namespace pictora::pixels

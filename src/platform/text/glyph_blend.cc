@@ -1,0 +1,71 @@
+#include "platform/text/glyph_blend.h"
+
+#include <algorithm>
+
+#include "platform/draw/convert.h"
+#include "platform/draw/surface.h"
+
+namespace pictora::text {
+namespace {
+
+using gdi::draw::PixelFormat;
+using gdi::draw::PixelView;
+
+inline uint8_t Mix(uint8_t level, uint8_t colour, uint8_t pixel) {
+  // 255 is odd, so the quotient is never exactly halfway: adding 127 rounds to nearest.
+  return static_cast<uint8_t>((level * colour + (255 - level) * pixel + 127) / 255);
+}
+
+// 24- and 32-bit rows: the colour's B, G, R bytes straight into the pixels.
+void BlendDirect(uint8_t* row, int32_t bytes_per_pixel, const uint8_t* levels, int32_t count, const uint8_t bgr[3]) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t c = levels[i];
+    if (c == 0) continue;
+    uint8_t* p = row + static_cast<ptrdiff_t>(i) * bytes_per_pixel;
+    p[0] = Mix(c, bgr[0], p[0]);
+    p[1] = Mix(c, bgr[1], p[1]);
+    p[2] = Mix(c, bgr[2], p[2]);
+  }
+}
+
+// Any other format: each covered pixel read as B, G, R, mixed and written back (an indexed
+// format takes the nearest colour-table entry).
+void BlendConverted(const PixelView& view, gdi::draw::PixelWriter& writer, int32_t x, int32_t y,
+                    const uint8_t* levels, int32_t count, const uint8_t bgr[3]) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t c = levels[i];
+    if (c == 0) continue;
+    uint8_t pixel[4];
+    gdi::draw::ReadBgrx(view, x + i, y, 1, pixel);
+    for (int k = 0; k < 3; ++k) pixel[k] = Mix(c, bgr[k], pixel[k]);
+    writer.Write(x + i, y, 1, pixel);
+  }
+}
+
+}  // namespace
+
+void BlendCoverage(const PixelView& view, const Coverage& coverage, int32_t x, int32_t y, gdi::COLORREF colour) {
+  if (coverage.empty()) return;
+  const int64_t left = int64_t{x} + coverage.left, top = int64_t{y} + coverage.top;
+  const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + coverage.width, view.width);
+  const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + coverage.height, view.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  uint8_t bgrx[4];
+  gdi::draw::ColourToBgrx(colour, bgrx);
+  const auto count = static_cast<int32_t>(x1 - x0);
+  const bool direct = view.format == PixelFormat::kBgr24 || view.format == PixelFormat::kBgrx32;
+  const int32_t bytes_per_pixel = view.format == PixelFormat::kBgr24 ? 3 : 4;
+  std::optional<gdi::draw::PixelWriter> writer;
+  if (!direct) writer.emplace(view);
+  for (int64_t row = y0; row < y1; ++row) {
+    const uint8_t* levels =
+        coverage.levels.data() + static_cast<size_t>(row - top) * static_cast<size_t>(coverage.width) + (x0 - left);
+    if (direct) {
+      BlendDirect(view.Row(static_cast<int32_t>(row)) + x0 * bytes_per_pixel, bytes_per_pixel, levels, count, bgrx);
+    } else {
+      BlendConverted(view, *writer, static_cast<int32_t>(x0), static_cast<int32_t>(row), levels, count, bgrx);
+    }
+  }
+}
+
+}  // namespace pictora::text

@@ -1,0 +1,39 @@
+#include "watermark/rectangles.h"
+
+#include <algorithm>
+
+#include "base/failure.h"
+
+namespace pictora::watermark {
+
+Overlap OverlapWithBitmap(gdi::HDC dest, int32_t x, int32_t y, int32_t w, int32_t h) {
+  gdi::BITMAP bitmap{};
+  if (w <= 0 || h <= 0 ||
+      gdi::GetObjectA(gdi::GetCurrentObject(dest, gdi::OBJ_BITMAP), sizeof bitmap, &bitmap) !=
+          sizeof bitmap) {
+    return {};
+  }
+  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+  const int64_t right = std::min<int64_t>(int64_t{x} + w, bitmap.bmWidth);
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + h, bitmap.bmHeight);
+  if (right <= left || bottom <= top) return {};
+  return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left - x),
+          static_cast<int32_t>(top - y), static_cast<int32_t>(right - left),
+          static_cast<int32_t>(bottom - top)};
+}
+
+gdi::MemorySurface ReadWords(gdi::HDC from, int64_t x, int64_t y, int32_t width, int32_t height) {
+  gdi::MemorySurface surface = gdi::MemorySurface::Create(width, -height, 32);
+  if (!surface.ok()) throw Failure(FailureCode::kOutOfMemory);
+  if (x <= INT32_MAX && y <= INT32_MAX) {
+    gdi::BitBlt(surface.hdc(), 0, 0, width, height, from, static_cast<int32_t>(x),
+                static_cast<int32_t>(y), gdi::SRCCOPY);
+  }
+  return surface;
+}
+
+void WriteWords(const gdi::MemorySurface& words, gdi::HDC dest, const Overlap& at) {
+  gdi::BitBlt(dest, at.x, at.y, at.width, at.height, words.hdc(), 0, 0, gdi::SRCCOPY);
+}
+
+}  // namespace pictora::watermark

@@ -1,0 +1,152 @@
+// The pixel view, a bitmap seen through one, the memory surface and the bitmap header.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/pixels.h"
+
+namespace pictora::pixels {
+namespace {
+
+TEST(PixelView, SubClipsToTheViewAndSharesItsPixels) {
+  std::vector<uint8_t> memory(4 * 8 * 6);
+  // Bottom-up: the top row is the last one in memory.
+  const PixelView view = PixelView::Of(memory.data() + 32 * 5, 8, 6, -32, PixelFormat::kBgrx32);
+  struct Case {
+    int32_t x, y, w, h;
+    int32_t width, height, first_x, first_y;
+  };
+  const Case cases[] = {
+      {2, 1, 3, 2, 3, 2, 2, 1},              // inside
+      {-3, -2, 5, 4, 2, 2, 0, 0},            // over the top-left corner
+      {6, 4, 100, 100, 2, 2, 6, 4},          // over the bottom-right corner
+      {INT32_MAX - 1, 0, INT32_MAX, 1, 0, 0, 0, 0},  // far outside, no overflow
+      {2, 2, 0, 3, 0, 0, 0, 0},              // no width
+      {2, 2, -4, 3, 0, 0, 0, 0},             // negative width
+  };
+  for (const Case& c : cases) {
+    const PixelView sub = view.Sub(c.x, c.y, c.w, c.h);
+    EXPECT_EQ(sub.width, c.width) << c.x << "," << c.y;
+    EXPECT_EQ(sub.height, c.height) << c.x << "," << c.y;
+    if (c.width == 0) {
+      EXPECT_TRUE(sub.empty());
+      continue;
+    }
+    EXPECT_EQ(sub.Row<uint32_t>(0), view.Row<uint32_t>(c.first_y) + c.first_x);
+    EXPECT_EQ(sub.stride, view.stride);
+    EXPECT_EQ(sub.Row(1) - sub.Row(0), -32);
+  }
+}
+
+TEST(PixelView, SubOfAPackedFormatStartsOnlyOnAByte) {
+  std::vector<uint8_t> memory(4 * 3);
+  const PixelView view = PixelView::Of(memory.data(), 20, 3, 4, PixelFormat::kIndex1);
+  EXPECT_EQ(view.Sub(8, 1, 4, 1).Row(0), memory.data() + 4 + 1);
+  EXPECT_TRUE(view.Sub(3, 1, 4, 1).empty());
+  const PixelView nibbles = PixelView::Of(memory.data(), 6, 3, 4, PixelFormat::kIndex4);
+  EXPECT_EQ(nibbles.Sub(2, 0, 2, 1).Row(0), memory.data() + 1);
+  EXPECT_TRUE(nibbles.Sub(1, 0, 2, 1).empty());
+}
+
+TEST(BitmapView, SeesTheSectionAsTheLayerStoresItAndRefusesWhatHasNoPixels) {
+  for (const int32_t height : {3, -3}) {
+    gdi::BITMAPINFO256 info{};
+    info.bmiHeader = gdi::MakeBitmapHeader(5, height, 24);
+    EXPECT_EQ(info.bmiHeader.biSizeImage, 16u * 3);
+    void* bits = nullptr;
+    const gdi::HBITMAP bitmap = gdi::CreateDIBSection(0, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
+    ASSERT_NE(bitmap, 0u);
+    PixelView view;
+    ASSERT_TRUE(gdi::GetBitmapView(bitmap, &view));
+    EXPECT_EQ(view.width, 5);
+    EXPECT_EQ(view.height, 3);
+    EXPECT_EQ(view.format, PixelFormat::kBgr24);
+    EXPECT_EQ(view.bottom_up(), height > 0);
+    // The top row is the last in memory for a bottom-up section, the first for a top-down one.
+    const uint8_t* base = static_cast<uint8_t*>(bits);
+    EXPECT_EQ(view.Row(0), height > 0 ? base + 32 : base);
+    EXPECT_EQ(view.Row(2), height > 0 ? base : base + 32);
+    gdi::DeleteObject(bitmap);
+    EXPECT_FALSE(gdi::GetBitmapView(bitmap, &view));
+  }
+  PixelView view;
+  const gdi::HDC dc = gdi::CreateCompatibleDC(0);
+  EXPECT_FALSE(gdi::GetBitmapView(gdi::GetCurrentObject(dc, gdi::OBJ_BITMAP), &view));  // stock 1x1
+  EXPECT_FALSE(gdi::GetBitmapView(0x7777, &view));
+  gdi::DeleteDC(dc);
+}
+
+TEST(BitmapHeader, CountsPaddedRowsAndRefusesWhatDoesNotFit) {
+  EXPECT_EQ(gdi::MakeBitmapHeader(1, 1, 1).biSizeImage, 4u);
+  EXPECT_EQ(gdi::MakeBitmapHeader(7, -2, 32).biSizeImage, 56u);
+  EXPECT_EQ(gdi::MakeBitmapHeader(65535, 65535, 32).biSizeImage, 0u);
+  const gdi::BITMAPINFOHEADER h = gdi::MakeBitmapHeader(3, 2, 24);
+  EXPECT_EQ(h.biSize, 40u);
+  EXPECT_EQ(h.biPlanes, 1);
+  EXPECT_EQ(h.biBitCount, 24);
+  EXPECT_EQ(h.biCompression, gdi::BI_RGB);
+}
+
+TEST(MemorySurface, ReleasesContextAndOwnedBitmapOnEveryExit) {
+  gdi::HDC dc = 0;
+  gdi::HBITMAP bitmap = 0;
+  try {
+    gdi::MemorySurface surface = gdi::MemorySurface::Create(4, 2, 32);
+    ASSERT_TRUE(surface.ok());
+    dc = surface.hdc();
+    bitmap = surface.bitmap();
+    EXPECT_EQ(gdi::GetCurrentObject(dc, gdi::OBJ_BITMAP), bitmap);
+    const PixelView view = surface.view();
+    EXPECT_EQ(view.width, 4);
+    EXPECT_EQ(view.format, PixelFormat::kBgrx32);
+    // Moving hands the context over; the moved-from surface releases nothing.
+    gdi::MemorySurface moved = std::move(surface);
+    EXPECT_FALSE(surface.ok());
+    EXPECT_EQ(moved.hdc(), dc);
+    throw std::runtime_error("leave early");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(gdi::DeleteDC(dc));
+  EXPECT_FALSE(gdi::DeleteObject(bitmap));
+}
+
+TEST(MemorySurface, AWrappedBitmapIsDeselectedButKept) {
+  gdi::MemorySurface owner = gdi::MemorySurface::Create(3, 3, 24);
+  const gdi::HBITMAP bitmap = owner.bitmap();
+  // A bitmap selected elsewhere cannot be wrapped.
+  EXPECT_FALSE(gdi::MemorySurface::Wrap(bitmap).ok());
+  gdi::MemorySurface section = gdi::MemorySurface::Create(3, 3, 24);
+  const gdi::HBITMAP own = section.bitmap();
+  section = gdi::MemorySurface();  // released: the section is gone
+  EXPECT_FALSE(gdi::DeleteObject(own));
+
+  gdi::BITMAPINFO256 info{};
+  info.bmiHeader = gdi::MakeBitmapHeader(2, 2, 24);
+  void* bits = nullptr;
+  const gdi::HBITMAP loose = gdi::CreateDIBSection(0, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
+  gdi::HDC dc = 0;
+  {
+    const gdi::MemorySurface wrapped = gdi::MemorySurface::Wrap(loose);
+    ASSERT_TRUE(wrapped.ok());
+    dc = wrapped.hdc();
+    EXPECT_EQ(wrapped.view().Row(0), static_cast<uint8_t*>(bits) + 8);
+  }
+  EXPECT_FALSE(gdi::DeleteDC(dc));
+  EXPECT_TRUE(gdi::DeleteObject(loose));  // kept, and no longer selected
+}
+
+TEST(MemorySurface, FailsCleanlyForWhatCannotBeMade) {
+  const gdi::MemorySurface surfaces[] = {gdi::MemorySurface::Create(0, 5, 24), gdi::MemorySurface::Create(70000, 1, 24),
+                                         gdi::MemorySurface::Wrap(0), gdi::MemorySurface::Adopt(0x7777)};
+  for (const gdi::MemorySurface& surface : surfaces) {
+    EXPECT_FALSE(surface.ok());
+    EXPECT_EQ(surface.hdc(), 0u);
+    EXPECT_TRUE(surface.view().empty());
+  }
+}
+
+}  // namespace
+}  // namespace pictora::pixels
