@@ -53,6 +53,10 @@ bool FileExists(const std::string& path) {
 
 void DeleteIfExists(const std::string& path) {
   if (!FileExists(path)) return;
+  // A FIFO, socket or device named directly is never removed (a script naming /dev/null
+  // must not take it away); a link to one is removed as the link it is.
+  int error;
+  if (files::KindOfEntry(path, &error) == files::PathKind::kSystem) throw Failure(FailureCode::kPathAccess);
   // Removing a directory entry needs no write permission on the file itself, so a
   // read-only file goes without changing its mode first (which, through a link, would
   // change the file the link points to).

@@ -27,7 +27,8 @@ picture::PicturePtr PictureFromBytes(const ByteArray& bytes);
 bool FileExists(const std::string& path);
 
 // Deletes the file when FileExists finds it; a read-only file is deleted too. A link is
-// removed itself, never what it points to. Failures are thrown.
+// removed itself, never what it points to. A FIFO, socket or device at the name itself is
+// left alone: failure 75. Failures are thrown.
 void DeleteIfExists(const std::string& path);
 
 // The notice text of an absorbed failure: "<number> - <description>".

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "facade/picture_loading.h"
+#include "platform/files.h"
 
 namespace pictora::facade {
 
@@ -47,7 +48,17 @@ gdi::HDC SelectSourceIntoSourceDC(State& state) {
   return state.source_dc.get();
 }
 
+namespace {
+
+// Outputs are never made with a side decoders refuse to read.
+void RequireStreamSize(int32_t width, int32_t height) {
+  if (width > jpeg::kMaxStreamSide || height > jpeg::kMaxStreamSide) throw Failure(FailureCode::kOverflow);
+}
+
+}  // namespace
+
 gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy) {
+  RequireStreamSize(cx, cy);
   const gdi::HBITMAP bitmap = gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, cx, cy,
                                               gdi::LR_CREATEDIBSECTION);
   // A canvas that cannot be made would leave nothing to draw on and the encoder would
@@ -71,6 +82,7 @@ gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bit
 
 jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
                                   int32_t height, FactorSet factors) {
+  RequireStreamSize(width, height);
   state.jpeg_encoder = std::make_unique<jpeg::cJpeg>();
   jpeg::cJpeg& encoder = *state.jpeg_encoder;
   encoder.SetQuality(state.quality);
@@ -90,12 +102,8 @@ jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
 }
 
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path) {
-  DeleteIfExists(path);
-  switch (encoder.SaveFile(path)) {
-    case 0: return;
-    case 1: throw Failure(FailureCode::kBadFileName);
-    default: throw Failure(FailureCode::kFileExists);
-  }
+  if (path.empty()) throw Failure(FailureCode::kBadFileName);
+  files::WriteWholeFile(path, encoder.FileStream(), files::WriteMode::kReplace);
 }
 
 namespace {

@@ -50,18 +50,24 @@ struct NoSourcePixels {};
 void RequireSourcePixels(const State& state);
 
 // A 24-bit bitmap of cx x cy holding the resource picture stretched to that size (0 takes
-// the resource's own width or height).
+// the resource's own width or height). Every output's canvas is made here, so a side above
+// the largest a stream is made for fails here with 6, before anything large is allocated
+// or any file touched.
 gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy);
 // The working canvas: the resource canvas selected into a new CanvasDC, the bitmap into
 // `bitmap_slot`, HALFTONE stretching. Returns the context.
 gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bitmap_slot);
 
 // A new encoder in JpegEncoder with the object's quality and `factors`, having sampled the
-// width x height area at the top left of `canvas`.
+// width x height area at the top left of `canvas`. A side above the largest a stream is
+// made for fails with 6.
 jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
                                   int32_t height, FactorSet factors);
-// Replaces `path` with the encoder's stream. Fails when the file is not written: 52 for
-// an empty path, 58 when a file of that name appeared meanwhile, else the file failure.
+// Replaces `path` with the encoder's stream, made whole first: the old file stays until
+// the new one takes its name in one step, so a failure or a kill at any moment leaves the
+// old file or the new one, whole. Fails when the file is not written: 52 for an empty or
+// malformed path, 75 when a folder, FIFO, socket or device is at the name (left as it is),
+// else the file failure.
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path);
 // The file form of the sequence without its last step: the encoder and the source picture
 // stay held (the watermark methods).

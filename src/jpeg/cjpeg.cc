@@ -64,11 +64,14 @@ const std::string& cJpeg::Comment() const { return state_->comment; }
 int32_t cJpeg::SaveFile(const std::string& filename) {
   const int32_t status = CheckNewFileName(filename);
   if (status != 0) return status;
-  BuildStream(*state_, kFileCommentText);
-  const std::vector<uint8_t> stream = state_->output.Take();
   // Never over a file that appeared since the early tests, never a partial file.
-  files::WriteWholeFile(filename, stream, files::WriteMode::kNeverReplace);
+  files::WriteWholeFile(filename, FileStream(), files::WriteMode::kNeverReplace);
   return 0;
+}
+
+std::vector<uint8_t> cJpeg::FileStream() {
+  BuildStream(*state_, kFileCommentText);
+  return state_->output.Take();
 }
 
 ByteArray cJpeg::SaveBinary() {

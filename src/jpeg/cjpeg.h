@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/byte_array.h"
 #include "platform/gdi.h"
@@ -14,6 +15,10 @@
 namespace pictora::jpeg {
 
 struct EncoderState;  // encoder_state.h
+
+// The largest side a stream is made for: what libjpeg-based decoders, most viewers among
+// them, accept ("Maximum supported image dimension is 65500 pixels").
+constexpr int32_t kMaxStreamSide = 65500;
 
 class cJpeg {
  public:
@@ -30,7 +35,8 @@ class cJpeg {
   // UTF-8 text; more than 65,535 characters is "Illegal Comment Length".
   void SetComment(std::string_view utf8);
   const std::string& Comment() const;
-  // 0 when the planes were built, 1 when the capture surface could not be made.
+  // 0 when the planes were built, 1 when the capture surface could not be made or a side
+  // is not 1 to kMaxStreamSide.
   int32_t SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t src_left = 0,
                     int32_t src_top = 0);
   // Writes the stream to a file. Returns 0 when written, 1 for an empty name, 2 when the file
@@ -38,6 +44,8 @@ class cJpeg {
   int32_t SaveFile(const std::string& filename);
   // The stream followed by two zero bytes.
   ByteArray SaveBinary();
+  // The stream exactly as SaveFile writes it, for callers that write it themselves.
+  std::vector<uint8_t> FileStream();
 
  private:
   friend struct cJpegInternals;  // the encoder's own files and tests reach the state

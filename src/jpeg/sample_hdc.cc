@@ -62,8 +62,8 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
   s.height = height;
   s.width = width;
   // A picture without pixels (or a negative size, which would make a top-down surface)
-  // has no planes to build.
-  if (width <= 0 || height <= 0) return 1;
+  // has no planes to build; one too large for decoders to read gets none either.
+  if (width <= 0 || height <= 0 || width > kMaxStreamSide || height > kMaxStreamSide) return 1;
   CaptureSize size = CaptureSurfaceSize(width, height);
   const bool strips = SourceCoversRectangle(hdc, width, height, src_left, src_top);
   if (strips) size.height8 = std::min(size.height8, kStripRows);

@@ -182,15 +182,20 @@ TEST(SampleHDC, StripsGiveTheWholeSurfaceStream) {
   }
 }
 
-TEST(SampleHDC, EmptyOrNegativeSizeBuildsNoPlane) {
+// Sides of 1 to 65,500, the most libjpeg-based decoders read, build planes; any other size
+// builds none and gives status 1, the same rule for width and height.
+TEST(SampleHDC, EmptyNegativeOrUnreadableSizeBuildsNoPlane) {
   const Picture p = testing::RandomPicture(8, 8, 1);
   Canvas canvas(p);
   cJpeg encoder;
-  for (auto [w, h] : {std::pair{0, 8}, std::pair{8, 0}, std::pair{-8, 8}, std::pair{8, -16}}) {
+  for (auto [w, h] : {std::pair{65501, 8}, std::pair{8, 65501}, std::pair{INT32_MAX, 8}, std::pair{8, INT32_MAX},
+                      std::pair{0, 8}, std::pair{8, 0}, std::pair{-8, 8}, std::pair{8, -16}}) {
     EXPECT_EQ(encoder.SampleHDC(canvas.dc(), w, h), 1) << w << "x" << h;
   }
   EXPECT_EQ(testing::FailureNumberOf([&] { encoder.SaveBinary(); }), 9);
-  EXPECT_EQ(testing::FailureNumberOf([&] { encoder.SampleHDC(canvas.dc(), INT32_MAX, 8); }), 6);
+  for (auto [w, h] : {std::pair{65500, 1}, std::pair{1, 65500}}) {
+    EXPECT_EQ(encoder.SampleHDC(canvas.dc(), w, h), 0) << w << "x" << h;
+  }
   // A bad source context draws nothing: the planes are the surface's zero bytes.
   EXPECT_EQ(encoder.SampleHDC(0xDEAD, 8, 8), 0);
   EXPECT_NO_THROW(encoder.SaveBinary());
