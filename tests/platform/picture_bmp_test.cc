@@ -1,6 +1,9 @@
 // The project's own BMP and ICO/CUR readers on files made by the fixture writer.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/picture/readers.h"
 #include "platform/picture_fixtures.h"
 
@@ -128,6 +131,36 @@ TEST(BmpReader, EveryTruncatedCopyGivesNoPicture) {
     SCOPED_TRACE(c.name);
     for (const Bytes& cut : Truncations(WriteBmp(c.options, kW, kH, c.value))) {
       EXPECT_FALSE(DecodeBmp(cut).has_value()) << cut.size() << " bytes";
+    }
+  }
+}
+
+// The straight copy into bitmap rows takes exactly the uncompressed 24-bit files (whole),
+// gives DecodeBmp's pixels with zero padding, and writes nothing for any other file.
+TEST(BmpReader, PlainTrueColourCopiesStraightIntoRows) {
+  for (const BmpCase& c : BmpCases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = WriteBmp(c.options, kW, kH, c.value);
+    std::vector<Bytes> files = Truncations(file);
+    files.push_back(file);
+    for (const Bytes& bytes : files) {
+      const uint32_t stride = (3 * kW + 3) & ~3u;
+      std::vector<uint8_t> rows(size_t{stride} * kH, 0xA5);
+      const auto view = pixels::PixelView::Of(rows.data() + size_t{stride} * (kH - 1), kW, kH,
+                                              -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+      const bool copied = CopyPlainBmp24(bytes, DecodeLimits(), view);
+      const bool plain = c.options.bits == 24 && bytes.size() == file.size();
+      ASSERT_EQ(copied, plain) << bytes.size() << " bytes";
+      if (!copied) {
+        EXPECT_EQ(rows, std::vector<uint8_t>(rows.size(), 0xA5));
+        continue;
+      }
+      const std::optional<Image> image = DecodeBmp(bytes);
+      ASSERT_TRUE(image.has_value());
+      for (int y = 0; y < kH; ++y) {
+        EXPECT_EQ(std::memcmp(view.Row(y), image->Row(y), 3 * kW), 0) << y;
+        for (uint32_t b = 3 * kW; b < stride; ++b) EXPECT_EQ(view.Row(y)[b], 0) << y;
+      }
     }
   }
 }

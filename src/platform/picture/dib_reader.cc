@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace pictora::picture {
@@ -288,6 +289,29 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
     }
   }
   return image;
+}
+
+bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits, const pixels::PixelView& out) {
+  DibHeader h;
+  if (!ParseHeader(dib, h) || h.bits != 24 || h.compression != kRgb) return false;
+  // Everything DecodeDib checks, without its allocation.
+  DecodeLimits check = limits;
+  check.size_only = true;
+  const std::optional<Image> size = DecodeDib(dib, pixel_offset, false, check);
+  if (!size || size->width != out.width || size->height != out.height || out.format != pixels::PixelFormat::kBgr24) {
+    return false;
+  }
+  const uint64_t stride = (static_cast<uint64_t>(h.width) * 24 + 31) / 32 * 4;
+  const size_t pixels = 3 * static_cast<size_t>(h.width);
+  const size_t padded = static_cast<size_t>(out.stride < 0 ? -out.stride : out.stride);
+  const uint8_t* rows = dib.data() + pixel_offset;
+  for (int32_t y = 0; y < out.height; ++y) {
+    const int64_t i = h.top_down ? y : h.height - 1 - y;  // the file's row
+    uint8_t* row = out.Row(y);
+    std::memcpy(row, rows + static_cast<uint64_t>(i) * stride, pixels);
+    std::memset(row + pixels, 0, padded - pixels);
+  }
+  return true;
 }
 
 }  // namespace pictora::picture

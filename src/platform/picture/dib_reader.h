@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/picture/image.h"
+#include "platform/pixels.h"
 
 namespace pictora::picture {
 
@@ -15,5 +16,11 @@ namespace pictora::picture {
 // the mask makes transparent come out white.
 std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset, bool icon,
                                const DecodeLimits& limits);
+
+// An uncompressed 24-bit DIB of a BMP file (pixels at `pixel_offset`) copied straight into
+// `out`, a 24-bit view of its size whose rows are padded as far as their stride: exactly
+// the pixels DecodeDib gives, padding zero, and no picture in between. False, with nothing
+// written, for a DIB of any other kind or one DecodeDib refuses.
+bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits, const pixels::PixelView& out);
 
 }  // namespace pictora::picture

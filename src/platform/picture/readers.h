@@ -11,17 +11,21 @@
 #include <span>
 
 #include "platform/picture/image.h"
+#include "platform/pixels.h"
 
 namespace pictora::picture {
 
 struct AlphaPicture;  // platform/picture.h
 
-enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp };
+enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp, kHeif };
 
 // The format the bytes announce by their signature (never by a file name).
 Format DetectFormat(std::span<const uint8_t> bytes);
 
 std::optional<Image> DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// An uncompressed 24-bit BMP's pixels copied straight into `out` (see CopyPlainDib24);
+// false, with nothing written, for any other BMP or bytes that are none.
+bool CopyPlainBmp24(std::span<const uint8_t> bytes, const DecodeLimits& limits, const pixels::PixelView& out);
 // ICO and CUR: the largest entry, BMP (with its AND mask) or PNG.
 std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
@@ -29,7 +33,10 @@ std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimit
 // DecodePngKeepingAlpha (platform/picture.h) under the given limits.
 std::optional<AlphaPicture> DecodePngAlpha(std::span<const uint8_t> bytes,
                                            const DecodeLimits& limits = {});
+// WebP, still or animated (the first frame on its canvas).
 std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// HEIC and AVIF: the primary image as shown.
+std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // The whole JPEG at full size with its EXIF orientation applied.
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 
