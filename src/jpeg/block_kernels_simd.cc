@@ -421,13 +421,5 @@ void QuantizeProductsVector(const float* x, const float* d, size_t count, int32_
 
 BlockKernels VectorKernels() { return {ConvertRowsVector, EncodeBandVector, AcMasksVector}; }
 
-void ForEachVectorTarget(const std::function<void(const char* name)>& run) {
-  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    run(hwy::TargetName(target));
-  }
-  hwy::SetSupportedTargetsForTest(0);
-}
-
 }  // namespace pictora::jpeg
 #endif  // HWY_ONCE
