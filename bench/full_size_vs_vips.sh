@@ -12,34 +12,18 @@
 # has imported the package.
 # Usage: bench/full_size_vs_vips.sh [ROUNDS]   (build first: cmake --build build)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/setup.sh scripts/packages.bench >/dev/null
 rounds=${1:-7}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-py=/usr/bin/python3  # Debian's, with numpy and PIL
-[ -d build/python/pictora ] || { echo "build the Python package first (cmake --build build)" >&2; exit 1; }
+source "$(dirname "$0")/whole_process.sh"
 
-"$py" - "$work/source.jpg" <<'PY'
-import sys
-import numpy as np
-from PIL import Image
-h, w = 3000, 4000
-y, x = np.mgrid[0:h, 0:w].astype(np.float32)
-u, v = x / w, y / h
-wave = 40 * np.sin(u * 23 + v * 7) + 25 * np.cos(v * 31 - u * 5)
-grain = np.random.default_rng(7).normal(0, 6, (h, w)).astype(np.float32)
-rgb = np.stack([60 + 140 * u + wave + grain, 200 - 120 * v + 0.5 * wave + grain,
-                90 + 80 * u * v - wave + grain], axis=-1)
-Image.fromarray(np.clip(rgb, 0, 255).astype(np.uint8)).save(sys.argv[1], quality=90)
-PY
+"$py" bench/make_photo.py 4000 3000 "$work/source.jpg"
 
 export VIPS_CONCURRENCY=1 OMP_NUM_THREADS=1 PYTHONPATH=build/python
 "$py" - "$rounds" "$work" "$py" <<'PY'
-import os, subprocess, sys, time
+import os, sys
+sys.path.insert(0, "bench")
+from whole_process import best, keep
 rounds, work, py = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 src = os.path.join(work, "source.jpg")
-pin = ["taskset", "-c", str(os.cpu_count() - 1)]
 
 def ours(call):
     script = ("import pictora, sys\n"
@@ -68,20 +52,6 @@ jobs = [
                         "--background", "255,255,255"]),
 ]
 empty = [py, "-c", "import pictora"]
-
-def run(cmd):
-    start = time.perf_counter()
-    done = subprocess.run(pin + ["/usr/bin/time", "-f", "%M"] + cmd, capture_output=True, text=True)
-    ms = (time.perf_counter() - start) * 1000
-    if done.returncode != 0:
-        sys.exit("failed: " + " ".join(cmd) + "\n" + done.stderr)
-    return ms, int(done.stderr.strip().splitlines()[-1])
-
-best = {}
-def keep(key, cmd):
-    ms, kb = run(cmd)
-    old = best.get(key, (float("inf"), 0))
-    best[key] = (min(old[0], ms), max(old[1], kb))
 
 for _ in range(rounds):
     keep("empty", empty)

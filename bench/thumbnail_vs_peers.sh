@@ -17,19 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 py=/usr/bin/python3  # Debian's, with numpy and PIL
 
-"$py" - "$work/source.jpg" <<'PY'
-import sys
-import numpy as np
-from PIL import Image
-h, w = 4000, 6000
-y, x = np.mgrid[0:h, 0:w].astype(np.float32)
-u, v = x / w, y / h
-wave = 40 * np.sin(u * 23 + v * 7) + 25 * np.cos(v * 31 - u * 5)
-grain = np.random.default_rng(7).normal(0, 6, (h, w)).astype(np.float32)
-rgb = np.stack([60 + 140 * u + wave + grain, 200 - 120 * v + 0.5 * wave + grain,
-                90 + 80 * u * v - wave + grain], axis=-1)
-Image.fromarray(np.clip(rgb, 0, 255).astype(np.uint8)).save(sys.argv[1], quality=90)
-PY
+"$py" bench/make_photo.py 6000 4000 "$work/source.jpg"
 
 export VIPS_CONCURRENCY=1 MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1
 src=$work/source.jpg

@@ -1,5 +1,5 @@
-// Pictora.Resize: the members of _Resize bound to facade::Resize. The text watermark and
-// the diagnostic members are not bound yet and answer 438.
+// Pictora.Resize: the members of _Resize bound to facade::Resize. The members not bound
+// here answer 438.
 #include "component/bound_object.h"
 #include "component/classes.h"
 #include "facade/resize.h"
@@ -34,6 +34,12 @@ Variant OutputBinary(Resize& r, Args a) {
 Variant CropImage(Resize& r, Args a) {
   return Variant::Int32(
       r.CropImage(a[0].string(), a[1].int32(), a[2].int32(), a[3].int32(), a[4].int32()));
+}
+
+Variant AddTxtMark(Resize& r, Args a) {
+  return Variant::Int32(r.AddTxtMark(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(), a[4].int32(),
+                                     a[5].int32(), a[6].int32(), a[7].int32(), a[8].int32(), a[9].int32(),
+                                     a[10].int32()));
 }
 
 Variant AddImgMark(Resize& r, Args a) {
@@ -77,6 +83,7 @@ constexpr MemberBinding<Resize> kBindings[] = {
     {"OutputSpic", kMethod, OutputSpic},
     {"OutputBinary", kMethod, OutputBinary},
     {"CropImage", kMethod, CropImage},
+    {"AddTxtMark", kMethod, AddTxtMark},
     {"AddImgMark", kMethod, AddImgMark},
     {"AddImgMarkByPng", kMethod, AddImgMarkByPng},
     {"RotateImg", kMethod, RotateImg},

@@ -43,6 +43,12 @@ class Resize {
   BinaryResult OutputBinary(int32_t w, int32_t h, int32_t lng_type);
   int32_t CropImage(const std::string& target_file, int32_t left, int32_t top, int32_t width,
                     int32_t height);
+  // A line of text with an optional shadow of passes offset at an angle, blended onto the
+  // source by the opacities (percent) and written as a JPEG file. Colours 0x00BBGGRR.
+  int32_t AddTxtMark(const std::string& target_file, const std::string& text, int32_t text_color,
+                     int32_t top, int32_t left, int32_t txt_opacity = 100, int32_t shade_color = 0,
+                     int32_t shade_opacity = 100, int32_t shade_angle = 45, int32_t shade_distance = 0,
+                     int32_t shade_blur = 0);
   // The watermark picture laid over the source at x = top, y = left (the parameters' names
   // are swapped), pixels of `trans_color` (0x00RRGGBB) left out, at `opacity` percent, faded
   // by the blue byte of an optional mask picture; the source at its own size as a JPEG.

@@ -5,10 +5,11 @@
 // free port itself. CHROMIUM names the browser; without it, chromium is taken from PATH.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -198,4 +199,55 @@ test("a file that is not a picture shows the component's message", async () => {
   const shown = await run("thumbnail", { lngType: 1, w: 100, h: 0, form: "file" });
   assert.ok(shown.message?.includes(NO_PICTURE), JSON.stringify(shown));
   assert.equal(await page.isHidden("#result-img"), true);
+});
+
+// An 8-bit RGB PNG of the same ramp as makeBmp, for heif-enc to read.
+function makePng(width, height) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (buf) => {
+    let c = 0xFFFFFFFF;
+    for (const b of buf) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const out = Buffer.alloc(body.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), body.length + 4);
+    return out;
+  };
+  const raw = Buffer.alloc((3 * width + 1) * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const at = y * (3 * width + 1) + 1 + 3 * x;
+      raw[at] = Math.round(255 * (1 - x / width));
+      raw[at + 1] = Math.round(255 * y / height);
+      raw[at + 2] = Math.round(255 * x / width);
+    }
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8, header[9] = 2;
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]),
+    chunk("IHDR", header), chunk("IDAT", zlib.deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]);
+}
+
+test("a phone photo (HEIC) makes a thumbnail", async () => {
+  fs.mkdirSync(OUT, { recursive: true });
+  const png = path.join(OUT, "ramp.png"), heic = path.join(OUT, "ramp.heic");
+  fs.writeFileSync(png, makePng(SOURCE.width, SOURCE.height));
+  execFileSync("heif-enc", ["-q", "90", png, "-o", heic], { stdio: "ignore" });
+  await page.setInputFiles("#source-upload", {
+    name: "ramp.heic", mimeType: "image/heic", buffer: fs.readFileSync(heic),
+  });
+  const shown = await run("thumbnail", { lngType: 1, w: 100, h: 0, form: "file" });
+  assert.deepEqual([shown.width, shown.height], [100, 75], JSON.stringify(shown));
+  const accepted = await page.getAttribute("#source-upload", "accept");
+  for (const type of [".heic", ".avif", ".webp"]) assert.ok(accepted.includes(type), accepted);
 });

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/picture_fixtures.h"
+#include "platform/picture_phone_fixtures.h"
 
 namespace pictora::picture {
 namespace {
@@ -17,6 +18,31 @@ void WriteSeed(const fs::path& dir, const std::string& name, const fixtures::Byt
   fs::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// HEIC and AVIF files, colour profiles, and the files that carry them or need the
+// viewer cases (an animated WebP, GIF codes wider than giflib reads).
+void WritePhoneSeeds(const fs::path& root) {
+  using namespace fixtures;
+  auto pixel = [](int x, int y) { return Bgr{static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 30), 77}; };
+  auto opaque = [](int, int) { return -1; };
+  auto alpha = [](int x, int) { return x * 30; };
+  const Bytes p3 = DisplayP3Profile();
+  HeifOptions heic, avif;
+  heic.orientation = 6, heic.icc = p3;
+  avif.avif = true, avif.nclx_primaries = 12;
+  WriteSeed(root / "heif", "heic-rotated-p3", WriteHeif(heic, 8, 6, pixel, opaque));
+  WriteSeed(root / "heif", "avif-alpha-nclx", WriteHeif(avif, 8, 6, pixel, alpha));
+  WriteSeed(root / "profile", "display-p3", p3);
+  WriteSeed(root / "profile", "srgb", SrgbProfile());
+  WriteSeed(root / "profile", "cmyk", CmykProfile());
+  WriteSeed(root / "jpeg", "jpeg-p3", WithJpegIcc(WriteJpeg({}, 8, 8, pixel), p3, 2));
+  WriteSeed(root / "png", "png-p3", WithPngChunk(WritePng({}, 8, 8, [](int x, int y) {
+    return std::vector<uint16_t>{uint16_t(x * 20), uint16_t(y * 30), 77};
+  }), "iCCP", PngIccpData(p3)));
+  WriteSeed(root / "webp", "webp-p3", WithWebpIcc(WriteWebp(8, 8, pixel, opaque), p3));
+  WriteSeed(root / "webp", "webp-animated", WriteAnimatedWebp(8, 6, {pixel, pixel}, {alpha, [](int, int) { return 255; }}));
+  WriteSeed(root / "gif", "gif-wide-codes", WriteGifWithCodeSize(9, 7, Colours(4), [](int x, int y) { return uint8_t((x + y) % 4); }, 10));
 }
 
 TEST(FuzzSeeds, WrittenWhenAsked) {
@@ -32,6 +58,7 @@ TEST(FuzzSeeds, WrittenWhenAsked) {
                 fixtures::ExifTiff(orientation, big_endian));
     }
   }
+  WritePhoneSeeds(fs::path(root));
 }
 
 }  // namespace

@@ -319,3 +319,20 @@ def test_png_mark_failures_write_nothing(tmp_path, pictures):
     r = pictora.CreateObject("Pictora.Resize")
     assert r.AddImgMarkByPng(str(tmp_path / "out.jpg"), png, 0, 0, 50) == 0
     assert r.ErrorInfo() == NO_SOURCE
+
+
+def test_png_mark_counts_against_the_pixel_limit(tmp_path):
+    png, _ = rgba_png(tmp_path / "mark.png", 10, 12, 8)  # 120 pixels
+    target = tmp_path / "out.jpg"
+    r = pictora.CreateObject("Pictora.Resize")
+    r.LoadSoucePic(save_bmp(tmp_path / "small.bmp", pattern(6, 8, 9)))  # 48 pixels
+    limits = pictora.get_limits()
+    try:
+        pictora.set_limits(max_pixels=119)
+        assert r.AddImgMarkByPng(str(target), png, 0, 0, 50) == 0
+        assert r.ErrorInfo().startswith("481:")
+        assert not target.exists()
+        pictora.set_limits(max_pixels=120)
+        assert r.AddImgMarkByPng(str(target), png, 0, 0, 50) == 1, r.ErrorInfo()
+    finally:
+        pictora.set_limits(**limits)

@@ -10,6 +10,21 @@ bool StartsWith(std::span<const uint8_t> bytes, const char* signature, size_t le
   return bytes.size() >= length && std::memcmp(bytes.data(), signature, length) == 0;
 }
 
+// An ISO base media file whose file-type box names a HEIF brand (HEVC or AV1 images, or
+// the brand of HEIF images of any coding) as its major or a compatible brand.
+bool IsHeif(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 16 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0) return false;
+  const size_t box = (size_t{bytes[0]} << 24) | (size_t{bytes[1]} << 16) | (size_t{bytes[2]} << 8) | bytes[3];
+  if (box < 16 || box > bytes.size()) return false;
+  static const char* const kBrands[] = {"heic", "heix", "heim", "heis", "mif1", "avif"};
+  for (size_t at = 8; at + 4 <= box; at += at == 8 ? 8 : 4) {  // major brand, version, compatible brands
+    for (const char* brand : kBrands) {
+      if (std::memcmp(bytes.data() + at, brand, 4) == 0) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Format DetectFormat(std::span<const uint8_t> bytes) {
@@ -21,6 +36,7 @@ Format DetectFormat(std::span<const uint8_t> bytes) {
       std::memcmp(bytes.data() + 8, "WEBP", 4) == 0) {
     return Format::kWebp;
   }
+  if (IsHeif(bytes)) return Format::kHeif;
   // ICO (type 1) and CUR (type 2): reserved word 0, type, a non-zero entry count.
   if (bytes.size() >= 6 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
       bytes[3] == 0 && (bytes[4] != 0 || bytes[5] != 0)) {
@@ -37,6 +53,7 @@ std::optional<Image> DecodeAny(std::span<const uint8_t> bytes, const DecodeLimit
     case Format::kGif: return DecodeGif(bytes, limits);
     case Format::kPng: return DecodePng(bytes, limits);
     case Format::kWebp: return DecodeWebp(bytes, limits);
+    case Format::kHeif: return DecodeHeif(bytes, limits);
     case Format::kNone: break;
   }
   return std::nullopt;

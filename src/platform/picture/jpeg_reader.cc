@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/picture/colour_profile.h"
 #include "platform/picture/exif.h"
 #include "platform/picture/jpeg_shim.h"
 #include "platform/picture/readers.h"
@@ -16,7 +17,29 @@ namespace {
 struct Segments {
   std::span<const uint8_t> exif;  // TIFF data of the first EXIF APP1 segment
   size_t scan_start = 0;          // first byte after the first SOS header
+  // The ICC profile's APP2 segments: each "ICC_PROFILE\0", its number (from 1), the
+  // count, then its part of the profile.
+  std::vector<std::span<const uint8_t>> icc_parts;
 };
+
+constexpr char kIccMarker[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
+
+// The profile's parts joined in their numbered order; empty unless every part from 1 to
+// the count is there exactly once and all agree on the count.
+std::vector<uint8_t> JoinIccParts(const std::vector<std::span<const uint8_t>>& parts) {
+  if (parts.empty() || parts.size() > 255) return {};
+  const size_t count = parts[0][13];
+  if (count != parts.size()) return {};
+  std::vector<std::span<const uint8_t>> ordered(count);
+  for (const std::span<const uint8_t>& part : parts) {
+    const size_t number = part[12];
+    if (part[13] != count || number == 0 || number > count || !ordered[number - 1].empty()) return {};
+    ordered[number - 1] = part.subspan(14);
+  }
+  std::vector<uint8_t> icc;
+  for (const std::span<const uint8_t>& part : ordered) icc.insert(icc.end(), part.begin(), part.end());
+  return icc;
+}
 
 // Walks the marker segments up to the first scan, bounds-checked.
 std::optional<Segments> FindSegments(const ByteView& v) {
@@ -37,6 +60,9 @@ std::optional<Segments> FindSegments(const ByteView& v) {
         std::memcmp(v.data() + pos + 2, "Exif\0\0", 6) == 0) {
       s.exif = v.Sub(pos + 8, length - 8);
     }
+    if (marker == 0xE2 && length >= 2 + 14 && std::memcmp(v.data() + pos + 2, kIccMarker, 12) == 0) {
+      s.icc_parts.push_back(v.Sub(pos + 2, length - 2));
+    }
     if (marker == 0xDA) {
       s.scan_start = pos + length;
       return s;
@@ -47,18 +73,35 @@ std::optional<Segments> FindSegments(const ByteView& v) {
 
 enum class ShimResult { kDecoded, kUnreadable, kOutOfMemory };
 
-// Runs the shim in a frame of its own; the JpegShim lives on the heap (it is large).
-ShimResult RunShim(std::span<const uint8_t> bytes, uint32_t denominator, uint32_t max_scans,
-                   uint32_t want_width, uint32_t want_height, uint8_t* first_row, ptrdiff_t row_step) {
+// Runs the shim in a frame of its own; the JpegShim lives on the heap (it is large). A
+// colour profile converts CMYK rows as they are read, and B,G,R rows once all are.
+ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc, uint32_t denominator,
+                   uint32_t max_scans, uint32_t want_width, uint32_t want_height, uint8_t* first_row,
+                   ptrdiff_t row_step) {
   auto shim = std::make_unique<JpegShim>();
   std::unique_ptr<uint8_t[]> scratch(new uint8_t[static_cast<size_t>(want_width) * 4]);
   const int scans = static_cast<int>(std::min<uint32_t>(max_scans, INT32_MAX));
   bool ok = JpegShimOpen(shim.get(), bytes.data(), bytes.size(), denominator, scans) &&
-            shim->width == want_width && shim->height == want_height &&
-            JpegShimRead(shim.get(), first_row, row_step, scratch.get());
+            shim->width == want_width && shim->height == want_height;
+  ColourTransformPtr transform;
+  if (ok && !icc.empty()) {
+    const ColourInput input = !shim->cmyk ? ColourInput::kBgr
+                              : shim->inverted ? ColourInput::kCmykInverted : ColourInput::kCmyk;
+    transform = TransformToSrgb(icc, input);
+    if (shim->cmyk) shim->cmyk_transform = transform.get();
+  }
+  ok = ok && JpegShimRead(shim.get(), first_row, row_step, scratch.get());
   const bool out_of_memory = shim->out_of_memory;
+  const bool bgr_transform = transform && !shim->cmyk;
   JpegShimClose(shim.get());
-  if (ok) return ShimResult::kDecoded;
+  if (ok) {
+    if (bgr_transform) {
+      transform->ConvertRows(pixels::PixelView::Of(first_row, static_cast<int32_t>(want_width),
+                                                   static_cast<int32_t>(want_height), row_step,
+                                                   pixels::PixelFormat::kBgr24));
+    }
+    return ShimResult::kDecoded;
+  }
   return out_of_memory ? ShimResult::kOutOfMemory : ShimResult::kUnreadable;
 }
 
@@ -88,6 +131,7 @@ std::optional<JpegInfo> ReadJpegInfo(std::span<const uint8_t> bytes, const Decod
   if (!ok || !SizeAllowed(w, h, limits)) return std::nullopt;
   JpegInfo info;
   info.orientation = ExifOrientation(segments->exif);
+  info.icc = JoinIccParts(segments->icc_parts);
   const bool swap = SwapsSides(info.orientation);
   info.width = static_cast<int32_t>(swap ? h : w);
   info.height = static_cast<int32_t>(swap ? w : h);
@@ -112,14 +156,14 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32
   if (out.width != w || out.height != h) return false;
   ShimResult result;
   if (info.orientation == 1) {
-    result = RunShim(bytes, denominator, max_scans, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
+    result = RunShim(bytes, info.icc, denominator, max_scans, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
                      out.top, out.stride);
   } else {
     // Decode as stored, then turn into place.
     const bool swap = SwapsSides(info.orientation);
     std::optional<Image> stored = NewImage(swap ? h : w, swap ? w : h, DecodeLimits{UINT64_MAX});
     if (!stored) return false;
-    result = RunShim(bytes, denominator, max_scans, static_cast<uint32_t>(stored->width),
+    result = RunShim(bytes, info.icc, denominator, max_scans, static_cast<uint32_t>(stored->width),
                      static_cast<uint32_t>(stored->height), stored->pixels.data(), stored->stride);
     if (result == ShimResult::kDecoded) ApplyOrientation(stored->View(), info.orientation, out);
   }

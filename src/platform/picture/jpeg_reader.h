@@ -1,5 +1,6 @@
 // JPEG through libjpeg-turbo: baseline and progressive, grey, colour, CMYK and YCCK
-// (Adobe's inverted form included), with the EXIF orientation applied. The size comes
+// (Adobe's inverted form included), with the EXIF orientation applied and an embedded
+// colour profile converted to sRGB. The size comes
 // from the header alone; the pixels can be decoded at full size or at 1/2, 1/4, 1/8.
 #pragma once
 
@@ -17,6 +18,7 @@ struct JpegInfo {
   int32_t width = 0;   // as shown, after the orientation
   int32_t height = 0;
   int orientation = 1;
+  std::vector<uint8_t> icc;  // the embedded colour profile, its segments joined; or empty
 };
 
 // The header's size and orientation, or nullopt when the header is unreadable or the

@@ -4,6 +4,8 @@
 
 #include <jerror.h>
 
+#include "platform/picture/colour_profile.h"
+
 namespace pictora::picture {
 namespace {
 
@@ -100,8 +102,12 @@ bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_
     if (shim->cmyk) {
       rows[0] = scratch;
       if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
-      CmykToBgr(scratch, first_row + static_cast<ptrdiff_t>(y) * row_step, shim->width,
-                shim->inverted);
+      uint8_t* out = first_row + static_cast<ptrdiff_t>(y) * row_step;
+      if (shim->cmyk_transform != nullptr) {
+        shim->cmyk_transform->Convert(scratch, out, shim->width);
+      } else {
+        CmykToBgr(scratch, out, shim->width, shim->inverted);
+      }
       continue;
     }
     JDIMENSION count = cinfo->output_height - y;

@@ -12,6 +12,8 @@
 
 namespace pictora::picture {
 
+class ColourTransform;
+
 struct JpegShim {
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr error;
@@ -24,6 +26,9 @@ struct JpegShim {
   bool inverted;       // Adobe's CMYK, stored as 255 - value
   uint32_t width;      // output size at the chosen scale
   uint32_t height;
+  // Set by the caller after the open: converts CMYK rows through the picture's profile
+  // instead of the plain ink arithmetic.
+  const ColourTransform* cmyk_transform;
 };
 
 // Reads the header and prepares a decode at 1/denominator (1, 2, 4 or 8) into B,G,R that

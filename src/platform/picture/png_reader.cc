@@ -4,10 +4,12 @@
 // frames hold no C++ objects.
 #include <png.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/picture.h"
+#include "platform/picture/colour_profile.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
@@ -23,7 +25,31 @@ struct PngShim {
   uint32_t height;
   uint32_t channels;  // 3 (B,G,R) or 4 (B,G,R,A) after the transformations
   bool keep_alpha;    // every pixel gets an alpha byte, 255 where the file has none
+  // The colour description: an ICC profile (kept by libpng until the close), the sRGB
+  // chunk, or a gamma with chromaticities.
+  const uint8_t* icc;
+  uint32_t icc_size;
+  bool srgb;
+  bool described;
+  double gamma;    // the file's encoding exponent, 1/2.2 for most
+  double chrm[8];  // white x, y; red x, y; green x, y; blue x, y
 };
+
+void ReadColourChunks(PngShim* s) {
+  png_charp name;
+  int compression;
+  png_bytep profile;
+  png_uint_32 length;
+  if (png_get_iCCP(s->png, s->info, &name, &compression, &profile, &length) != 0) {
+    s->icc = profile;
+    s->icc_size = length;
+  }
+  int intent;
+  s->srgb = png_get_sRGB(s->png, s->info, &intent) != 0;
+  double* c = s->chrm;
+  s->described = png_get_gAMA(s->png, s->info, &s->gamma) != 0 &&
+                 png_get_cHRM(s->png, s->info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
+}
 
 void ReadData(png_structp png, png_bytep out, size_t length) {
   PngShim* s = static_cast<PngShim*>(png_get_io_ptr(png));
@@ -49,6 +75,7 @@ bool PngShimOpen(PngShim* s) {
   png_set_crc_action(s->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #endif
   png_read_info(s->png, s->info);
+  ReadColourChunks(s);
   png_set_expand(s->png);  // palette to colour, grey below 8 bits to 8, tRNS to alpha
   png_set_scale_16(s->png);
   png_set_gray_to_rgb(s->png);
@@ -80,17 +107,31 @@ bool ReadRows(PngShim& s, uint8_t* top, size_t row_bytes) {
   return PngShimRead(&s, rows.data());
 }
 
+// The conversion the colour chunks ask for, in their order of precedence: an ICC profile,
+// then the sRGB chunk (nothing to do), then gamma with chromaticities. A gamma of 1/2.2
+// is what writers put beside sRGB's chromaticities to mean sRGB, and is taken so.
+ColourTransformPtr ColourOf(const PngShim& s, ColourInput input) {
+  if (s.icc != nullptr) return TransformToSrgb({s.icc, s.icc_size}, input);
+  if (s.srgb || !s.described || !(s.gamma > 0)) return nullptr;
+  const double exponent = 1.0 / s.gamma;
+  const bool srgb_like = std::fabs(exponent / 2.2 - 1.0) < 0.01;
+  const Chromaticities c{s.chrm[0], s.chrm[1], s.chrm[2], s.chrm[3], s.chrm[4], s.chrm[5], s.chrm[6], s.chrm[7]};
+  return TransformToSrgb(DescribedProfile(c, srgb_like ? TransferCurve::kSrgb : TransferCurve::kGamma, exponent),
+                         input);
+}
+
 std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
   if (!PngShimOpen(&s)) return std::nullopt;
   std::optional<Image> image = NewImage(s.width, s.height, limits);
   if (!image || image->SizeOnly()) return image;
   if (s.channels == 3) {
     if (!ReadRows(s, image->Row(0), image->stride)) return std::nullopt;
-    return image;
+  } else {
+    std::vector<uint8_t> bgra(static_cast<size_t>(s.width) * s.height * 4);
+    if (!ReadRows(s, bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
+    CompositeBgraOverWhite(bgra.data(), static_cast<size_t>(s.width) * 4, *image);
   }
-  std::vector<uint8_t> bgra(static_cast<size_t>(s.width) * s.height * 4);
-  if (!ReadRows(s, bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
-  CompositeBgraOverWhite(bgra.data(), static_cast<size_t>(s.width) * 4, *image);
+  if (const ColourTransformPtr transform = ColourOf(s, ColourInput::kBgr)) transform->ConvertRows(image->View());
   return image;
 }
 
@@ -101,6 +142,9 @@ std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) 
   picture.height = static_cast<int32_t>(s.height);
   picture.bgra.resize(static_cast<size_t>(s.width) * s.height * 4);
   if (!ReadRows(s, picture.bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
+  if (const ColourTransformPtr transform = ColourOf(s, ColourInput::kBgra)) {
+    transform->Convert(picture.bgra.data(), picture.bgra.data(), s.width * s.height);
+  }
   return picture;
 }
 

@@ -17,7 +17,7 @@ namespace pictora::picture {
 
 struct AlphaPicture;  // platform/picture.h
 
-enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp };
+enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp, kHeif };
 
 // The format the bytes announce by their signature (never by a file name).
 Format DetectFormat(std::span<const uint8_t> bytes);
@@ -33,7 +33,10 @@ std::optional<Image> DecodePng(std::span<const uint8_t> bytes, const DecodeLimit
 // DecodePngKeepingAlpha (platform/picture.h) under the given limits.
 std::optional<AlphaPicture> DecodePngAlpha(std::span<const uint8_t> bytes,
                                            const DecodeLimits& limits = {});
+// WebP, still or animated (the first frame on its canvas).
 std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// HEIC and AVIF: the primary image as shown.
+std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // The whole JPEG at full size with its EXIF orientation applied.
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 

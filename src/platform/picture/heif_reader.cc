@@ -1,0 +1,163 @@
+// HEIC and AVIF through libheif: the primary image, with its rotation, mirroring and
+// cropping applied, alpha composited over white, converted to sRGB when its colour
+// description asks. With limits.size_only the size comes from the boxes alone.
+#include <libheif/heif.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/picture/colour_profile.h"
+#include "platform/picture/readers.h"
+
+namespace pictora::picture {
+namespace {
+
+struct ContextFree {
+  void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleRelease {
+  void operator()(const heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageRelease {
+  void operator()(const heif_image* i) const { heif_image_release(i); }
+};
+struct OptionsFree {
+  void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+struct NclxFree {
+  void operator()(heif_color_profile_nclx* n) const { heif_nclx_color_profile_free(n); }
+};
+using ContextPtr = std::unique_ptr<heif_context, ContextFree>;
+using HandlePtr = std::unique_ptr<const heif_image_handle, HandleRelease>;
+using ImagePtr = std::unique_ptr<const heif_image, ImageRelease>;
+
+// The file's boxes, parsed from `bytes` without a copy (they must outlive the result).
+struct Primary {
+  ContextPtr context;
+  HandlePtr handle;
+  int32_t width = 0, height = 0;
+};
+
+std::optional<Primary> OpenPrimary(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  if (DetectFormat(bytes) != Format::kHeif) return std::nullopt;
+  Primary p;
+  p.context.reset(heif_context_alloc());
+  if (!p.context) return std::nullopt;
+  heif_context_set_maximum_image_size_limit(p.context.get(), 65535);
+  // Tiles are decoded on the calling thread: a server decodes many pictures at once, and
+  // one picture must not take more of the machine than any other reader does.
+  heif_context_set_max_decoding_threads(p.context.get(), 0);
+  if (heif_context_read_from_memory_without_copy(p.context.get(), bytes.data(), bytes.size(), nullptr).code !=
+      heif_error_Ok) {
+    return std::nullopt;
+  }
+  heif_image_handle* handle = nullptr;
+  if (heif_context_get_primary_image_handle(p.context.get(), &handle).code != heif_error_Ok) return std::nullopt;
+  p.handle.reset(handle);
+  p.width = heif_image_handle_get_width(handle);
+  p.height = heif_image_handle_get_height(handle);
+  if (!SizeAllowed(p.width, p.height, limits)) return std::nullopt;
+  return p;
+}
+
+// The transfer curves of the nclx description that a profile can stand for; the others
+// (PQ, HLG, logarithmic) describe HDR or film material and are shown as they are.
+std::optional<TransferCurve> Curve(heif_transfer_characteristics t) {
+  switch (t) {
+    case heif_transfer_characteristic_IEC_61966_2_1:
+    case heif_transfer_characteristic_unspecified: return TransferCurve::kSrgb;
+    case heif_transfer_characteristic_ITU_R_BT_709_5:
+    case heif_transfer_characteristic_ITU_R_BT_601_6:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit: return TransferCurve::kBt709;
+    case heif_transfer_characteristic_linear: return TransferCurve::kLinear;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M: return TransferCurve::kGamma;
+    default: return std::nullopt;
+  }
+}
+
+// The ICC profile the file carries, or one built from its nclx description.
+std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image* image) {
+  std::vector<uint8_t> icc(heif_image_handle_get_raw_color_profile_size(handle));
+  if (!icc.empty()) {
+    if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok) return icc;
+    return {};
+  }
+  heif_color_profile_nclx* raw = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok &&
+      heif_image_get_nclx_color_profile(image, &raw).code != heif_error_Ok) {
+    return {};
+  }
+  const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+  const std::optional<TransferCurve> curve = Curve(nclx->transfer_characteristics);
+  if (!curve || nclx->color_primaries == heif_color_primaries_unspecified) return {};
+  const Chromaticities c{nclx->color_primary_white_x, nclx->color_primary_white_y,
+                         nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                         nclx->color_primary_green_x, nclx->color_primary_green_y,
+                         nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
+  return DescribedProfile(c, *curve, 2.2);
+}
+
+// Interleaved R,G,B or R,G,B,A rows into B,G,R, alpha over white (premultiplied alpha
+// already holds the colour times alpha: only the white shows through).
+void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplied, Image& image) {
+  const int n = alpha ? 4 : 3;
+  for (int32_t y = 0; y < image.height; ++y) {
+    const uint8_t* in = rgb + static_cast<size_t>(y) * stride;
+    uint8_t* out = image.Row(y);
+    for (int32_t x = 0; x < image.width; ++x, in += n, out += 3) {
+      for (int c = 0; c < 3; ++c) {
+        const uint32_t v = in[2 - c];
+        if (!alpha) {
+          out[c] = static_cast<uint8_t>(v);
+        } else if (premultiplied) {
+          const uint32_t sum = v + 255u - in[3];
+          out[c] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+        } else {
+          out[c] = OverWhite(v, in[3]);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  const std::optional<Primary> p = OpenPrimary(bytes, limits);
+  if (!p) return std::nullopt;
+  std::optional<Image> image = NewImage(p->width, p->height, limits);
+  if (!image || image->SizeOnly()) return image;
+  const heif_image_handle* handle = p->handle.get();
+  const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) return std::nullopt;
+  options->convert_hdr_to_8bit = 1;
+  heif_image* raw = nullptr;
+  if (heif_decode_image(handle, &raw, heif_colorspace_RGB,
+                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                        options.get()).code != heif_error_Ok) {
+    return std::nullopt;
+  }
+  const ImagePtr decoded(raw);
+  int stride = 0;
+  const uint8_t* rgb = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+  // The decoded image must be the size the boxes declared, in 8 bits a sample.
+  if (rgb == nullptr || stride <= 0 ||
+      heif_image_get_width(decoded.get(), heif_channel_interleaved) != p->width ||
+      heif_image_get_height(decoded.get(), heif_channel_interleaved) != p->height ||
+      heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
+      static_cast<size_t>(stride) < static_cast<size_t>(p->width) * (alpha ? 4 : 3)) {
+    return std::nullopt;
+  }
+  CopyPixels(rgb, static_cast<size_t>(stride), alpha, heif_image_handle_is_premultiplied_alpha(handle) != 0,
+             *image);
+  const std::vector<uint8_t> icc = ProfileOf(handle, decoded.get());
+  if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr)) {
+    transform->ConvertRows(image->View());
+  }
+  return image;
+}
+
+}  // namespace pictora::picture
