@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes every picture reader, the colour profile path and the EXIF parser for a fixed
+# Fuzzes every picture reader, the colour profile path, the EXIF parser and the text path for a fixed
 # number of inputs: builds the libFuzzer targets with clang under ASan+UBSan into
 # build/fuzz, makes the seed inputs with the platform tests, runs each target from a fresh
 # corpus with a fixed random seed, then replays the grown corpus through the plain replay
@@ -8,13 +8,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build/fuzz
-targets=(bmp ico jpeg gif png png_alpha webp heif profile exif)
+targets=(bmp ico jpeg gif png png_alpha webp heif profile exif text)
 # Seeds of each target: those of its format (the alpha-keeping entry reads PNG files).
 declare -A seeds_of=([png_alpha]=png)
 # Runs per target, sized so the whole step takes about a minute. BMP inputs are the
 # slowest: a few bytes of run-length codes can describe a whole picture of white. HEIF
 # inputs start a video decoder each, and profiles build an lcms2 transform each.
-declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [gif]=200000 [png]=500000 [png_alpha]=300000 [webp]=500000 [heif]=20000 [profile]=30000 [exif]=500000)
+declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [gif]=200000 [png]=500000 [png_alpha]=300000 [webp]=500000 [heif]=20000 [profile]=30000 [exif]=500000 [text]=20000)
 scale=${PICTORA_FUZZ_SCALE:-1}
 # Coverage for libFuzzer; the readers skip checksums in this build (see png_reader.cc).
 flags="-fsanitize=fuzzer-no-link -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
@@ -30,7 +30,7 @@ PICTORA_FUZZ_SEEDS=$seeds "$build/tests/platform/test_platform" --gtest_filter='
 
 for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
-  mkdir -p "$corpus"
+  mkdir -p "$corpus" "$seeds/$t"  # the text target starts without seeds
   n=$((runs[$t] * scale))
   echo "fuzz_$t: $n runs"
   if ! "$build/fuzz/fuzz_$t" -runs="$n" -seed=1 -max_len=65536 -rss_limit_mb=2048 -timeout=20 \

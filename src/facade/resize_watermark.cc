@@ -1,7 +1,6 @@
 // Resize::AddImgMark and Resize::AddImgMarkByPng: a watermark picture or a PNG laid over
 // the decoded source picture itself (each call starts again from SourceBytes, so earlier
 // watermarks never accumulate), written at the source's size as a JPEG file.
-#include "base/numeric.h"
 #include "facade/picture_loading.h"
 #include "facade/resize.h"
 #include "facade/resize_output.h"
@@ -25,12 +24,6 @@ picture::PicturePtr LoadMask(const std::string& mask_file) {
     throw Failure(FailureCode::kNoObject);
   }
   return mask;
-}
-
-// An opacity percentage as a blend weight, round(percent x 2.55); outside 0 to 255 it
-// overflows (failure 6).
-uint8_t OpacityWeight(int32_t opacity) {
-  return static_cast<uint8_t>(RoundToRange(opacity * 2.55, 0, 255));
 }
 
 }  // namespace
@@ -60,12 +53,12 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
     if (!mask_file.empty()) {
       const picture::PicturePtr mask = LoadMask(mask_file);
       const gdi::MemorySurface mask_dc = gdi::MemorySurface::Wrap(mask->Handle());
-      const uint8_t weight = OpacityWeight(opacity);
+      const uint8_t weight = watermark::OpacityWeight(opacity);
       watermark::BlendHDCMasked(canvas, top, left, mark.bmWidth, mark.bmHeight, watermark, 0, 0,
                                 weight, key, mask_dc.hdc());
     } else {
       watermark::BlendHDC(canvas, top, left, mark.bmWidth, mark.bmHeight, watermark, 0, 0,
-                          OpacityWeight(opacity), key);
+                          watermark::OpacityWeight(opacity), key);
     }
     OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kB, target_file);
     result = 1;
