@@ -70,7 +70,8 @@ struct ResizeState {
   // Free: the contexts, then the bitmaps, each once.
   void ReleaseGraphics();
 
-  ByteArray source_bytes;
+  // Shared with the source picture, which decodes from them without a copy of its own.
+  std::shared_ptr<const ByteArray> source_bytes;
   ByteArray mark_bytes;
   picture::PicturePtr source_picture;
   picture::PicturePtr mark_picture;
