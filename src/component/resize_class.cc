@@ -56,6 +56,12 @@ Variant RotateImg(Resize& r, Args a) {
   return Variant::Int32(r.RotateImg(a[0].string(), a[1].int32(), a[2].int32(), a[3].boolean()));
 }
 
+template <auto Method>
+Variant Diagnostic(Resize& r, Args a) {
+  return Variant::Int32((r.*Method)(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(),
+                                    a[4].int32()));
+}
+
 Variant GetSourceInfo(Resize& r, Args a) {
   int32_t width = 0;
   int32_t height = 0;
@@ -87,6 +93,8 @@ constexpr MemberBinding<Resize> kBindings[] = {
     {"AddImgMark", kMethod, AddImgMark},
     {"AddImgMarkByPng", kMethod, AddImgMarkByPng},
     {"RotateImg", kMethod, RotateImg},
+    {"DebugInfo", kMethod, Diagnostic<&Resize::DebugInfo>},
+    {"Test2", kMethod, Diagnostic<&Resize::Test2>},
     {"GetSourceInfo", kMethod, GetSourceInfo},
     {"ErrorInfo", kMethod, Get<&Resize::ErrorInfo, &Variant::String>},
     {"CopyRight", kMethod, Get<&Resize::CopyRight, &Variant::String>},

@@ -68,6 +68,13 @@ class Resize {
                     int16_t auto_size = -1);
   // On success writes the source size in pixels into width and height and returns 1.
   int32_t GetSourceInfo(int32_t& width, int32_t& height);
+  // Diagnostic methods: they blur srcFile into the context desDC (0 or a bad handle draws
+  // nothing) and save a bitmap file: DebugInfo the mask of crMask (a pixel word 0x00RRGGBB),
+  // Test2 the blur. They trap nothing, change no state of the object and return 0.
+  int32_t DebugInfo(const std::string& src_file, const std::string& save_file, int32_t cr_mask,
+                    int32_t des_dc, int32_t blur_value);
+  int32_t Test2(const std::string& src_file, const std::string& save_file, int32_t cr_mask,
+                int32_t des_dc, int32_t blur_value);
   std::string ErrorInfo() const;
   std::string CopyRight() const;
   int32_t Free();

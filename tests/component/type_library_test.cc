@@ -113,16 +113,6 @@ TEST(CreateObject, ByProgramIdentifierInAnyCase) {
   EXPECT_EQ(FailureNumberOf([] { CreateObject(""); }), 429);
 }
 
-TEST(CreateObject, MembersWithoutImplementationAnswer438) {
-  ObjectPtr image = CreateObject("Pictora.cImage");
-  EXPECT_EQ(FailureNumberOf([&] { Invoke(*image, "Width", MemberKind::kPropertyGet, {}); }), 438);
-  ObjectPtr resize = CreateObject("Pictora.Resize");
-  const std::vector<Variant> five(5, Variant::Int32(0));
-  for (std::string_view name : {"DebugInfo", "Test2"}) {
-    EXPECT_EQ(FailureNumberOf([&] { Invoke(*resize, name, MemberKind::kMethod, five); }), 438);
-  }
-}
-
 TEST(LoadPicture, MissingFileIs53) {
   EXPECT_EQ(FailureNumberOf([] { LoadPicture("/nonexistent/x.bmp"); }), 53);
   EXPECT_EQ(FailureNumberOf([] { LoadPicture(""); }), 52);

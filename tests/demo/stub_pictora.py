@@ -29,6 +29,13 @@ class ByRef:
         self.value = value
 
 
+limits = {}  # what the server lowered the resource limits to
+
+
+def set_limits(**lowered):
+    limits.update(lowered)
+
+
 def CreateObject(prog_id):
     if prog_id.lower() != "pictora.resize":
         raise DispatchError(429, "ActiveX 部件不能创建对象")

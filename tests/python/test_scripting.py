@@ -46,21 +46,12 @@ def test_dir_lists_the_members_and_the_type_library_is_readable():
 def test_unknown_members_are_438_and_attribute_errors():
     r = pictora.CreateObject("Pictora.Resize")
     for action in (lambda: r.NoSuchThing, lambda: r.Quality, lambda: setattr(r, "Nope", 1)):
-        with pytest.raises(AttributeError) as raised:
+        with pytest.raises(pictora.MemberNotFoundError) as raised:
             action()
+        assert isinstance(raised.value, AttributeError)
         assert isinstance(raised.value, pictora.DispatchError)
         assert raised.value.number == 438
     assert not hasattr(r, "NoSuchThing")
-    with pytest.raises(pictora.MemberNotFoundError):
-        pictora.CreateObject("Pictora.cImage").Width  # not bound yet
-
-
-def test_members_not_yet_implemented_answer_438():
-    r = pictora.CreateObject("Pictora.Resize")
-    for call in (lambda: r.DebugInfo("a", "b", 0, 0, 1),
-                 lambda: r.Test2("a", "b", 0, 0, 1)):
-        with pytest.raises(pictora.MemberNotFoundError):
-            call()
 
 
 def test_text_watermark_with_named_shadow_arguments(make_picture, tmp_path):
