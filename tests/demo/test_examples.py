@@ -21,9 +21,7 @@ def samples(tmp_path_factory):
 # Members an example uses that are not built yet, by example. A call of one of them that
 # answers 438 (no such member) makes the example's test an expected failure; once the
 # member is built the test simply passes. A 438 from any other member is a failure.
-PENDING_MEMBERS = {
-    "cjpeg_from_cimage.py": ["CopyStdPicture", "Mirror", "hdc"],
-}
+PENDING_MEMBERS: dict[str, list[str]] = {}
 
 
 def example(name, *args):
