@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/pixels.h"
 
@@ -289,6 +290,12 @@ class DeferredPixels {
   // Decode.
   virtual bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                              std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) = 0;
+  // Decodes only the out.width x out.height pixels from (x, y) of the picture (rows from
+  // its top) into `out` (24 bits), checking the data as Decode does, with its results; or
+  // nothing, with nothing written, when this source cannot decode a part alone.
+  virtual std::optional<bool> DecodeRegion(int32_t /*x*/, int32_t /*y*/, const pixels::PixelView& /*out*/) {
+    return std::nullopt;
+  }
 };
 // A 24-bit top-level DIB section of width x height whose pixels come from `source`.
 HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);
