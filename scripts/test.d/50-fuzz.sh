@@ -2,7 +2,7 @@
 # Fuzzes every picture reader, the colour profile path, the EXIF parser, the text path,
 # late-bound calls through the type library and the encoder for a fixed number of inputs:
 # builds the libFuzzer targets with clang under ASan+UBSan into build/fuzz, makes the seed
-# inputs with the platform tests, runs each target from a fresh corpus with a fixed random
+# inputs with write_fuzz_seeds, runs each target from a fresh corpus with a fixed random
 # seed, then replays the grown corpus through the plain replay programs. Any crash, leak,
 # sanitizer report or time-out fails the step. scripts/fuzz-long.sh runs the same targets
 # for a given time each.
