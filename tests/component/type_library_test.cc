@@ -8,11 +8,13 @@
 
 #include "base/text.h"
 #include "component/dispatch.h"
-#include "component/failure_number.h"
+#include "support/failure_number.h"
 #include "component/registry.h"
 
 namespace pictora::component {
 namespace {
+
+using pictora::testing::FailureNumberOf;
 
 std::string Names(const InterfaceInfo& i) {
   std::string names;

@@ -29,6 +29,13 @@ class ByRef:
         self.value = value
 
 
+limits = {}  # what the server lowered the resource limits to
+
+
+def set_limits(**lowered):
+    limits.update(lowered)
+
+
 def CreateObject(prog_id):
     classes = {"pictora.resize": Resize, "pictora.cimage": CImage, "pictora.cjpeg": CJpeg}
     if prog_id.lower() not in classes:

@@ -257,3 +257,42 @@ def test_oversized_requests_are_refused_before_their_body_is_read(live):
     with socket.create_connection(("127.0.0.1", live), timeout=10) as s:
         s.sendall(b"POST /api/run HTTP/1.0\r\nContent-Type: multipart/form-data\r\n\r\n")
         assert s.recv(65536).startswith(b"HTTP/1.0 411")
+
+
+# -- a crowd of visitors, on the real component -----------------------------------------
+
+def test_the_limits_are_lowered_to_what_the_page_accepts(demo, stub):
+    assert stub.limits == {"max_pixels": server.operations.MAX_PIXELS,
+                           "max_bitmap_bytes": server.MAX_BITMAP_BYTES}
+
+
+def test_64_visitors_at_once_are_all_answered(samples_dir):
+    pictora = pytest.importorskip("pictora", reason="the pictora package is not built")
+    httpd = server.serve(pictora, 0, samples_dir, workers=4)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    port = httpd.server_address[1]
+    content_type, body = multipart({"operation": "thumbnail", "source_choice": "harbour",
+                                    "lngType": "1", "w": "160", "h": "0"})
+    start = threading.Barrier(64)
+    answers = [None] * 64
+
+    def visit(i):
+        start.wait()  # every connection arrives together
+        try:
+            response, data = request(port, "POST", "/api/run", body,
+                                     {"Content-Type": content_type})
+            answers[i] = (response.status, json.loads(data))
+        except OSError as e:  # a reset connection
+            answers[i] = (None, repr(e))
+
+    visitors = [threading.Thread(target=visit, args=(i,)) for i in range(64)]
+    for v in visitors:
+        v.start()
+    for v in visitors:
+        v.join(60)
+    httpd.shutdown()
+    httpd.server_close()
+    pictora.set_limits(max_pixels=256_000_000, max_bitmap_bytes=1 << 30)
+    assert all(a is not None and a[0] == 200 and a[1]["ok"] for a in answers), answers
+    assert {tuple(a[1]["result"]["size"]) for a in answers} == {(160, 120)}
+    assert len({a[1]["result"]["jpeg"] for a in answers}) == 1  # the same bytes for all
