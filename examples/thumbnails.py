@@ -2,6 +2,9 @@
 """Makes a JPEG thumbnail, 200 pixels wide, of every picture in a folder.
 
     PYTHONPATH=build/python /usr/bin/python3 examples/thumbnails.py PICTURES THUMBNAILS
+
+The package's folder command does the same with worker processes, a progress bar and a
+list of failures: python3 -m pictora.thumbnail PICTURES -o THUMBNAILS -s 200
 """
 import os
 import sys

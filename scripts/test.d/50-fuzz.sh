@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes every picture reader, the colour profile path, the EXIF parser and the text path for a fixed
 # number of inputs: builds the libFuzzer targets with clang under ASan+UBSan into
-# build/fuzz, makes the seed inputs with the platform tests, runs each target from a fresh
+# build/fuzz, makes the seed inputs with write_fuzz_seeds, runs each target from a fresh
 # corpus with a fixed random seed, then replays the grown corpus through the plain replay
 # programs. Any crash, leak, sanitizer
 # report or time-out fails the step.
@@ -19,14 +19,14 @@ scale=${PICTORA_FUZZ_SCALE:-1}
 # Coverage for libFuzzer; the readers skip checksums in this build (see png_reader.cc).
 flags="-fsanitize=fuzzer-no-link -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPICTORA_FUZZ=ON -DPICTORA_BENCH=OFF \
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPICTORA_WERROR=ON -DPICTORA_FUZZ=ON -DPICTORA_BENCH=OFF \
   -DPICTORA_PYTHON=OFF -DPICTORA_SANITIZE=address,undefined \
   "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
-cmake --build "$build" -j 8 --target test_platform "${targets[@]/#/fuzz_}" "${targets[@]/#/replay_}"
+cmake --build "$build" -j 8 --target write_fuzz_seeds "${targets[@]/#/fuzz_}" "${targets[@]/#/replay_}"
 
 seeds=$build/seeds
 rm -rf "$seeds" "$build/corpus"
-PICTORA_FUZZ_SEEDS=$seeds "$build/tests/platform/test_platform" --gtest_filter='FuzzSeeds.*' >/dev/null
+"$build/fuzz/write_fuzz_seeds" "$seeds"
 
 for t in "${targets[@]}"; do
   corpus=$build/corpus/$t

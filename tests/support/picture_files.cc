@@ -289,6 +289,10 @@ Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn
   if (options.colour == JpegColour::kYcckAdobe) jpeg_set_colorspace(&cinfo, JCS_YCCK);
   if (options.colour == JpegColour::kCmykPlain) cinfo.write_Adobe_marker = FALSE;
   jpeg_set_quality(&cinfo, options.quality, TRUE);
+  if (options.colour == JpegColour::kYcc) {
+    cinfo.comp_info[0].h_samp_factor = options.luma_h;
+    cinfo.comp_info[0].v_samp_factor = options.luma_v;
+  }
   if (options.progressive) jpeg_simple_progression(&cinfo);
   std::vector<jpeg_scan_info> script;
   if (options.scans > 0) {

@@ -63,6 +63,8 @@ struct JpegOptions {
   // Above 0: a progressive colour file of exactly this many scans (2 to 190): the DC of all
   // components, then each component's AC coefficients in bands of one or more.
   int scans = 0;
+  // Sampling factors of the first component of a colour file (the others have 1, 1).
+  int luma_h = 2, luma_v = 2;
 };
 // `pixel` gives the colour as shown (for CMYK the writer turns it into inks: K = 0).
 Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn& pixel);

@@ -100,6 +100,12 @@ class JpegPixels final : public gdi::DeferredPixels {
                           limits.max_scans);
   }
 
+  std::optional<bool> DecodeRegion(int32_t x, int32_t y, const pixels::PixelView& out) override {
+    const DecodeLimits limits;
+    if (!SizeAllowed(info_.width, info_.height, limits)) return false;
+    return DecodeJpegRegion(*bytes_, info_, x, y, out, limits.max_scans);
+  }
+
  private:
   // The bytes with an end marker: shared as they are when they have one, else a copy.
   static SharedBytes Ended(SharedBytes bytes) {
