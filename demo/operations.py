@@ -205,7 +205,8 @@ def text_mark(fields, target, files, source):
         raise BadRequest("strText must hold 1 to 200 characters")
     calls.append(Call(
         "AddTxtMark", target, text,
-        colour_value(colour_field(fields, "TextColor", "#ffffff")),
+        # Pure white is the blends' key colour: white letters would show only their edges.
+        colour_value(colour_field(fields, "TextColor", "#f4f4f4")),
         int_field(fields, "lTop", -POSITION, POSITION, 0),
         int_field(fields, "lLeft", -POSITION, POSITION, 0),
         int_field(fields, "nTxtOpacity", -1000, 1000, 100),
