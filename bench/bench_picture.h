@@ -41,42 +41,23 @@ inline const std::vector<uint8_t>& Picture() {
 // The picture in a 24-bit DIB section selected into a memory context, as a canvas is.
 class Canvas {
  public:
-  Canvas() {
-    dc_ = gdi::CreateCompatibleDC(0);
-    gdi::BITMAPINFO256 info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    bitmap_ = gdi::CreateDIBSection(dc_, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
-    bits_ = static_cast<const uint8_t*>(bits);
-    previous_ = gdi::SelectObject(dc_, bitmap_);
+  Canvas() : surface_(gdi::MemorySurface::Create(kWidth, kHeight, 24)) {
+    const pixels::PixelView view = surface_.view();
     const std::vector<uint8_t>& rgb = Picture();
-    const size_t stride = (3 * size_t(kWidth) + 3) & ~size_t{3};
     for (int32_t y = 0; y < kHeight; ++y) {
-      uint8_t* row = static_cast<uint8_t*>(bits) + size_t(kHeight - 1 - y) * stride;
+      uint8_t* row = view.Row(y);
       for (int32_t x = 0; x < kWidth; ++x) {
         for (int c = 0; c < 3; ++c) row[3 * x + 2 - c] = rgb[3 * (size_t(y) * kWidth + x) + c];
       }
     }
   }
-  ~Canvas() {
-    gdi::SelectObject(dc_, previous_);
-    gdi::DeleteObject(bitmap_);
-    gdi::DeleteDC(dc_);
-  }
-  gdi::HDC dc() const { return dc_; }
+  gdi::HDC dc() const { return surface_.hdc(); }
   // The bottom-up rows, kStride bytes apart.
-  const uint8_t* bits() const { return bits_; }
+  const uint8_t* bits() const { return surface_.view().Row(kHeight - 1); }
   static constexpr uint32_t kStride = (3 * uint32_t{kWidth} + 3) & ~uint32_t{3};
 
  private:
-  gdi::HDC dc_ = 0;
-  gdi::HBITMAP bitmap_ = 0;
-  gdi::HGDIOBJ previous_ = 0;
-  const uint8_t* bits_ = nullptr;
+  gdi::MemorySurface surface_;
 };
 
 }  // namespace pictora::bench

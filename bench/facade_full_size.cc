@@ -12,8 +12,7 @@
 #include "facade/resize.h"
 #include "facade/rotate_draw.h"
 #include "jpeg/cjpeg.h"
-#include "platform/files.h"
-#include "platform/picture/bitmap_file.h"
+#include "support/picture_files.h"
 
 namespace pictora {
 namespace {
@@ -23,9 +22,12 @@ using bench::kWidth;
 
 const std::string& BmpPath() {
   static const std::string path = [] {
-    const bench::Canvas canvas;
+    const std::vector<uint8_t>& rgb = bench::Picture();
     const std::string p = "/tmp/pictora-bench-full-size.bmp";
-    files::WriteWholeFile(p, picture::EncodeBmp24(canvas.bits(), kWidth, kHeight, bench::Canvas::kStride), files::WriteMode::kReplace);
+    testing::WriteFile(p, testing::WriteBmp24(kWidth, kHeight, [&](int x, int y) {
+                         const uint8_t* c = &rgb[3 * (size_t(y) * kWidth + x)];
+                         return testing::Bgr{c[2], c[1], c[0]};
+                       }));
     return p;
   }();
   return path;

@@ -10,6 +10,11 @@ answers with the JPEG, its size, and the component's own message when a method r
 Each request works in a private temporary folder (mode 0700) that is removed when the
 answer has been made; uploads are written there under fixed names, so nothing a visitor
 sends chooses a path on the server.
+
+Requests run side by side, each on its own Resize object, up to WORKERS at once (about
+half the machine's cores); more wait their turn. Nothing is shared between requests but
+the read-only samples. The component's resource limits are lowered to what the page
+accepts, so a hostile upload costs no more than an allowed one.
 """
 import argparse
 import base64
@@ -42,6 +47,14 @@ STATIC = {
     "/style.css": ("style.css", "text/css; charset=utf-8"),
 }
 TYPES = {".png": "image/png", ".bmp": "image/bmp", ".jpg": "image/jpeg"}
+# Operations that run at once; the others wait. The component releases the interpreter
+# lock while it works, so these use as many cores.
+WORKERS = max(1, (os.cpu_count() or 2) // 2)
+# Connections the system keeps waiting for the server to accept, so that a crowd arriving
+# at once is queued rather than reset.
+BACKLOG = 256
+# The largest bitmap a request may make: a rotated canvas of the largest picture allowed.
+MAX_BITMAP_BYTES = 256 << 20
 
 
 def parse_multipart(content_type, body):
@@ -75,21 +88,22 @@ def parse_multipart(content_type, body):
 class Demo:
     """Everything the page asks for, apart from HTTP itself."""
 
-    def __init__(self, component, samples_dir):
+    def __init__(self, component, samples_dir, workers=WORKERS):
         self.pictora = component
         self.samples = make_samples.make_all(samples_dir)
-        # One picture at a time: keeps memory use bounded whatever the visitors do.
-        self.lock = threading.Lock()
+        # At most `workers` pictures at a time: with the limits below, memory use stays
+        # bounded whatever the visitors do.
+        self.slots = threading.BoundedSemaphore(workers)
+        component.set_limits(max_pixels=operations.MAX_PIXELS, max_bitmap_bytes=MAX_BITMAP_BYTES)
         self.sizes = {name: self.measure(path) for name, path in self.samples.items()}
         self.available = self._probe_members(samples_dir)
 
     # -- answers to GET --------------------------------------------------------------
 
     def info(self):
-        with self.lock:
-            r = self.pictora.CreateObject("Pictora.Resize")
-            copyright = r.CopyRight()
-            r.Free()
+        r = self.pictora.CreateObject("Pictora.Resize")
+        copyright = r.CopyRight()
+        r.Free()
         return {
             "copyright": copyright,
             "operations": [{"name": name, "label": label, "member": member,
@@ -118,16 +132,21 @@ class Demo:
         with open(probe, "w") as f:
             f.write("not a picture\n")
         available = {}
-        for name, (member, args) in operations.PROBES.items():
-            r = self.pictora.CreateObject("Pictora.Resize")
+        for name, probe_call in operations.PROBES.items():
+            prog_id, member, args = (probe_call if len(probe_call) == 3
+                                     else ("Pictora.Resize", *probe_call))
             try:
-                r.LoadSoucePic(probe)
-                getattr(r, member)(*args)
+                obj = self.pictora.CreateObject(prog_id)
+                if prog_id == "Pictora.Resize":
+                    obj.LoadSoucePic(probe)
+                try:
+                    getattr(obj, member)(*args)
+                finally:
+                    if prog_id == "Pictora.Resize":
+                        obj.Free()
                 available[name] = True
             except self.pictora.DispatchError as e:
-                available[name] = e.number != 438
-            finally:
-                r.Free()
+                available[name] = e.number not in (438, 429)
         return available
 
     def measure(self, path):
@@ -154,7 +173,7 @@ class Demo:
         quality = operations.int_field(fields, "Quality", 1, 100, 75)
         work = tempfile.mkdtemp(prefix="pictora-demo-")
         try:
-            with self.lock:
+            with self.slots:
                 return self._run_in(work, name, quality, fields, uploads)
         finally:
             shutil.rmtree(work, ignore_errors=True)
@@ -194,14 +213,19 @@ class Demo:
             operations.check_size(*original)
         target = os.path.join(work, "result.jpg")
         shown[target] = "result.jpg"
-        calls = ([operations.Call("let", "Quality", quality),
-                  operations.Call("LoadSoucePic", source)]
-                 + build(fields, target, files, original))
+        files["picture"] = source
+        built = build(fields, target, files, original)
         answer = {"operation": name, "label": label,
-                  "script": ['r = pictora.CreateObject("Pictora.Resize")']
-                  + [c.text(shown) for c in calls],
                   "original": {"size": original, "bytes": os.path.getsize(source)}}
-        jpeg, message = self._call(calls, target)
+        if isinstance(built, operations.BitmapJob):
+            answer["script"] = built.text(shown, quality)
+            jpeg, message = self._run_job(built, quality)
+        else:
+            calls = ([operations.Call("let", "Quality", quality),
+                      operations.Call("LoadSoucePic", source)] + built)
+            answer["script"] = (['r = pictora.CreateObject("Pictora.Resize")']
+                                + [c.text(shown) for c in calls])
+            jpeg, message = self._call(calls, target)
         if jpeg is None:
             answer.update(ok=False, message=message)
             return answer
@@ -210,6 +234,13 @@ class Demo:
         answer.update(ok=True, result={"size": self.measure(target), "bytes": len(jpeg),
                                        "jpeg": base64.b64encode(jpeg).decode("ascii")})
         return answer
+
+    def _run_job(self, job, quality):
+        """Runs a cImage job; (JPEG bytes, None) or (None, message)."""
+        try:
+            return job.run(self.pictora, quality)
+        except self.pictora.DispatchError as e:
+            return None, f"{e.number}:{e.description}"
 
     def _call(self, calls, target):
         """Runs the calls on a new Resize; (JPEG bytes, None) or (None, message)."""
@@ -293,12 +324,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
-def serve(component, port, samples_dir, host="127.0.0.1"):
+class Server(http.server.ThreadingHTTPServer):
+    """A thread per connection, and a listen backlog for a crowd."""
+    request_queue_size = BACKLOG
+    daemon_threads = True
+
+
+def serve(component, port, samples_dir, host="127.0.0.1", workers=WORKERS):
     """Makes the server (port 0 picks a free one); the caller runs serve_forever()."""
-    handler = type("DemoHandler", (Handler,), {"demo": Demo(component, samples_dir)})
-    server = http.server.ThreadingHTTPServer((host, port), handler)
-    server.daemon_threads = True
-    return server
+    handler = type("DemoHandler", (Handler,), {"demo": Demo(component, samples_dir, workers)})
+    return Server((host, port), handler)
 
 
 def import_pictora():

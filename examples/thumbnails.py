@@ -3,6 +3,9 @@
 HEIC or AVIF too, turned upright and in sRGB).
 
     PYTHONPATH=build/python /usr/bin/python3 examples/thumbnails.py PICTURES THUMBNAILS
+
+The package's folder command does the same with worker processes, a progress bar and a
+list of failures: python3 -m pictora.thumbnail PICTURES -o THUMBNAILS -s 200
 """
 import os
 import sys

@@ -19,7 +19,9 @@ def main(source, target, text="© Pictora"):
     r.TxtMarkHeight = 6  # becomes a 24-pixel character height on this platform's screen
     ok = r.AddTxtMark(
         target, text,
-        0xFFFFFF,  # TextColor: white (colours are 0x00BBGGRR, red in the low byte)
+        # TextColor, 0x00BBGGRR (red in the low byte). A near white: pure white 0xFFFFFF is
+        # the blend's key colour, so only the anti-aliased edges of white glyphs would show.
+        0xF4F4F4,
         height.value - 40,  # lTop: y of the text's top-left corner
         16,  # lLeft: x
         nTxtOpacity=85,

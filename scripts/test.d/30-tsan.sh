@@ -3,7 +3,7 @@
 # and running the component tests' thread cases and those of the colour transform cache.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake -S . -B build/tsan -G Ninja -DPICTORA_SANITIZE=thread -DPICTORA_BENCH=OFF \
+cmake -S . -B build/tsan -G Ninja -DPICTORA_WERROR=ON -DPICTORA_SANITIZE=thread -DPICTORA_BENCH=OFF \
   -DPICTORA_PYTHON=OFF >/dev/null
 cmake --build build/tsan -j 8 --target test_component test_platform
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -1,14 +1,26 @@
 #include "base/simd_policy.h"
 
+#include <hwy/targets.h>
+
 #include <cstdlib>
 #include <cstring>
 
 namespace pictora {
 
-// Read at every call, not once: tests switch it between runs of the same kernels.
 bool ScalarKernelsForced() {
-  const char* forced = std::getenv("PICTORA_SCALAR");
-  return forced != nullptr && forced[0] != '\0' && std::strcmp(forced, "0") != 0;
+  static const bool forced = [] {
+    const char* value = std::getenv("PICTORA_SCALAR");
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+  }();
+  return forced;
+}
+
+void ForEachVectorTarget(const std::function<void(const char* target_name)>& run) {
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    run(hwy::TargetName(target));
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 }  // namespace pictora

@@ -23,6 +23,12 @@ struct NamedArgument {
 std::vector<const MemberInfo*> FindMembers(const InterfaceInfo& interface_info,
                                            std::string_view name);
 
+// Whether the argument at `position`, or the one named `argument`, of any member called
+// `name` names a file (NamesAFile): what a host asks before it converts an argument.
+bool ArgumentNamesAFile(const InterfaceInfo& interface_info, std::string_view name, size_t position);
+bool ArgumentNamesAFile(const InterfaceInfo& interface_info, std::string_view name,
+                        std::string_view argument);
+
 // Calls member `name` of `object`. kMethod calls a method (or reads a property, as a script
 // may write `x = obj.Prop()`), kPropertyGet reads a property (or calls a method without
 // arguments in parentheses, as `x = obj.ErrorInfo`), kPropertyPut assigns the one

@@ -1,5 +1,5 @@
-// Pictora.Resize: the members of _Resize bound to facade::Resize. The text watermark and
-// the diagnostic members are not bound yet and answer 438.
+// Pictora.Resize: the members of _Resize bound to facade::Resize. The members not bound
+// here answer 438.
 #include "component/bound_object.h"
 #include "component/classes.h"
 #include "facade/resize.h"
@@ -36,6 +36,12 @@ Variant CropImage(Resize& r, Args a) {
       r.CropImage(a[0].string(), a[1].int32(), a[2].int32(), a[3].int32(), a[4].int32()));
 }
 
+Variant AddTxtMark(Resize& r, Args a) {
+  return Variant::Int32(r.AddTxtMark(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(), a[4].int32(),
+                                     a[5].int32(), a[6].int32(), a[7].int32(), a[8].int32(), a[9].int32(),
+                                     a[10].int32()));
+}
+
 Variant AddImgMark(Resize& r, Args a) {
   return Variant::Int32(r.AddImgMark(a[0].string(), a[1].int32(), a[2].int32(), a[3].int32(),
                                      a[4].int32(), a[5].string()));
@@ -48,6 +54,12 @@ Variant AddImgMarkByPng(Resize& r, Args a) {
 
 Variant RotateImg(Resize& r, Args a) {
   return Variant::Int32(r.RotateImg(a[0].string(), a[1].int32(), a[2].int32(), a[3].boolean()));
+}
+
+template <auto Method>
+Variant Diagnostic(Resize& r, Args a) {
+  return Variant::Int32((r.*Method)(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(),
+                                    a[4].int32()));
 }
 
 Variant GetSourceInfo(Resize& r, Args a) {
@@ -77,9 +89,12 @@ constexpr MemberBinding<Resize> kBindings[] = {
     {"OutputSpic", kMethod, OutputSpic},
     {"OutputBinary", kMethod, OutputBinary},
     {"CropImage", kMethod, CropImage},
+    {"AddTxtMark", kMethod, AddTxtMark},
     {"AddImgMark", kMethod, AddImgMark},
     {"AddImgMarkByPng", kMethod, AddImgMarkByPng},
     {"RotateImg", kMethod, RotateImg},
+    {"DebugInfo", kMethod, Diagnostic<&Resize::DebugInfo>},
+    {"Test2", kMethod, Diagnostic<&Resize::Test2>},
     {"GetSourceInfo", kMethod, GetSourceInfo},
     {"ErrorInfo", kMethod, Get<&Resize::ErrorInfo, &Variant::String>},
     {"CopyRight", kMethod, Get<&Resize::CopyRight, &Variant::String>},

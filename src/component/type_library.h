@@ -72,4 +72,9 @@ const InterfaceInfo& PictureInterface();
 // The default of an optional parameter as a variant of the parameter's type.
 Variant DefaultOf(const ParamInfo& param);
 
+// True for a parameter whose string names a file (FilePath, strOutputPic, TargetFile,
+// MaskFile, pngFile, srcFile, SaveFile, Filename). A script host may pass such a name as
+// the file's own bytes, which need not be UTF-8.
+bool NamesAFile(const ParamInfo& param);
+
 }  // namespace pictora::component

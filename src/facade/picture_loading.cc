@@ -10,14 +10,29 @@ constexpr const char* kNeedBytes = "You must pass a non-empty byte array to this
 
 }  // namespace
 
-picture::PicturePtr PictureFromBytes(const ByteArray& bytes) {
+namespace {
+
+// False, with the notice for an unallocated array, when the bytes can give no picture.
+bool MayHoldPicture(const ByteArray& bytes) {
   if (!bytes.allocated()) {
     ReportNotice(kNeedBytes);
-    return nullptr;
+    return false;
   }
-  if (bytes.size() == 0) return nullptr;
-  // Bytes that are no picture we read, like memory that runs out, simply give no picture.
-  return picture::LoadPictureFromBytes(bytes.span());
+  return bytes.size() != 0;
+}
+
+}  // namespace
+
+// Bytes that are no picture we read, like memory that runs out, simply give no picture.
+picture::PicturePtr PictureFromBytes(const ByteArray& bytes) {
+  return MayHoldPicture(bytes) ? picture::LoadPictureFromBytes(bytes.span()) : nullptr;
+}
+
+picture::PicturePtr PictureFromBytes(const std::shared_ptr<const ByteArray>& bytes) {
+  if (bytes == nullptr) return PictureFromBytes(ByteArray());
+  if (!MayHoldPicture(*bytes)) return nullptr;
+  // The picture shares the array's vector, keeping the array alive while it needs it.
+  return picture::LoadPictureFromShared(picture::SharedBytes(bytes, &bytes->vector()));
 }
 
 }  // namespace pictora::facade

@@ -3,6 +3,7 @@
 // deletion done before every JPEG file is written.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "base/byte_array.h"
@@ -21,6 +22,9 @@ ByteArray ReadFileBytes(const std::string& path);
 // gives the notice "You must pass a non-empty byte array to this function!"; bytes that
 // are no picture give nullptr with no notice. Never fails outward.
 picture::PicturePtr PictureFromBytes(const ByteArray& bytes);
+// The same for an array held in shared ownership (null counts as unallocated): the picture
+// shares its bytes instead of copying them.
+picture::PicturePtr PictureFromBytes(const std::shared_ptr<const ByteArray>& bytes);
 
 // True when `path` is not empty and names a file of any kind (hidden and system files
 // included) that is not a directory. A failing lookup throws its file Failure.

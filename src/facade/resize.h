@@ -19,6 +19,12 @@ struct BinaryResult {
   ByteArray bytes;
 };
 
+// The library's help text: the type library's description and CopyRight's first line.
+inline constexpr char kLibraryHelpText[] = "Brindo Image Library7.0";
+
+// Every slot of one Resize object (facade/resize_state.h, private to the facade).
+struct ResizeState;
+
 class Resize {
  public:
   Resize();
@@ -43,6 +49,12 @@ class Resize {
   BinaryResult OutputBinary(int32_t w, int32_t h, int32_t lng_type);
   int32_t CropImage(const std::string& target_file, int32_t left, int32_t top, int32_t width,
                     int32_t height);
+  // A line of text with an optional shadow of passes offset at an angle, blended onto the
+  // source by the opacities (percent) and written as a JPEG file. Colours 0x00BBGGRR.
+  int32_t AddTxtMark(const std::string& target_file, const std::string& text, int32_t text_color,
+                     int32_t top, int32_t left, int32_t txt_opacity = 100, int32_t shade_color = 0,
+                     int32_t shade_opacity = 100, int32_t shade_angle = 45, int32_t shade_distance = 0,
+                     int32_t shade_blur = 0);
   // The watermark picture laid over the source at x = top, y = left (the parameters' names
   // are swapped), pixels of `trans_color` (0x00RRGGBB) left out, at `opacity` percent, faded
   // by the blue byte of an optional mask picture; the source at its own size as a JPEG.
@@ -56,14 +68,20 @@ class Resize {
                     int16_t auto_size = -1);
   // On success writes the source size in pixels into width and height and returns 1.
   int32_t GetSourceInfo(int32_t& width, int32_t& height);
+  // Diagnostic methods: they blur srcFile into the context desDC (0 or a bad handle draws
+  // nothing) and save a bitmap file: DebugInfo the mask of crMask (a pixel word 0x00RRGGBB),
+  // Test2 the blur. They trap nothing, change no state of the object and return 0.
+  int32_t DebugInfo(const std::string& src_file, const std::string& save_file, int32_t cr_mask,
+                    int32_t des_dc, int32_t blur_value);
+  int32_t Test2(const std::string& src_file, const std::string& save_file, int32_t cr_mask,
+                int32_t des_dc, int32_t blur_value);
   std::string ErrorInfo() const;
   std::string CopyRight() const;
   int32_t Free();
   void OnStartPage();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<ResizeState> state_;
 };
 
 }  // namespace pictora::facade

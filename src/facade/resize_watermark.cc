@@ -1,7 +1,6 @@
 // Resize::AddImgMark and Resize::AddImgMarkByPng: a watermark picture or a PNG laid over
 // the decoded source picture itself (each call starts again from SourceBytes, so earlier
 // watermarks never accumulate), written at the source's size as a JPEG file.
-#include "base/numeric.h"
 #include "facade/picture_loading.h"
 #include "facade/resize.h"
 #include "facade/resize_output.h"
@@ -11,7 +10,7 @@ namespace pictora::facade {
 namespace {
 
 // The source picture's own bitmap selected into a new CanvasDC: the canvas of both methods.
-gdi::HDC SelectSourceIntoNewCanvas(State& state) {
+gdi::HDC SelectSourceIntoNewCanvas(ResizeState& state) {
   const gdi::HDC canvas = state.canvas_dc.Renew();
   gdi::SelectObject(canvas, state.source_picture->Handle());
   return canvas;
@@ -27,17 +26,11 @@ picture::PicturePtr LoadMask(const std::string& mask_file) {
   return mask;
 }
 
-// An opacity percentage as a blend weight, round(percent x 2.55); outside 0 to 255 it
-// overflows (failure 6).
-uint8_t OpacityWeight(int32_t opacity) {
-  return static_cast<uint8_t>(RoundToRange(opacity * 2.55, 0, 255));
-}
-
 }  // namespace
 
 int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t left,
                            int32_t trans_color, int32_t opacity, const std::string& mask_file) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   int32_t result = 0;
   RunFramed(s.error_text, [&] {
     // Pictures whose data proves corrupt when decoded count as no picture.
@@ -60,14 +53,14 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
     if (!mask_file.empty()) {
       const picture::PicturePtr mask = LoadMask(mask_file);
       const gdi::MemorySurface mask_dc = gdi::MemorySurface::Wrap(mask->Handle());
-      const uint8_t weight = OpacityWeight(opacity);
+      const uint8_t weight = watermark::OpacityWeight(opacity);
       watermark::BlendHDCMasked(canvas, top, left, mark.bmWidth, mark.bmHeight, watermark, 0, 0,
                                 weight, key, mask_dc.hdc());
     } else {
       watermark::BlendHDC(canvas, top, left, mark.bmWidth, mark.bmHeight, watermark, 0, 0,
-                          OpacityWeight(opacity), key);
+                          watermark::OpacityWeight(opacity), key);
     }
-    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kB, target_file);
+    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma, target_file);
     result = 1;
   });
   return result;
@@ -75,13 +68,13 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
 
 int32_t Resize::AddImgMarkByPng(const std::string& target_file, const std::string& png_file,
                                 int32_t top, int32_t left, int32_t opacity) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   return RunOnSourcePicture(s, [&] {
     if (!DecodePicturePixels(s.source_picture->Handle())) throw NoSourcePixels{};
     const SourceSize size = SourcePictureSize(s);
     const gdi::HDC canvas = SelectSourceIntoNewCanvas(s);
     watermark::DrawPng(png_file, canvas, top, left, opacity);
-    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kB, target_file);
+    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma, target_file);
   });
 }
 

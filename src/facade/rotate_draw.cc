@@ -96,14 +96,18 @@ void CopyMapped(const uint8_t* source_bottom, ptrdiff_t up, const int32_t* x, co
 
 }  // namespace
 
+RotateKernels ScalarRotateKernels() { return {MapRowScalar}; }
+RotateKernels VectorRotateKernels() { return {MapRowVector}; }
+const RotateKernels& SelectedRotateKernels() { return SelectKernels(ScalarRotateKernels, VectorRotateKernels); }
+
 void RotateRows(const pixels::PixelView& source, const pixels::PixelView& square, double angle_degrees,
                 KeyColour key) {
   RotateWindow(source, {square, 0, 0, square.width}, angle_degrees, key);
 }
 
 void RotateWindow(const pixels::PixelView& source, const SquareWindow& window, double angle_degrees,
-                  KeyColour key, bool vectorised) {
-  const auto map_row = vectorised && !ScalarKernelsForced() ? MapRowVector : MapRowScalar;
+                  KeyColour key, const RotateKernels& kernels) {
+  const auto map_row = kernels.map_row;
   const pixels::PixelView& out = window.out;
   if (out.empty() || source.empty()) return;
   const double theta = angle_degrees * 0.0174532925199433;

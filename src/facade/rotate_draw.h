@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/gdi.h"
+#include "facade/rotate_kernels.h"
 #include "platform/pixels.h"
 
 namespace pictora::facade {
@@ -38,9 +39,9 @@ struct SquareWindow {
   int32_t side;
 };
 // RotateRows for the pixels of the window only; each gets exactly what RotateRows gives
-// it. `vectorised` false runs the scalar twin of the mapping.
+// it, with either table of kernels.
 void RotateWindow(const pixels::PixelView& source, const SquareWindow& window, double angle_degrees,
-                  KeyColour key, bool vectorised = true);
+                  KeyColour key, const RotateKernels& kernels = SelectedRotateKernels());
 
 // Draws bitmap `bmp` (selected into `src`) turned by `angle_degrees` about (xc, yc) of
 // `dst`. `colour` is 0x00BBGGRR; flags bit 0 skips source pixels of exactly that colour.

@@ -24,4 +24,13 @@ void MapRowScalar(const double* across_x, const double* across_y, int32_t n, dou
 void MapRowVector(const double* across_x, const double* across_y, int32_t n, double v_sin, double v_cos,
                   const Mapping& m, int32_t* x, int32_t* y);
 
+// The mapping's kernels as RotateWindow runs them: the scalar twin or the vectorised one.
+// SelectedRotateKernels is chosen once (base/simd_policy.h).
+struct RotateKernels {
+  decltype(&MapRowScalar) map_row;
+};
+RotateKernels ScalarRotateKernels();
+RotateKernels VectorRotateKernels();
+const RotateKernels& SelectedRotateKernels();
+
 }  // namespace pictora::facade

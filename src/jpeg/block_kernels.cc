@@ -142,6 +142,6 @@ void AcMasksScalar(const int16_t* plane, size_t blocks, uint64_t* masks) {
 
 BlockKernels ScalarKernels() { return {ConvertRowsScalar, EncodeBandScalar, AcMasksScalar}; }
 
-BlockKernels SelectedKernels() { return ScalarKernelsForced() ? ScalarKernels() : VectorKernels(); }
+const BlockKernels& SelectedKernels() { return SelectKernels(ScalarKernels, VectorKernels); }
 
 }  // namespace pictora::jpeg

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace pictora::jpeg {
 
@@ -69,15 +68,12 @@ void ConvertRowsVector(const uint8_t* bgr, size_t count, const ColourWeights* w,
                        size_t components);
 // The best vectorised kernels for this processor.
 BlockKernels VectorKernels();
-// The kernels sampling uses: the vectorised ones unless the scalar path is forced
-// (base/simd_policy.h).
-BlockKernels SelectedKernels();
+// The kernels sampling uses, chosen once: the vectorised ones unless the scalar path is
+// forced (base/simd_policy.h).
+const BlockKernels& SelectedKernels();
 
 // For tests: the vectorised quantiser on its own, out[i] = round_half_even(x[i] * d[i]) of
 // the exact product, for |x[i] * d[i]| < 2^22; count is a multiple of 8.
 void QuantizeProductsVector(const float* x, const float* d, size_t count, int32_t* out);
-
-// For tests: runs `run` once with each vectorised target this processor supports forced.
-void ForEachVectorTarget(const std::function<void(const char* name)>& run);
 
 }  // namespace pictora::jpeg

@@ -218,7 +218,6 @@ HWY_INLINE VI Quantise(VF x, VF d) {
 #else
 // In double precision, where the product of two floats is exact.
 HWY_INLINE VI Quantise(VF x, VF d) {
-  const DD dd;
   const hn::Rebind<int32_t, DD> dh32;
   const Wide wx = PromoteInRegisters(x), wd = PromoteInRegisters(d);
   const auto lo = hn::DemoteTo(dh32, hn::Round(hn::Mul(wx.lo, wd.lo)));
@@ -420,14 +419,6 @@ void QuantizeProductsVector(const float* x, const float* d, size_t count, int32_
 }
 
 BlockKernels VectorKernels() { return {ConvertRowsVector, EncodeBandVector, AcMasksVector}; }
-
-void ForEachVectorTarget(const std::function<void(const char* name)>& run) {
-  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    run(hwy::TargetName(target));
-  }
-  hwy::SetSupportedTargetsForTest(0);
-}
 
 }  // namespace pictora::jpeg
 #endif  // HWY_ONCE

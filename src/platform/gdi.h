@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/pixels.h"
 
@@ -175,7 +176,8 @@ HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t
 // its source pixel lies inside the source bitmap. Source and destination may overlap.
 BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t x1,
             int32_t y1, uint32_t rop);
-int32_t SetStretchBltMode(HDC hdc, int32_t mode);  // returns the previous mode, never 0
+// Returns the previous mode; 0 (and no change) for a bad context or a mode outside 1 to 4.
+int32_t SetStretchBltMode(HDC hdc, int32_t mode);
 int32_t GetStretchBltMode(HDC hdc);
 // StretchBlt (SRCCOPY; other operations only without stretching): HALFTONE as the
 // separable integer area / linear rule, COLORONCOLOR (and the other modes) nearest pixel.
@@ -289,6 +291,12 @@ class DeferredPixels {
   // Decode.
   virtual bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                              std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) = 0;
+  // Decodes only the out.width x out.height pixels from (x, y) of the picture (rows from
+  // its top) into `out` (24 bits), checking the data as Decode does, with its results; or
+  // nothing, with nothing written, when this source cannot decode a part alone.
+  virtual std::optional<bool> DecodeRegion(int32_t /*x*/, int32_t /*y*/, const pixels::PixelView& /*out*/) {
+    return std::nullopt;
+  }
 };
 // A 24-bit top-level DIB section of width x height whose pixels come from `source`.
 HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);

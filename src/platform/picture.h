@@ -46,6 +46,10 @@ using PicturePtr = std::shared_ptr<Picture>;
 // A picture from the bytes of a picture file, or nullptr when its header is none we read
 // (or memory runs out). Never throws.
 PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
+// The same for bytes the picture shares instead of copying: they stay alive, unchanged,
+// while its pixels may still be decoded from them. Null bytes give no picture.
+using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+PicturePtr LoadPictureFromShared(SharedBytes bytes);
 // The same from a file path (nullptr when missing, unreadable or not a picture).
 PicturePtr LoadPictureFromPath(const std::string& path);
 

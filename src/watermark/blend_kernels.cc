@@ -28,13 +28,11 @@ void BlendRunMaskedScalar(uint32_t* dest, const uint32_t* source, const uint32_t
 
 BlendKernels ScalarBlendKernels() { return {BlendRunScalar, BlendRunMaskedScalar}; }
 
-BlendKernels SelectedBlendKernels() {
-  return ScalarKernelsForced() ? ScalarBlendKernels() : VectorBlendKernels();
-}
+const BlendKernels& SelectedBlendKernels() { return SelectKernels(ScalarBlendKernels, VectorBlendKernels); }
 
 void BlendView(const pixels::PixelView& dest, const pixels::PixelView& source, uint8_t weight,
                uint32_t key) {
-  const BlendKernels kernels = SelectedBlendKernels();
+  const BlendKernels& kernels = SelectedBlendKernels();
   const auto n = static_cast<size_t>(dest.width);
   for (int32_t y = 0; y < dest.height; ++y) {
     kernels.blend(dest.Row<uint32_t>(y), source.Row<uint32_t>(y), n, weight, key);
@@ -43,7 +41,7 @@ void BlendView(const pixels::PixelView& dest, const pixels::PixelView& source, u
 
 void BlendViewMasked(const pixels::PixelView& dest, const pixels::PixelView& source,
                      const pixels::PixelView& mask, uint8_t weight, uint32_t key) {
-  const BlendKernels kernels = SelectedBlendKernels();
+  const BlendKernels& kernels = SelectedBlendKernels();
   const auto n = static_cast<size_t>(dest.width);
   for (int32_t y = 0; y < dest.height; ++y) {
     kernels.blend_masked(dest.Row<uint32_t>(y), source.Row<uint32_t>(y), mask.Row<uint32_t>(y), n,

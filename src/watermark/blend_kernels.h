@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "platform/pixels.h"
 
@@ -28,8 +27,9 @@ struct BlendKernels {
 BlendKernels ScalarBlendKernels();
 // The best vectorised kernels for this processor.
 BlendKernels VectorBlendKernels();
-// The vectorised kernels unless the scalar path is forced (base/simd_policy.h).
-BlendKernels SelectedBlendKernels();
+// The kernels the blends run, chosen once: the vectorised ones unless the scalar path is
+// forced (base/simd_policy.h).
+const BlendKernels& SelectedBlendKernels();
 
 // The selected kernels row by row over views of 32-bit pixels of one size (the mask's may
 // be larger; its top-left part is used).
@@ -37,8 +37,5 @@ void BlendView(const pixels::PixelView& dest, const pixels::PixelView& source, u
                uint32_t key);
 void BlendViewMasked(const pixels::PixelView& dest, const pixels::PixelView& source,
                      const pixels::PixelView& mask, uint8_t weight, uint32_t key);
-
-// For tests: runs `run` once with each vectorised target this processor supports forced.
-void ForEachBlendTarget(const std::function<void(const char* name)>& run);
 
 }  // namespace pictora::watermark

@@ -125,13 +125,5 @@ void BlendRunMaskedVector(uint32_t* dest, const uint32_t* source, const uint32_t
 
 BlendKernels VectorBlendKernels() { return {BlendRunVector, BlendRunMaskedVector}; }
 
-void ForEachBlendTarget(const std::function<void(const char* name)>& run) {
-  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    run(hwy::TargetName(target));
-  }
-  hwy::SetSupportedTargetsForTest(0);
-}
-
 }  // namespace pictora::watermark
 #endif  // HWY_ONCE

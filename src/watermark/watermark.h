@@ -13,6 +13,11 @@
 
 namespace pictora::watermark {
 
+// An opacity percentage as a weight: round(percent x 2.55), with 2.55 the nearest double
+// (slightly below 2.55); throws 6 outside 0 to 255.
+inline constexpr double kOpacityToWeight = 2.55;
+uint8_t OpacityWeight(int32_t percent);
+
 // Destination word d mixed with source word s by weight a (0 keeps d, 255 takes s, each
 // whole with bits 24 to 31). In between, with b = 255 - a and t = b * d + a * s per
 // channel: red and green are t / 255 truncated, blue t / 255 rounded to nearest, bits 24

@@ -8,10 +8,12 @@
 
 #include "component/bmp_fixture.h"
 #include "component/component.h"
-#include "component/failure_number.h"
+#include "support/failure_number.h"
 
 namespace pictora::component {
 namespace {
+
+using pictora::testing::FailureNumberOf;
 
 using enum MemberKind;
 

@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "component/failure_number.h"
+#include "support/failure_number.h"
 
 namespace pictora::component {
 namespace {
+
+using pictora::testing::FailureNumberOf;
 
 TEST(Coerce, NumbersStringsAndBooleansToLong) {
   struct Case {

@@ -6,10 +6,12 @@
 
 #include "component/bound_object.h"
 #include "component/coerce.h"
-#include "component/failure_number.h"
+#include "support/failure_number.h"
 
 namespace pictora::component {
 namespace {
+
+using pictora::testing::FailureNumberOf;
 
 using enum VarType;
 using enum MemberKind;

@@ -8,11 +8,13 @@
 
 #include "base/text.h"
 #include "component/dispatch.h"
-#include "component/failure_number.h"
+#include "support/failure_number.h"
 #include "component/registry.h"
 
 namespace pictora::component {
 namespace {
+
+using pictora::testing::FailureNumberOf;
 
 std::string Names(const InterfaceInfo& i) {
   std::string names;
@@ -109,16 +111,6 @@ TEST(CreateObject, ByProgramIdentifierInAnyCase) {
   }
   EXPECT_EQ(FailureNumberOf([] { CreateObject("Pictora.Nothing"); }), 429);
   EXPECT_EQ(FailureNumberOf([] { CreateObject(""); }), 429);
-}
-
-TEST(CreateObject, MembersWithoutImplementationAnswer438) {
-  ObjectPtr image = CreateObject("Pictora.cImage");
-  EXPECT_EQ(FailureNumberOf([&] { Invoke(*image, "Width", MemberKind::kPropertyGet, {}); }), 438);
-  ObjectPtr resize = CreateObject("Pictora.Resize");
-  const std::vector<Variant> five(5, Variant::Int32(0));
-  for (std::string_view name : {"DebugInfo", "Test2"}) {
-    EXPECT_EQ(FailureNumberOf([&] { Invoke(*resize, name, MemberKind::kMethod, five); }), 438);
-  }
 }
 
 TEST(LoadPicture, MissingFileIs53) {

@@ -98,7 +98,7 @@ def test_a_failing_method_shows_the_components_message(demo, stub, samples_dir):
 def test_members_not_built_report_438_and_are_marked_unavailable(demo, stub, samples_dir):
     available = {op["name"]: op["available"] for op in demo.info()["operations"]}
     assert available == {"thumbnail": True, "crop": True, "rotate": True,
-                         "text": False, "image": False, "png": False}
+                         "text": False, "image": False, "png": False, "bitmap": True}
     answer = demo.run({"operation": "text", "source_choice": "tower", "strText": "hi"}, {})
     assert not answer["ok"] and answer["message"] == "438:对象不支持该属性或方法"
     stub.watermarks_built = True
@@ -122,6 +122,24 @@ def test_watermarks_get_their_pictures_and_colour_orders(demo, stub, samples_dir
     assert answer["ok"] and ("TxtMarkFont", ("DejaVu Sans",)) in stub.calls
     (member, args), = [c for c in stub.calls if c[0] == "AddTxtMark"]
     assert args[1:3] == ("水印", 0x0000FF)
+
+
+def test_the_cimage_operation_makes_each_copy_from_the_last(demo, stub):
+    answer = demo.run({"operation": "bitmap", "source_choice": "harbour", "Greyscale": "1",
+                       "mirror": "top-bottom", "Degrees": "90", "lWidth": "120",
+                       "Quality": "80"}, {})
+    assert answer["ok"], answer
+    steps = [c for c in stub.calls if c[0] in ("CopyStdPicture", "Greyscale", "Mirror",
+                                                 "Rotate", "Resample", "SampleHDC")]
+    w, h = answer["original"]["size"]
+    assert steps == [("CopyStdPicture", (24,)), ("Greyscale", ()), ("Mirror", (True,)),
+                     ("Rotate", (90,)), ("Resample", (120, round(120 * w / h))),
+                     ("SampleHDC", (120, round(120 * w / h)))]
+    assert answer["result"]["size"] == [120, round(120 * w / h)]
+    assert answer["script"][0].startswith("picture = pictora.LoadPicture('harbour.")
+    assert "img = img.Rotate(90)" in answer["script"] and "j.Quality = 80" in answer["script"]
+    plain = demo.run({"operation": "bitmap", "source_choice": "upload"}, {"source": TEXT_FILE})
+    assert not plain["ok"] and plain["message"] == "481:无效图片"
 
 
 @pytest.mark.parametrize("fields, uploads", [
@@ -239,3 +257,42 @@ def test_oversized_requests_are_refused_before_their_body_is_read(live):
     with socket.create_connection(("127.0.0.1", live), timeout=10) as s:
         s.sendall(b"POST /api/run HTTP/1.0\r\nContent-Type: multipart/form-data\r\n\r\n")
         assert s.recv(65536).startswith(b"HTTP/1.0 411")
+
+
+# -- a crowd of visitors, on the real component -----------------------------------------
+
+def test_the_limits_are_lowered_to_what_the_page_accepts(demo, stub):
+    assert stub.limits == {"max_pixels": server.operations.MAX_PIXELS,
+                           "max_bitmap_bytes": server.MAX_BITMAP_BYTES}
+
+
+def test_64_visitors_at_once_are_all_answered(samples_dir):
+    pictora = pytest.importorskip("pictora", reason="the pictora package is not built")
+    httpd = server.serve(pictora, 0, samples_dir, workers=4)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    port = httpd.server_address[1]
+    content_type, body = multipart({"operation": "thumbnail", "source_choice": "harbour",
+                                    "lngType": "1", "w": "160", "h": "0"})
+    start = threading.Barrier(64)
+    answers = [None] * 64
+
+    def visit(i):
+        start.wait()  # every connection arrives together
+        try:
+            response, data = request(port, "POST", "/api/run", body,
+                                     {"Content-Type": content_type})
+            answers[i] = (response.status, json.loads(data))
+        except OSError as e:  # a reset connection
+            answers[i] = (None, repr(e))
+
+    visitors = [threading.Thread(target=visit, args=(i,)) for i in range(64)]
+    for v in visitors:
+        v.start()
+    for v in visitors:
+        v.join(60)
+    httpd.shutdown()
+    httpd.server_close()
+    pictora.set_limits(max_pixels=256_000_000, max_bitmap_bytes=1 << 30)
+    assert all(a is not None and a[0] == 200 and a[1]["ok"] for a in answers), answers
+    assert {tuple(a[1]["result"]["size"]) for a in answers} == {(160, 120)}
+    assert len({a[1]["result"]["jpeg"] for a in answers}) == 1  # the same bytes for all

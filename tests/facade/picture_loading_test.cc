@@ -8,7 +8,7 @@
 #include "base/notice.h"
 #include "facade/picture_loading.h"
 #include "platform/gdi.h"
-#include "platform/picture/bitmap_file.h"
+#include "support/picture_files.h"
 
 namespace pictora::facade {
 namespace {
@@ -24,8 +24,9 @@ class PictureFromBytesTest : public ::testing::Test {
 };
 
 TEST_F(PictureFromBytesTest, ABitmapFileGivesAPictureOfItsSize) {
-  std::vector<uint8_t> rows(12 * 2, 0x80);  // 3 x 2 pixels, rows of 12 bytes
-  const std::vector<uint8_t> file = picture::EncodeBmp24(rows.data(), 3, 2, 12);
+  const std::vector<uint8_t> file = pictora::testing::WriteBmp24(3, 2, [](int, int) {
+    return pictora::testing::Bgr{0x80, 0x80, 0x80};
+  });
   const picture::PicturePtr picture = PictureFromBytes(ByteArray(file));
   ASSERT_NE(picture, nullptr);
   gdi::BITMAP bm{};

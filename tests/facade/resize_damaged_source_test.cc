@@ -130,13 +130,18 @@ TEST(DamagedSource, OutOfMemoryDuringTheLazyDecodeIsFailureSeven) {
   const std::string source = folder.File("big.jpg");
   WriteFile(source, EncodeJpeg(MakeImage(4000, 3000, [](int32_t x, int32_t) { return Rgb{uint8_t(x), 9, 9}; }), 50));
   const std::string target = folder.File("out.jpg");
+  // A small crop decodes only its part of the picture, which fits: it succeeds.
+  const bool kWritten = true;
   const struct {
     const char* name;
     std::function<bool(Resize&)> run;
+    bool written = false;
   } cases[] = {
-      {"CropImage", [&](Resize& r) { return r.CropImage(target, 0, 0, 16, 16) == 0; }},
+      {"CropImage of the whole", [&](Resize& r) { return r.CropImage(target, 0, 0, 4000, 3000) == 0; }},
       {"OutputSpic", [&](Resize& r) { return r.OutputSpic(target, 2000, 0, 1) == 0; }},
       {"OutputBinary", [&](Resize& r) { return r.OutputBinary(2000, 0, 1).kind == BinaryResult::Kind::kZero; }},
+      {"CropImage of a small part", [&](Resize& r) { return r.CropImage(target, 1000, 1000, 16, 16) == 1; },
+       kWritten},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +155,7 @@ TEST(DamagedSource, OutOfMemoryDuringTheLazyDecodeIsFailureSeven) {
       const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (24u << 20);
       const rlimit limit{room, room};
       setrlimit(RLIMIT_AS, &limit);
+      if (c.written) _exit(c.run(resize) && std::filesystem::exists(target) ? 0 : 1);
       const bool failed = c.run(resize) && resize.ErrorInfo() == "7:内存溢出";
       _exit(failed && !std::filesystem::exists(target) ? 0 : 1);
     }

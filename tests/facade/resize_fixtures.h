@@ -1,6 +1,6 @@
-// Pictures for the Resize tests: a tiny BMP writer (BMP sources decode exactly), JPEG
-// writing and reading through libjpeg, the frame and scan headers of a stream, and a
-// temporary folder.
+// Pictures for the Resize tests, RGB rows from the top: BMP files (BMP sources decode
+// exactly) and JPEG writing and reading through the test support library, the frame and
+// scan headers of a stream, and a temporary folder.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/picture_files.h"
 
 namespace pictora::facade::testing {
 
@@ -45,8 +47,8 @@ struct StreamLayout {
 // The SOF0 and SOS headers of a stream; width -1 when there is no SOF0.
 StreamLayout ParseLayout(const std::vector<uint8_t>& bytes);
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+using pictora::testing::ReadFile;
+using pictora::testing::WriteFile;
 
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempFolder {

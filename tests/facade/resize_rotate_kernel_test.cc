@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/numeric.h"
+#include "base/simd_policy.h"
 #include "facade/resize_sizing.h"
 #include "facade/rotate_draw.h"
 #include "platform/gdi.h"
@@ -161,8 +162,8 @@ void PlainRotate(const Picture24& source, Picture24& square, double angle, KeyCo
   }
 }
 
-// The tiled mapping, vectorised and scalar, over the whole square and over windows of it,
-// chooses the same source pixel as the plain loop for every pixel.
+// The tiled mapping, scalar and vectorised on every vector target, over the whole square and
+// over windows of it, chooses the same source pixel as the plain loop for every pixel.
 TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
   std::mt19937 random(12);
   std::vector<double> angles = {0, 1, 30, 45, 89, 90, 91, 180, 270, 359, -90, 719, 0.5, 1e-9};
@@ -177,10 +178,11 @@ TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
     for (uint8_t& b : want.bytes) b = uint8_t(random());
     const Picture24 before = want;
     PlainRotate(source, want, angle, kKey);
-    for (bool vectorised : {true, false}) {
+    auto check = [&](const RotateKernels& kernels, const char* name) {
+      SCOPED_TRACE(name);
       Picture24 whole = before;
-      RotateWindow(source.view(), {whole.view(), 0, 0, side}, angle, kKey, vectorised);
-      ASSERT_EQ(whole.bytes, want.bytes) << (vectorised ? "vectorised" : "scalar");
+      RotateWindow(source.view(), {whole.view(), 0, 0, side}, angle, kKey, kernels);
+      ASSERT_EQ(whole.bytes, want.bytes);
       // A window: columns [x0, x0 + pw) and rows [y0, y0 + ph) from the top, in a picture of its own.
       const int32_t x0 = int32_t(random() % side), pw = 1 + int32_t(random() % (side - x0));
       const int32_t y0 = int32_t(random() % side), ph = 1 + int32_t(random() % (side - y0));
@@ -188,10 +190,12 @@ TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
       Picture24 original = before;
       for (int32_t y = 0; y < ph; ++y)
         for (int32_t x = 0; x < pw; ++x) part.Set(x, y, original.Get(x0 + x, y0 + y));
-      RotateWindow(source.view(), {part.view(), x0, y0, side}, angle, kKey, vectorised);
+      RotateWindow(source.view(), {part.view(), x0, y0, side}, angle, kKey, kernels);
       for (int32_t y = 0; y < ph; ++y)
         for (int32_t x = 0; x < pw; ++x) ASSERT_EQ(part.Get(x, y), want.Get(x0 + x, y0 + y)) << x << "," << y;
-    }
+    };
+    check(ScalarRotateKernels(), "scalar");
+    ForEachVectorTarget([&](const char* target) { check(VectorRotateKernels(), target); });
   }
 }
 

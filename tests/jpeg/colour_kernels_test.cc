@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "base/simd_policy.h"
 #include "jpeg/block_kernels.h"
 
 namespace pictora::jpeg {

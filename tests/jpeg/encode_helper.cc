@@ -1,10 +1,7 @@
 #include "encode_helper.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
 
 #include "jpeg/encoder_state.h"
 #include "jpeg/sampling.h"
@@ -78,77 +75,8 @@ void SamplePicture(cJpeg& encoder, const Picture& picture) {
 
 namespace {
 
-struct ErrorManager {
-  jpeg_error_mgr manager;
-  jmp_buf jump;
-  int warnings;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void OnError(j_common_ptr info) {
-  auto* e = reinterpret_cast<ErrorManager*>(info->err);
-  (*info->err->format_message)(info, e->message);
-  longjmp(e->jump, 1);
-}
-
-void OnMessage(j_common_ptr info, int level) {
-  auto* e = reinterpret_cast<ErrorManager*>(info->err);
-  if (level < 0) {
-    ++e->warnings;
-    (*info->err->format_message)(info, e->message);
-  }
-}
-
-// The C-style part: no live C++ objects while libjpeg may jump. Returns 0 on success.
-int DecodeC(const uint8_t* data, size_t size, ErrorManager* err, int* width, int* height,
-            int* components, uint8_t** pixels) {
-  jpeg_decompress_struct info;
-  info.err = jpeg_std_error(&err->manager);
-  err->manager.error_exit = OnError;
-  err->manager.emit_message = OnMessage;
-  *pixels = nullptr;
-  if (setjmp(err->jump)) {
-    jpeg_destroy_decompress(&info);
-    free(*pixels);
-    *pixels = nullptr;
-    return 1;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&info, TRUE);
-  info.dct_method = JDCT_ISLOW;
-  jpeg_start_decompress(&info);
-  *width = static_cast<int>(info.output_width);
-  *height = static_cast<int>(info.output_height);
-  *components = info.output_components;
-  const size_t row = size_t(*width) * size_t(*components);
-  *pixels = static_cast<uint8_t*>(malloc(row * size_t(*height) + 1));
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW line = *pixels + row * info.output_scanline;
-    jpeg_read_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return 0;
-}
-
 }  // namespace
 
-bool DecodeJpeg(const uint8_t* data, size_t size, Decoded& out) {
-  ErrorManager err{};
-  int width = 0, height = 0, components = 0;
-  uint8_t* pixels = nullptr;
-  const int result = DecodeC(data, size, &err, &width, &height, &components, &pixels);
-  out.warnings = err.warnings;
-  out.message = err.message;
-  if (result != 0) return false;
-  out.width = width;
-  out.height = height;
-  out.components = components;
-  out.pixels.assign(pixels, pixels + size_t(width) * height * components);
-  free(pixels);
-  return true;
-}
 
 std::string Fnv1a64(const uint8_t* data, size_t size) {
   uint64_t h = 0xcbf29ce484222325ull;

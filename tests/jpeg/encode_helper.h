@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/failure.h"
 #include "jpeg/cjpeg.h"
+#include "support/failure_number.h"
+#include "support/picture_files.h"
 
 namespace pictora::jpeg::testing {
 
@@ -29,35 +30,11 @@ Picture RandomPicture(int32_t width, int32_t height, uint32_t seed, int32_t nois
 // planes a box average (the drawing layer's stretching is not needed here).
 void SamplePicture(cJpeg& encoder, const Picture& picture);
 
-// Decodes a stream with libjpeg-turbo. Returns false on an error; `warnings` counts the
-// decoder's warnings (a corrupt but decodable stream).
-struct Decoded {
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t components = 0;
-  std::vector<uint8_t> pixels;  // R,G,B or grey, top-down
-  int32_t warnings = 0;
-  std::string message;
-};
-bool DecodeJpeg(const uint8_t* data, size_t size, Decoded& out);
-
-// The failure number a call throws, or 0.
-inline int32_t FailureNumberOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& f) {
-    return f.number();
-  }
-  return 0;
-}
-inline std::string FailureTextOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& f) {
-    return f.ErrorText();
-  }
-  return "";
-}
+// Decoding with libjpeg-turbo and the failure helpers come from the test support library.
+using pictora::testing::Decoded;
+using pictora::testing::DecodeJpeg;
+using pictora::testing::FailureNumberOf;
+using pictora::testing::FailureTextOf;
 
 // FNV-1a, 64 bits, as hex: the hash the known-answer data file records.
 std::string Fnv1a64(const uint8_t* data, size_t size);

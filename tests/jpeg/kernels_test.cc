@@ -8,6 +8,7 @@
 #include <string>
 #include <random>
 
+#include "base/simd_policy.h"
 #include "jpeg/block_kernels.h"
 #include "jpeg/tables.h"
 
@@ -200,17 +201,20 @@ TEST(Kernels, VectorNonZeroMasksMatchScalar) {
   });
 }
 
-TEST(Kernels, ScalarCanBeForced) {
-  const char* was = std::getenv("PICTORA_SCALAR");
-  const std::string previous = was != nullptr ? was : "";
-  setenv("PICTORA_SCALAR", "1", 1);
-  EXPECT_EQ(SelectedKernels().encode_band, ScalarKernels().encode_band);
-  setenv("PICTORA_SCALAR", "0", 1);
-  EXPECT_EQ(SelectedKernels().encode_band, VectorKernels().encode_band);
-  if (was != nullptr) {
-    setenv("PICTORA_SCALAR", previous.c_str(), 1);
-  } else {
-    unsetenv("PICTORA_SCALAR");
+// PICTORA_SCALAR chooses the table once for the whole process, so each value is tried in a
+// process of its own (the death test runs the binary afresh).
+TEST(KernelsDeathTest, ScalarCanBeForced) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* value : {"1", "0"}) {
+    EXPECT_EXIT(
+        {
+          setenv("PICTORA_SCALAR", value, 1);
+          const bool scalar = SelectedKernels().encode_band == ScalarKernels().encode_band;
+          const bool vector = SelectedKernels().encode_band == VectorKernels().encode_band;
+          std::exit(value[0] == '1' ? (scalar ? 0 : 1) : (vector ? 0 : 1));
+        },
+        ::testing::ExitedWithCode(0), "")
+        << value;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ using testing::Canvas;
 // A picture whose pixel (x, y), y from the top, has blue x, green y and red x + y; the
 // reduced decode gives the pixel at (d * x, d * y) with red inverted, so its use shows.
 struct Calls {
-  int full = 0, reduced = 0;
+  int full = 0, reduced = 0, region = 0;
   uint32_t denominator = 0;
 };
 class FakePixels : public DeferredPixels {
@@ -41,6 +42,19 @@ class FakePixels : public DeferredPixels {
     Fill(bits->get(), *stride, *width, *height, static_cast<int32_t>(d), true);
     return true;
   }
+  // Decodes parts only when asked to: the pixels the whole decode gives there.
+  std::optional<bool> DecodeRegion(int32_t x, int32_t y, const pixels::PixelView& out) override {
+    if (!regions_) return std::nullopt;
+    ++calls_->region;
+    for (int32_t j = 0; j < out.height; ++j) {
+      for (int32_t i = 0; i < out.width; ++i) {
+        uint8_t* p = out.Row(j) + 3 * i;
+        p[0] = static_cast<uint8_t>(x + i), p[1] = static_cast<uint8_t>(y + j), p[2] = static_cast<uint8_t>(x + i + y + j);
+      }
+    }
+    return true;
+  }
+  bool regions_ = false;
   static void Fill(uint8_t* bits, uint32_t stride, int32_t w, int32_t h, int32_t d, bool marked) {
     for (int32_t y = 0; y < h; ++y) {
       uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;  // bottom-up
@@ -303,6 +317,38 @@ TEST(DrawDeferred, FailedDecodeLeavesNoPixelsAndSaysWhy) {
       DeleteObject(bitmap);
       DeleteDC(dc);
     }
+  }
+}
+
+// A copy, not stretched, of an undecoded picture into a 24-bit bitmap decodes only the part
+// that lands, where the picture can; the picture itself stays undecoded.
+TEST(DrawDeferred, CopyDecodesOnlyThePartThatLands) {
+  struct Case {
+    int x, y, w, h, xs, ys;
+    int bpp;
+    bool region;
+  } cases[] = {{0, 0, 12, 9, 5, 4, 24, true},  {-3, 2, 12, 9, 0, 0, 24, true}, {2, 1, 30, 30, 20, 15, 24, true},
+               {0, 0, 12, 9, -4, -2, 24, true}, {0, 0, 12, 9, 5, 4, 32, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " from " << c.xs << "," << c.ys << " at " << c.x
+                                      << "," << c.y << ", " << c.bpp << " bits");
+    Calls calls;
+    auto fake = std::make_unique<FakePixels>(30, 20, &calls);
+    fake->regions_ = true;
+    const HBITMAP picture = CreateDeferredBitmap(30, 20, std::move(fake));
+    const HDC dc = CreateCompatibleDC(0);
+    const HGDIOBJ old = SelectObject(dc, picture);
+    Canvas got(12, 9, c.bpp), decoded(30, 20, 24), want(12, 9, c.bpp);
+    got.Fill(0x5A), want.Fill(0x5A);
+    FakePixels::Fill(decoded.bits, decoded.stride, 30, 20, 1, false);
+    ASSERT_TRUE(BitBlt(want.dc, c.x, c.y, c.w, c.h, decoded.dc, c.xs, c.ys, SRCCOPY));
+    ASSERT_TRUE(BitBlt(got.dc, c.x, c.y, c.w, c.h, dc, c.xs, c.ys, SRCCOPY));
+    EXPECT_EQ(calls.region, c.region ? 1 : 0);
+    EXPECT_EQ(calls.full, c.region ? 0 : 1);
+    EXPECT_EQ(std::memcmp(got.bits, want.bits, want.stride * 9), 0);
+    SelectObject(dc, old);
+    DeleteObject(picture);
+    DeleteDC(dc);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "base/simd_policy.h"
 #include "draw_helpers.h"
 #include "platform/draw/stretch.h"
 #include "platform/gdi.h"
@@ -253,7 +254,7 @@ TEST(DrawStretch, SourceAndTargetInOneBitmap) {
 }
 
 // The vectorised pass must give the very bytes of the scalar one.
-TEST(DrawStretch, VectorisedEqualsScalar) {
+void VectorisedEqualsScalarOn(const char* target) {
   std::mt19937 rng(17);
   for (size_t n : {1u, 7u, 16u, 33u, 1000u, 4099u}) {
     std::vector<uint8_t> src(n);
@@ -263,28 +264,37 @@ TEST(DrawStretch, VectorisedEqualsScalar) {
     b = a;
     draw::AccumulateRowScalar(src.data(), 4000, a.data(), n);
     draw::AccumulateRowVector(src.data(), 4000, b.data(), n);
-    EXPECT_EQ(a, b) << n;
+    EXPECT_EQ(a, b) << target << " " << n;
     for (size_t count : {1u, 4u, 7u}) {  // several rows at once: whole groups of four and the rest
       std::vector<const uint8_t*> rows(count, src.data());
       std::vector<uint32_t> weights(count);
       for (auto& w : weights) w = uint32_t(rng() % 4096);
       draw::AccumulateRowsScalar(rows.data(), weights.data(), count, a.data(), n);
       draw::AccumulateRowsVector(rows.data(), weights.data(), count, b.data(), n);
-      EXPECT_EQ(a, b) << n << " x " << count;
+      EXPECT_EQ(a, b) << target << " " << n << " x " << count;
     }
   }
-  for (Size s : {Size{301, 41, 100, 13}, Size{97, 50, 301, 77}, Size{1024, 8, 7, 8}, Size{602, 82, 301, 41}}) {
-    std::vector<uint8_t> src(3 * s.sw * s.sh), one(3 * s.dw * s.dh), two(3 * s.dw * s.dh);
-    for (auto& v : src) v = static_cast<uint8_t>(rng());
-    auto from = draw::PixelView::Of(src.data(), s.sw, s.sh, 3 * s.sw, draw::PixelFormat::kBgr24);
-    auto a = draw::PixelView::Of(one.data(), s.dw, s.dh, 3 * s.dw, draw::PixelFormat::kBgr24);
-    auto b = draw::PixelView::Of(two.data(), s.dw, s.dh, 3 * s.dw, draw::PixelFormat::kBgr24);
-    auto wx = draw::HalftoneWeights(draw::AxisRequest::Whole(s.sw, s.dw));
-    auto wy = draw::HalftoneWeights(draw::AxisRequest::Whole(s.sh, s.dh));
-    draw::Resample(from, 0, 0, wx, wy, 0, s.dw, 0, s.dh, a, 0, 0, false);
-    draw::Resample(from, 0, 0, wx, wy, 0, s.dw, 0, s.dh, b, 0, 0, true);
-    EXPECT_EQ(one, two);
+  // 24- and 32-bit pixels; the last size is an exact halving, which takes its own kernel.
+  for (const draw::PixelFormat format : {draw::PixelFormat::kBgr24, draw::PixelFormat::kBgrx32}) {
+    const int32_t bytes = format == draw::PixelFormat::kBgr24 ? 3 : 4;
+    for (Size s : {Size{301, 41, 100, 13}, Size{97, 50, 301, 77}, Size{1024, 8, 7, 8}, Size{602, 82, 301, 41}}) {
+      std::vector<uint8_t> src(bytes * s.sw * s.sh), one(bytes * s.dw * s.dh), two(bytes * s.dw * s.dh);
+      for (auto& v : src) v = static_cast<uint8_t>(rng());
+      auto from = draw::PixelView::Of(src.data(), s.sw, s.sh, bytes * s.sw, format);
+      auto a = draw::PixelView::Of(one.data(), s.dw, s.dh, bytes * s.dw, format);
+      auto b = draw::PixelView::Of(two.data(), s.dw, s.dh, bytes * s.dw, format);
+      auto wx = draw::HalftoneWeights(draw::AxisRequest::Whole(s.sw, s.dw));
+      auto wy = draw::HalftoneWeights(draw::AxisRequest::Whole(s.sh, s.dh));
+      draw::Resample(from, 0, 0, wx, wy, 0, s.dw, 0, s.dh, a, 0, 0, draw::ScalarStretchKernels());
+      draw::Resample(from, 0, 0, wx, wy, 0, s.dw, 0, s.dh, b, 0, 0, draw::VectorStretchKernels());
+      EXPECT_EQ(one, two) << target << " " << bytes << " bytes " << s.sw << "x" << s.sh << " -> " << s.dw << "x"
+                          << s.dh;
+    }
   }
+}
+
+TEST(DrawStretch, VectorisedEqualsScalarOnEveryTarget) {
+  ForEachVectorTarget(VectorisedEqualsScalarOn);
 }
 
 // Weights big enough that the sums need 64 bits, and totals that are no power of two.

@@ -2,6 +2,8 @@
 // decodes and damaged files.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/picture/exif.h"
 #include "platform/picture/jpeg_reader.h"
 #include "platform/picture/readers.h"
@@ -193,6 +195,71 @@ TEST(JpegReader, DamagedFilesGiveNoPicture) {
     Bytes bad_marker = file;
     bad_marker[3] = 0x00;  // FF D8 FF 00: no segment
     EXPECT_FALSE(DecodeJpeg(bad_marker).has_value());
+  }
+}
+
+// A part of a picture decoded alone has exactly the whole decode's pixels, whatever the
+// sampling, at every edge; damaged data anywhere in the file still fails it; pictures it
+// cannot do alone are left to the whole decode.
+TEST(JpegReader, RegionDecodesGiveTheWholeDecodesPixels) {
+  constexpr int kW = 203, kH = 157;
+  const PixelFn pixel = [](int x, int y) {
+    return Bgr{uint8_t(x * 5 + y * y % 37), uint8_t((x * y) % 251), uint8_t(y * 3 + (x % 7) * 20)};
+  };
+  struct Variant {
+    const char* name;
+    JpegColour colour;
+    int h, v;
+    bool progressive;
+  } variants[] = {{"4:2:0", JpegColour::kYcc, 2, 2, false}, {"4:2:2", JpegColour::kYcc, 2, 1, false},
+                  {"4:4:0", JpegColour::kYcc, 1, 2, false}, {"4:4:4", JpegColour::kYcc, 1, 1, false},
+                  {"progressive 4:2:0", JpegColour::kYcc, 2, 2, true}, {"grey", JpegColour::kGrey, 1, 1, false}};
+  struct Region {
+    int x, y, w, h;
+  } regions[] = {{0, 0, kW, kH}, {0, 0, 1, 1}, {kW - 1, kH - 1, 1, 1}, {37, 21, 50, 40},
+                 {100, 0, 103, kH}, {1, 150, 200, 7}, {64, 48, 16, 16}, {0, 77, kW, 1}};
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    JpegOptions options;
+    options.colour = variant.colour;
+    options.luma_h = variant.h, options.luma_v = variant.v;
+    options.progressive = variant.progressive;
+    const Bytes file = WriteJpeg(options, kW, kH, pixel);
+    const std::optional<JpegInfo> info = ReadJpegInfo(file);
+    const std::optional<Image> whole = DecodeJpeg(file);
+    ASSERT_TRUE(info.has_value() && whole.has_value());
+    for (const Region& r : regions) {
+      SCOPED_TRACE(::testing::Message() << r.w << "x" << r.h << " at " << r.x << "," << r.y);
+      std::optional<Image> part = NewImage(r.w, r.h, DecodeLimits{});
+      ASSERT_TRUE(part.has_value());
+      ASSERT_EQ(DecodeJpegRegion(file, *info, r.x, r.y, part->View()), std::optional<bool>(true));
+      for (int y = 0; y < r.h; ++y) {
+        ASSERT_EQ(std::memcmp(part->Row(y), whole->Row(r.y + y) + 3 * r.x, 3 * size_t(r.w)), 0) << "row " << y;
+      }
+    }
+    // Data damaged below the region, or above it, fails the region too.
+    Bytes holed(file.begin(), file.begin() + static_cast<ptrdiff_t>(file.size() * 2 / 3));
+    holed.push_back(0xFF), holed.push_back(0xD9);
+    std::optional<Image> top = NewImage(10, 10, DecodeLimits{});
+    EXPECT_EQ(DecodeJpegRegion(holed, *info, 0, 0, top->View()), std::optional<bool>(false));
+    Bytes garbled = file;
+    for (size_t i = file.size() / 3; i < file.size() / 3 + 40; ++i) garbled[i] = 0xFF;
+    if (!DecodeJpeg(garbled).has_value()) {
+      EXPECT_EQ(DecodeJpegRegion(garbled, *info, kW - 10, kH - 10, top->View()), std::optional<bool>(false));
+    }
+  }
+  // Turned by its orientation, or in four channels: left to the whole decode.
+  JpegOptions turned;
+  turned.orientation = 6;
+  const Bytes turned_file = WriteJpeg(turned, 40, 30, pixel);
+  JpegOptions inks;
+  inks.colour = JpegColour::kCmykAdobe;
+  const Bytes cmyk_file = WriteJpeg(inks, 40, 30, pixel);
+  for (const Bytes* file : {&turned_file, &cmyk_file}) {
+    std::optional<Image> part = NewImage(4, 4, DecodeLimits{});
+    part->pixels.assign(part->pixels.size(), 0xA5);
+    EXPECT_EQ(DecodeJpegRegion(*file, *ReadJpegInfo(*file), 1, 1, part->View()), std::nullopt);
+    EXPECT_EQ(part->pixels, std::vector<uint8_t>(part->pixels.size(), 0xA5));
   }
 }
 

@@ -40,28 +40,35 @@ def test_dir_lists_the_members_and_the_type_library_is_readable():
         assert set(dir(pictora.CreateObject(progid))) == names
     rotate = next(m for m in by_progid["Pictora.Resize"]["members"] if m["name"] == "RotateImg")
     assert rotate["params"][-1] == {"name": "autoSize", "type": "Boolean", "by_ref": False,
-                                    "optional": True, "default": True}
+                                    "optional": True, "default": True, "file_name": False}
+    assert rotate["params"][0]["file_name"] is True  # TargetFile
 
 
 def test_unknown_members_are_438_and_attribute_errors():
     r = pictora.CreateObject("Pictora.Resize")
     for action in (lambda: r.NoSuchThing, lambda: r.Quality, lambda: setattr(r, "Nope", 1)):
-        with pytest.raises(AttributeError) as raised:
+        with pytest.raises(pictora.MemberNotFoundError) as raised:
             action()
+        assert isinstance(raised.value, AttributeError)
         assert isinstance(raised.value, pictora.DispatchError)
         assert raised.value.number == 438
     assert not hasattr(r, "NoSuchThing")
-    with pytest.raises(pictora.MemberNotFoundError):
-        pictora.CreateObject("Pictora.cImage").Width  # not bound yet
 
 
-def test_members_not_yet_implemented_answer_438():
+def test_text_watermark_with_named_shadow_arguments(make_picture, tmp_path):
     r = pictora.CreateObject("Pictora.Resize")
-    for call in (lambda: r.AddTxtMark("t.jpg", "x", 0, 0, 0),
-                 lambda: r.DebugInfo("a", "b", 0, 0, 1),
-                 lambda: r.Test2("a", "b", 0, 0, 1)):
-        with pytest.raises(pictora.MemberNotFoundError):
-            call()
+    r.LoadSoucePic(make_picture(240, 160, "PNG"))
+    r.TxtMarkFont = "DejaVu Sans"
+    r.TxtMarkHeight = 8  # 32 pixels
+    target = tmp_path / "marked.jpg"
+    assert r.AddTxtMark(str(target), "Pictora 水印", 0x000000, 60, 10,
+                        nShadeColor=0xFFFFFF, nShadeDistance=3, nShadeBlur=2) == 1, r.ErrorInfo()
+    with Image.open(target) as im:
+        assert im.size == (240, 160)
+        dark = sum(1 for p in im.convert("L").crop((10, 60, 230, 110)).getdata() if p < 40)
+    assert dark > 300
+    assert r.AddTxtMark(str(target), "x", 0, 0, 0, nTxtOpacity=101) == 0
+    assert r.ErrorInfo().startswith("6:")
 
 
 def test_values_python_cannot_pass_are_13():

@@ -1,7 +1,9 @@
-// Test helper: the number of the pictora::Failure a call throws, or 0 when it throws none.
+// Test helpers: the number, or the "number:description" text, of the pictora::Failure a call
+// throws (0 or "" when it throws none).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/failure.h"
 
@@ -14,6 +16,15 @@ int32_t FailureNumberOf(auto&& call) {
     return f.number();
   }
   return 0;
+}
+
+std::string FailureTextOf(auto&& call) {
+  try {
+    call();
+  } catch (const Failure& f) {
+    return f.ErrorText();
+  }
+  return "";
 }
 
 }  // namespace pictora::testing

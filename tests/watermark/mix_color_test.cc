@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "base/simd_policy.h"
 #include "watermark/blend_kernels.h"
 #include "watermark/watermark.h"
 
@@ -47,7 +48,7 @@ TEST(BlendKernels, VectorMatchesMixColorForEveryWeightAndChannelPair) {
     source[i] = 0xA5000000u | s << 16 | s << 8 | (255 - s);
   }
   int targets = 0;
-  ForEachBlendTarget([&](const char* name) {
+  ForEachVectorTarget([&](const char* name) {
     ++targets;
     const BlendKernels vector = VectorBlendKernels();
     size_t mismatches = 0;
@@ -68,7 +69,7 @@ TEST(BlendKernels, VectorMatchesMixColorForEveryWeightAndChannelPair) {
 // same words.
 TEST(BlendKernels, VectorMatchesScalarOnRandomRuns) {
   const BlendKernels scalar = ScalarBlendKernels();
-  ForEachBlendTarget([&](const char* name) {
+  ForEachVectorTarget([&](const char* name) {
     const BlendKernels vector = VectorBlendKernels();
     std::mt19937 random(99);
     size_t mismatches = 0;

@@ -166,7 +166,7 @@ void RegisterComClass() {
   zend_class_entry ce;
   INIT_CLASS_ENTRY(ce, "COM", com_methods);
   com_class = zend_register_internal_class(&ce);
-  com_class->ce_flags |= ZEND_ACC_FINAL | ZEND_ACC_NO_DYNAMIC_PROPERTIES;
+  com_class->ce_flags |= ZEND_ACC_FINAL | ZEND_ACC_NO_DYNAMIC_PROPERTIES | ZEND_ACC_NOT_SERIALIZABLE;
   com_class->create_object = CreateComObject;
 
   memcpy(&com_handlers, zend_get_std_object_handlers(), sizeof com_handlers);

@@ -19,6 +19,10 @@ extern zend_class_entry* com_class;
 extern zend_class_entry* com_exception_class;
 
 void RegisterComExceptionClass();
+// The pictora.* ini settings of the resource limits, put in force; false (with a startup
+// warning) when one is out of range.
+bool RegisterLimitSettings(int module_number);
+void UnregisterLimitSettings(int module_number);
 void RegisterComClass();
 void ReleaseComClass();
 

@@ -1,5 +1,6 @@
 // The extension module "pictora": the classes COM and com_exception, the function
-// Pictora\LoadPicture, and notices of the component sent to PHP's error log.
+// Pictora\LoadPicture, the ini settings of the resource limits, and notices of the
+// component sent to PHP's error log.
 #include "extension.h"  // first: PHP's headers need php.h before them
 
 #include <ext/standard/info.h>
@@ -51,6 +52,7 @@ void NoticeToLog(std::string_view text) {
 }
 
 PHP_MINIT_FUNCTION(pictora) {
+  if (!RegisterLimitSettings(module_number)) return FAILURE;
   RegisterComExceptionClass();
   RegisterComClass();
   SetNoticeSink(NoticeToLog);
@@ -60,6 +62,7 @@ PHP_MINIT_FUNCTION(pictora) {
 PHP_MSHUTDOWN_FUNCTION(pictora) {
   SetNoticeSink({});
   ReleaseComClass();
+  UnregisterLimitSettings(module_number);
   return SUCCESS;
 }
 
@@ -69,6 +72,7 @@ PHP_MINFO_FUNCTION(pictora) {
   php_info_print_table_row(2, "Pictora support", "enabled");
   php_info_print_table_row(2, "Type library", std::string(lib.help_text).c_str());
   php_info_print_table_end();
+  DISPLAY_INI_ENTRIES();
 }
 
 }  // namespace

@@ -71,27 +71,16 @@ def make_thumbnail(job):
         r.Quality = job.quality
         r.LoadSoucePic(job.source)
         w, h, rule = job.size.output_arguments(r)
-        # Written under a hidden name beside the target, then renamed over it, so that no
-        # reader ever sees a part of a thumbnail and nothing is left when it fails.
-        hidden = _hidden_name(job.target)
-        try:
-            if r.OutputSpic(hidden, w, h, rule) != 1:
-                return r.ErrorInfo() or "no thumbnail was made"
-            os.replace(hidden, job.target)
-        finally:
-            if os.path.lexists(hidden):
-                os.unlink(hidden)
+        # OutputSpic puts the file in place whole (an unnamed file linked in when complete),
+        # so no reader, and no Ctrl+C, ever leaves a part of a thumbnail.
+        if r.OutputSpic(job.target, w, h, rule) != 1:
+            return r.ErrorInfo() or "no thumbnail was made"
         r.Free()
         return None
     except pictora.DispatchError as e:
         return f"{e.number}:{e.description}"
     except OSError as e:
         return f"{e.strerror or e}"
-
-
-def _hidden_name(target):
-    folder, name = os.path.split(target)
-    return os.path.join(folder, f".{name}.{os.getpid()}.part")
 
 
 def expand_sources(sources):

@@ -38,7 +38,9 @@ struct Method {
 // own that the call writes into; WriteBack copies those into the holders afterwards.
 class CallValues {
  public:
-  Variant Add(py::handle value);
+  // A file-name argument takes str (surrogate escapes included), bytes and path-likes as
+  // the file's own bytes; any other argument converts as ToVariant does.
+  Variant Add(py::handle value, bool names_a_file = false);
   void WriteBack() const;
 
  private:
@@ -46,7 +48,8 @@ class CallValues {
   std::vector<std::pair<ByRef*, const Variant*>> refs_;
 };
 
-// One Python value as a variant; 13 for values no variant holds.
+// One Python value as a variant; 13 for values no variant holds (a str with lone
+// surrogates included).
 Variant ToVariant(py::handle value);
 py::object FromVariant(const Variant& value);
 

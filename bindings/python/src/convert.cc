@@ -34,6 +34,43 @@ Variant BufferToVariant(py::handle value) {
   return Variant::Bytes(std::move(bytes));
 }
 
+// A str as UTF-8. Lone surrogates are no text a script can pass: 13.
+std::string StrToUtf8(py::handle value) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (data == nullptr) {
+    PyErr_Clear();
+    throw Failure(FailureCode::kTypeMismatch);
+  }
+  return std::string(data, static_cast<size_t>(size));
+}
+
+// A file name as the file's own bytes: a str with the surrogate escapes Python gives names
+// that are not UTF-8 (os.listdir, sys.argv) turns back into those bytes; bytes and
+// bytearray are the bytes; path-likes give either.
+Variant FileNameToVariant(py::handle value) {
+  if (PyUnicode_Check(value.ptr())) {
+    PyObject* encoded = PyUnicode_AsEncodedString(value.ptr(), "utf-8", "surrogateescape");
+    if (encoded == nullptr) {
+      PyErr_Clear();
+      throw Failure(FailureCode::kTypeMismatch);
+    }
+    const auto bytes = py::reinterpret_steal<py::bytes>(encoded);
+    return Variant::String(std::string(bytes));
+  }
+  if (PyBytes_Check(value.ptr())) return Variant::String(std::string(py::reinterpret_borrow<py::bytes>(value)));
+  if (PyByteArray_Check(value.ptr())) {
+    return Variant::String(std::string(PyByteArray_AsString(value.ptr()),
+                                       static_cast<size_t>(PyByteArray_Size(value.ptr()))));
+  }
+  if (PyObject_HasAttrString(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())), "__fspath__")) {
+    PyObject* path = PyOS_FSPath(value.ptr());
+    if (!path) throw py::error_already_set();
+    return FileNameToVariant(py::reinterpret_steal<py::object>(path));
+  }
+  return ToVariant(value);
+}
+
 }  // namespace
 
 Variant ToVariant(py::handle value) {
@@ -41,14 +78,8 @@ Variant ToVariant(py::handle value) {
   if (PyBool_Check(value.ptr())) return Variant::Bool(value.ptr() == Py_True);
   if (PyLong_Check(value.ptr())) return IntToVariant(value);
   if (PyFloat_Check(value.ptr())) return Variant::Double(PyFloat_AsDouble(value.ptr()));
-  if (PyUnicode_Check(value.ptr())) return Variant::String(value.cast<std::string>());
+  if (PyUnicode_Check(value.ptr())) return Variant::String(StrToUtf8(value));
   if (py::isinstance<Object>(value)) return Variant::Object(value.cast<Object&>().object);
-  // Path-likes (pathlib.Path, ...) give their file-system path.
-  if (PyObject_HasAttrString(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())), "__fspath__")) {
-    PyObject* path = PyOS_FSPath(value.ptr());
-    if (!path) throw py::error_already_set();
-    return ToVariant(py::reinterpret_steal<py::object>(path));
-  }
   // Integers of other kinds (numpy's, enumerations) before buffers: numpy's integer
   // scalars offer a buffer too, and they are numbers.
   if (PyIndex_Check(value.ptr())) {
@@ -92,8 +123,8 @@ py::object FromVariant(const Variant& value) {
   }
 }
 
-Variant CallValues::Add(py::handle value) {
-  if (!py::isinstance<ByRef>(value)) return ToVariant(value);
+Variant CallValues::Add(py::handle value, bool names_a_file) {
+  if (!py::isinstance<ByRef>(value)) return names_a_file ? FileNameToVariant(value) : ToVariant(value);
   ByRef& holder = value.cast<ByRef&>();
   ref_targets_.push_back(ToVariant(holder.value));
   refs_.emplace_back(&holder, &ref_targets_.back());
@@ -106,15 +137,18 @@ void CallValues::WriteBack() const {
 
 py::object InvokeMember(const ObjectPtr& object, const std::string& name,
                         component::MemberKind kind, py::args args, py::kwargs kwargs) {
+  const component::InterfaceInfo& interface_info = object->Interface();
   CallValues values;
   std::vector<Variant> positional;
-  for (py::handle arg : args) positional.push_back(values.Add(arg));
+  for (py::handle arg : args) {
+    positional.push_back(values.Add(arg, component::ArgumentNamesAFile(interface_info, name, positional.size())));
+  }
   std::vector<std::string> names;
   names.reserve(kwargs.size());
   std::vector<component::NamedArgument> named;
   for (auto [key, arg] : kwargs) {
     names.push_back(key.cast<std::string>());
-    named.push_back({names.back(), values.Add(arg)});
+    named.push_back({names.back(), values.Add(arg, component::ArgumentNamesAFile(interface_info, name, names.back()))});
   }
   Variant result;
   {

@@ -81,18 +81,30 @@ bool Exit(const Object& self, const py::args&) {
   return false;
 }
 
+// Objects and their methods come only from CreateObject, LoadPicture and attribute reads:
+// an instance made by __new__ alone would hold no object.
+[[noreturn]] void RefuseNew(const char* how) { throw py::type_error(how); }
+
 }  // namespace
 
 void DefineObjects(py::module_& m) {
+  // ByRef makes its whole value in __new__, so that no instance is ever without one (its
+  // __init__ has nothing left to do).
   py::class_<ByRef>(m, "ByRef",
                     "A holder for by-reference parameters: after a call, .value "
                     "holds what the member wrote back.")
-      .def(py::init<py::object>(), py::arg("value") = py::none())
+      .def_static(
+          "__new__", [](py::handle, py::object value) { return ByRef{std::move(value)}; },
+          py::arg("cls"), py::arg("value") = py::none())
+      .def("__init__", [](ByRef&, py::handle) {}, py::arg("value") = py::none())
       .def_readwrite("value", &ByRef::value)
       .def("__repr__",
            [](const ByRef& r) { return "ByRef(" + py::repr(r.value).cast<std::string>() + ")"; });
 
   py::class_<Object>(m, "Object", "A Pictora object: its attributes are its members.")
+      .def_static("__new__", [](py::args, py::kwargs) -> py::object {
+        RefuseNew("Pictora objects are made by pictora.CreateObject(progid)");
+      })
       .def("__getattr__", &GetAttribute)
       .def("__setattr__", &SetAttribute)
       .def("__dir__", &MemberNames)
@@ -104,6 +116,9 @@ void DefineObjects(py::module_& m) {
            [](const Object& self) { return "<" + ClassName(self.object) + " object>"; });
 
   py::class_<Method>(m, "Method", "A member of a Pictora object, bound to it.", py::dynamic_attr())
+      .def_static("__new__", [](py::args, py::kwargs) -> py::object {
+        RefuseNew("methods are read from a Pictora object's attributes");
+      })
       .def("__call__",
            [](const Method& self, py::args args, py::kwargs kwargs) {
              return InvokeMember(self.object, self.name, MemberKind::kMethod, std::move(args),
@@ -128,7 +143,7 @@ void DefineObjects(py::module_& m) {
       "LoadPicture",
       [](py::handle path_value) {
         // Any value a string parameter takes (path-likes above all), coerced as for those.
-        const std::string path = component::ToString(ToVariant(path_value));
+        const std::string path = component::ToString(CallValues().Add(path_value, true));
         ObjectPtr picture;
         {
           py::gil_scoped_release release;

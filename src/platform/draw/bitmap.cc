@@ -129,6 +129,22 @@ bool Bitmap::DecodeCopy(uint8_t* bits, uint32_t stride) {
   return false;
 }
 
+bool Bitmap::DecodeRegionCopy(int32_t x, int32_t y, const PixelView& out) {
+  std::lock_guard lock(decode_mutex_);
+  if (ready_.load(std::memory_order_acquire)) return false;
+  PixelsFailure failure;
+  try {
+    const std::optional<bool> decoded = deferred_->DecodeRegion(x, y, out);
+    if (!decoded.has_value()) return false;
+    if (*decoded) return true;
+    failure = PixelsFailure::kUnreadable;
+  } catch (const std::bad_alloc&) {
+    failure = PixelsFailure::kOutOfMemory;
+  }
+  FinishDecode(failure);
+  return false;
+}
+
 uint8_t* Bitmap::Bits() {
   if (Undecoded()) DecodeOnce();
   return pixels_.get();

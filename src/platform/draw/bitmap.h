@@ -73,6 +73,9 @@ class Bitmap final : public Object {
   // when it has been decoded meanwhile or decoding failed (the rows then hold anything,
   // and the bitmap is left without pixels, as a failed decode of its own leaves it).
   bool DecodeCopy(uint8_t* bits, uint32_t stride);
+  // The same for the part of the picture from (x, y) that fills the 24-bit view `out`;
+  // false as well when the source cannot decode a part alone (nothing is written then).
+  bool DecodeRegionCopy(int32_t x, int32_t y, const PixelView& out);
 
  private:
   Bitmap() : Object(Kind::kBitmap) {}

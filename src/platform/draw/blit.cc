@@ -71,6 +71,26 @@ void Transfer(uint8_t code, const PixelView* src, int32_t sx, int32_t sy, const 
   }
 }
 
+// An undecoded picture copied, not stretched, into a 24-bit bitmap: only the part that
+// lands on the target is decoded, straight into the target's rows, where the picture's
+// source can decode a part alone. False when that does not apply or the decode failed.
+bool DecodePartStraight(Bitmap& source, const Surface& target, int32_t x1, int32_t y1, int32_t x, int32_t y,
+                        int32_t cx, int32_t cy) {
+  if (!source.Undecoded() || &source == target.state.bitmap.get() || target.view.format != PixelFormat::kBgr24) {
+    return false;
+  }
+  PixelView bounds;
+  bounds.width = source.width();
+  bounds.height = source.height();
+  const ClippedTransfer t = ClipTransfer(&bounds, x1, y1, target.view, x, y, cx, cy);
+  if (t.empty()) return false;
+  PixelView out = target.view;
+  out.top = target.view.Row(t.dy) + 3 * static_cast<ptrdiff_t>(t.dx);
+  out.width = t.w;
+  out.height = t.h;
+  return source.DecodeRegionCopy(t.sx, t.sy, out);
+}
+
 }  // namespace
 
 BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t x1, int32_t y1,
@@ -79,20 +99,28 @@ BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int3
   if (cx < 0 || cy < 0) return FALSE;
   std::optional<DcState> target_state = WritableContext(dst);
   if (!target_state) return FALSE;
-  std::optional<Surface> source;
+  std::optional<DcState> source_state;
   if (UsesSource(code)) {
-    source = ReadSurface(src);
-    if (!source) return FALSE;
+    source_state = ReadContext(src);
+    if (!source_state || source_state->bitmap == nullptr) return FALSE;
   }
   // An operation that ignores the destination and covers the whole of it, reading only
   // source pixels that exist, writes every pixel: a deferred bitmap is not made first.
   const Bitmap& target_bitmap = *target_state->bitmap;
   const bool overwrite_all = !UsesDestination(code) && CoversBitmap(target_bitmap, x, y, cx, cy) &&
-                             (!source || (source->state.bitmap != target_state->bitmap &&
-                                          InsideBitmap(*source->state.bitmap, int64_t{x1} - x, int64_t{y1} - y,
-                                                       target_bitmap.width(), target_bitmap.height())));
+                             (!source_state || (source_state->bitmap != target_state->bitmap &&
+                                                InsideBitmap(*source_state->bitmap, int64_t{x1} - x, int64_t{y1} - y,
+                                                             target_bitmap.width(), target_bitmap.height())));
   std::optional<Surface> target = SurfaceOf(std::move(*target_state), overwrite_all);
   if (!target) return FALSE;
+  std::optional<Surface> source;
+  if (source_state) {
+    if (code == RopCode(SRCCOPY) && DecodePartStraight(*source_state->bitmap, *target, x1, y1, x, y, cx, cy)) {
+      return TRUE;
+    }
+    source = SurfaceOf(std::move(*source_state), false);
+    if (!source) return FALSE;
+  }
   const ClippedTransfer t = ClipTransfer(source ? &source->view : nullptr, x1, y1, target->view, x, y, cx, cy);
   if (t.empty()) return TRUE;
   if (!source) {

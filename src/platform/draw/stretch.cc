@@ -192,13 +192,16 @@ GatherTable MakeGatherTable(const AxisWeights& wx, int32_t tx0, int32_t tx1, int
 
 }  // namespace
 
+StretchKernels ScalarStretchKernels() { return {AccumulateRowsScalar, GatherRowScalar, HalveRowScalar}; }
+StretchKernels VectorStretchKernels() { return {AccumulateRowsVector, GatherRowVector, HalveRowVector}; }
+const StretchKernels& SelectedStretchKernels() { return SelectKernels(ScalarStretchKernels, VectorStretchKernels); }
+
 void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, int32_t tx1,
                      int32_t ty0, int32_t ty1, const PixelView& dst, int32_t dx, int32_t dy,
-                     bool vectorised) {
+                     const StretchKernels& kernels) {
   if (tx0 >= tx1 || ty0 >= ty1) return;
-  vectorised = vectorised && !ScalarKernelsForced();
   const size_t channels = src.format == PixelFormat::kBgr24 ? 3 : 4;
-  auto halve = vectorised ? HalveRowVector : HalveRowScalar;
+  const auto halve = kernels.halve_row;
   const size_t column = static_cast<size_t>(sx + 2 * tx0) * channels;
   for (int32_t ty = ty0; ty < ty1; ++ty) {
     const int32_t row = sy + 2 * ty;
@@ -209,13 +212,12 @@ void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, 
 
 void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& wx,
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
-              const PixelView& dst, int32_t dx, int32_t dy, bool vectorised) {
+              const PixelView& dst, int32_t dx, int32_t dy, const StretchKernels& kernels) {
   if (tx0 >= tx1 || ty0 >= ty1) return;
-  vectorised = vectorised && !ScalarKernelsForced();
   const size_t channels = src.format == PixelFormat::kBgr24 ? 3 : 4;
   if (IsHalving(wx, tx0, tx1) && IsHalving(wy, ty0, ty1)) {
     ResampleHalving(src, sx + wx.first_of(tx0) - 2 * tx0, sy + wy.first_of(ty0) - 2 * ty0, tx0, tx1,
-                    ty0, ty1, dst, dx, dy, vectorised);
+                    ty0, ty1, dst, dx, dy, kernels);
     return;
   }
   // The source columns the targets need; windows move monotonically in one direction.
@@ -229,7 +231,7 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
   const uint64_t total = uint64_t{wx.total} * wy.total;
   const Divider divide(total);
   const bool narrow = 256 * total < (uint64_t{1} << 32);  // every sum and its rounding fit 32 bits
-  auto accumulate = vectorised ? AccumulateRowsVector : AccumulateRowsScalar;
+  const auto accumulate = kernels.accumulate_rows;
   std::vector<const uint8_t*> rows;
   // Sums that fit 32 bits take the gathering pass, vectorised or not.
   std::optional<GatherTable> gather;
@@ -239,7 +241,7 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
     if (static_cast<size_t>(c1 - c0) < gather->taps) gather.reset();
     else gathered.resize(gather->n);
   }
-  auto gather_row = vectorised ? GatherRowVector : GatherRowScalar;
+  const auto gather_row = kernels.gather_row;
   for (int32_t ty = ty0; ty < ty1; ++ty) {
     std::fill(column_sums.begin(), column_sums.end(), 0u);
     rows.clear();

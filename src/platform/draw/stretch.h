@@ -49,20 +49,24 @@ AxisWeights HalftoneWeights(const AxisRequest& request);
 // COLORONCOLOR: the one source pixel under the target pixel's centre, floor((2t+1)n / 2m).
 AxisWeights NearestWeights(const AxisRequest& request);
 
+struct StretchKernels;
+const StretchKernels& SelectedStretchKernels();
+
 // Resamples the targets [tx0, tx1) x [ty0, ty1) of the tables from `src` to `dst`.
 // Target (tx, ty) reads source pixels (sx + first_x..., sy + first_y...) and is written at
 // (dx + tx, dy + ty). Both views are 24-bit or both 32-bit (all four bytes averaged);
-// every pixel touched must lie inside its view. `vectorised` false runs the scalar twin.
+// every pixel touched must lie inside its view.
 void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& wx,
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
-              const PixelView& dst, int32_t dx, int32_t dy, bool vectorised = true);
+              const PixelView& dst, int32_t dx, int32_t dy,
+              const StretchKernels& kernels = SelectedStretchKernels());
 
 // The same for an exact 2:1 reduction both ways, where target (tx, ty) averages the four
 // source pixels from (sx + 2 tx, sy + 2 ty): what Resample does with the halving tables,
 // without them.
 void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, int32_t tx1,
                      int32_t ty0, int32_t ty1, const PixelView& dst, int32_t dx, int32_t dy,
-                     bool vectorised = true);
+                     const StretchKernels& kernels = SelectedStretchKernels());
 
 // acc[i] += weight * src[i] for i < n: the vertical pass, scalar and vectorised twins.
 void AccumulateRowScalar(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
@@ -88,5 +92,15 @@ bool IsHalving(const AxisWeights& axis, int32_t t0, int32_t t1);
 // `targets` pixels of `channels` bytes at out from the pixel pairs of rows a and b.
 void HalveRowScalar(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out);
 void HalveRowVector(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out);
+
+// The kernels Resample runs: the scalar twins, or the vectorised ones, which give the
+// same bytes. SelectedStretchKernels is chosen once (base/simd_policy.h).
+struct StretchKernels {
+  decltype(&AccumulateRowsScalar) accumulate_rows;
+  decltype(&GatherRowScalar) gather_row;
+  decltype(&HalveRowScalar) halve_row;
+};
+StretchKernels ScalarStretchKernels();
+StretchKernels VectorStretchKernels();
 
 }  // namespace pictora::gdi::draw

@@ -105,6 +105,28 @@ ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc,
   return out_of_memory ? ShimResult::kOutOfMemory : ShimResult::kUnreadable;
 }
 
+// The region form of RunShim, for a picture without a colour profile; nothing when the
+// picture has four channels (their conversion works on whole rows).
+std::optional<ShimResult> RunShimRegion(std::span<const uint8_t> bytes, uint32_t max_scans, uint32_t width,
+                                        uint32_t height, int32_t x, int32_t y, const pixels::PixelView& out) {
+  auto shim = std::make_unique<JpegShim>();
+  std::unique_ptr<uint8_t[]> scratch(new uint8_t[static_cast<size_t>(width) * 4]);
+  const int scans = static_cast<int>(std::min<uint32_t>(max_scans, INT32_MAX));
+  bool ok = JpegShimOpen(shim.get(), bytes.data(), bytes.size(), 1, scans) && shim->width == width &&
+            shim->height == height;
+  if (ok && shim->cmyk) {
+    JpegShimClose(shim.get());
+    return std::nullopt;
+  }
+  ok = ok && JpegShimReadRegion(shim.get(), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                static_cast<uint32_t>(out.width), static_cast<uint32_t>(out.height), out.top,
+                                out.stride, scratch.get());
+  const bool out_of_memory = shim->out_of_memory;
+  JpegShimClose(shim.get());
+  if (ok) return ShimResult::kDecoded;
+  return out_of_memory ? ShimResult::kOutOfMemory : ShimResult::kUnreadable;
+}
+
 uint32_t CeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
 
 }  // namespace
@@ -169,6 +191,20 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32
   }
   if (result == ShimResult::kOutOfMemory) throw std::bad_alloc();
   return result == ShimResult::kDecoded;
+}
+
+std::optional<bool> DecodeJpegRegion(std::span<const uint8_t> bytes, const JpegInfo& info, int32_t x, int32_t y,
+                                     const pixels::PixelView& out, uint32_t max_scans) {
+  if (info.orientation != 1 || !info.icc.empty() || !EndsWithEndMarker(bytes)) return std::nullopt;
+  if (x < 0 || y < 0 || out.width <= 0 || out.height <= 0 || int64_t{x} + out.width > info.width ||
+      int64_t{y} + out.height > info.height || out.format != pixels::PixelFormat::kBgr24) {
+    return std::nullopt;
+  }
+  const std::optional<ShimResult> result = RunShimRegion(bytes, max_scans, static_cast<uint32_t>(info.width),
+                                                         static_cast<uint32_t>(info.height), x, y, out);
+  if (!result) return std::nullopt;
+  if (*result == ShimResult::kOutOfMemory) throw std::bad_alloc();
+  return *result == ShimResult::kDecoded;
 }
 
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits) {

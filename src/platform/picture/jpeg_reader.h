@@ -40,4 +40,12 @@ void AddMissingEndMarker(std::vector<uint8_t>& bytes);
 bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32_t denominator,
                     const pixels::PixelView& out, uint32_t max_scans = CurrentLimits().max_scans);
 
+// The pixels from (x, y) that fill `out` (24 bits, inside the picture), decoded alone at
+// full size: exactly what DecodeJpegInto gives them, with its results (the data before
+// and after them is read through and checked as well). Nothing, with nothing written, for
+// a picture this cannot do: turned by its EXIF orientation, with a colour profile, with
+// four channels, or bytes without their end marker.
+std::optional<bool> DecodeJpegRegion(std::span<const uint8_t> bytes, const JpegInfo& info, int32_t x, int32_t y,
+                                     const pixels::PixelView& out, uint32_t max_scans = CurrentLimits().max_scans);
+
 }  // namespace pictora::picture

@@ -120,6 +120,40 @@ bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_
   return true;
 }
 
+bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint8_t* first_row,
+                        ptrdiff_t row_step, uint8_t* scratch) {
+  if (setjmp(shim->jump)) return false;
+  jpeg_decompress_struct* cinfo = &shim->cinfo;
+  if (shim->cmyk || !jpeg_start_decompress(cinfo)) return false;
+  if (cinfo->output_width != shim->width || cinfo->output_height != shim->height) return false;
+  if (x + w > shim->width || y + h > shim->height || w == 0 || h == 0) return false;
+  // Two MCUs of margin: the upsampling of chroma at an edge of the region then reads the
+  // same neighbours as in the whole picture.
+  const JDIMENSION margin_x = 2 * static_cast<JDIMENSION>(cinfo->max_h_samp_factor) * DCTSIZE;
+  const JDIMENSION margin_y = 2 * static_cast<JDIMENSION>(cinfo->max_v_samp_factor) * DCTSIZE;
+  JDIMENSION left = x > margin_x ? x - margin_x : 0;
+  JDIMENSION width = (x + w + margin_x < shim->width ? x + w + margin_x : shim->width) - left;
+  jpeg_crop_scanline(cinfo, &left, &width);
+  const size_t first_column = 3 * static_cast<size_t>(x - left);
+  JSAMPROW rows[1] = {scratch};
+  const JDIMENSION top = y > margin_y ? y - margin_y : 0;
+  if (top > 0 && jpeg_skip_scanlines(cinfo, top) != top) return false;
+  while (cinfo->output_scanline < y) {
+    if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
+  }
+  for (uint32_t j = 0; j < h; ++j) {
+    if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
+    std::memcpy(first_row + static_cast<ptrdiff_t>(j) * row_step, scratch + first_column, 3 * static_cast<size_t>(w));
+  }
+  // The rest of the data is read through as well: skipping to the last row decodes every
+  // block before it, and reading that row the blocks of the last row of blocks. (A skip
+  // to the very end would stop reading.)
+  const JDIMENSION rest = cinfo->output_height - cinfo->output_scanline;
+  if (rest > 1 && jpeg_skip_scanlines(cinfo, rest - 1) != rest - 1) return false;
+  if (rest > 0 && jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
+  return true;
+}
+
 void JpegShimClose(JpegShim* shim) {
   if (shim->created) jpeg_destroy_decompress(&shim->cinfo);
   shim->created = false;

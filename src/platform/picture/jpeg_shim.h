@@ -41,6 +41,13 @@ bool JpegShimOpen(JpegShim* shim, const uint8_t* data, size_t size, unsigned den
 // on a decoding error, on corrupt data the decoder would have to guess past, when the data
 // ends before the picture does, or past the scan limit.
 bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch);
+// Decodes only rows [y, y + h) and columns [x, x + w) of a full-size three-channel
+// picture, row j of them to first_row + j * row_step, reading the data before and after
+// them through, so that damaged data anywhere fails as in JpegShimRead. The decode begins
+// a margin above and left of the region and ends a margin right of it, so every pixel of
+// the region is what the whole decode gives. `scratch` holds one row of 4-byte pixels.
+bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint8_t* first_row,
+                        ptrdiff_t row_step, uint8_t* scratch);
 void JpegShimClose(JpegShim* shim);
 
 }  // namespace pictora::picture

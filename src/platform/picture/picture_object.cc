@@ -80,14 +80,12 @@ pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_
 // over the pixel limit is no picture, at any scale (the cost of decoding it is in its data).
 class JpegPixels final : public gdi::DeferredPixels {
  public:
-  JpegPixels(std::vector<uint8_t> bytes, JpegInfo info) : bytes_(std::move(bytes)), info_(info) {
-    AddMissingEndMarker(bytes_);
-  }
+  JpegPixels(SharedBytes bytes, JpegInfo info) : bytes_(Ended(std::move(bytes))), info_(info) {}
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
     const DecodeLimits limits;
     if (!SizeAllowed(info_.width, info_.height, limits)) return false;
-    return DecodeJpegInto(bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), limits.max_scans);
+    return DecodeJpegInto(*bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), limits.max_scans);
   }
 
   bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
@@ -98,12 +96,26 @@ class JpegPixels final : public gdi::DeferredPixels {
     ReducedJpegSize(info_, denominator, width, height);
     *stride = PaddedRowBytes(static_cast<uint32_t>(*width), 24);
     bits->reset(new uint8_t[static_cast<size_t>(*stride) * *height]());
-    return DecodeJpegInto(bytes_, info_, denominator, BottomUp(bits->get(), *stride, *width, *height),
+    return DecodeJpegInto(*bytes_, info_, denominator, BottomUp(bits->get(), *stride, *width, *height),
                           limits.max_scans);
   }
 
+  std::optional<bool> DecodeRegion(int32_t x, int32_t y, const pixels::PixelView& out) override {
+    const DecodeLimits limits;
+    if (!SizeAllowed(info_.width, info_.height, limits)) return false;
+    return DecodeJpegRegion(*bytes_, info_, x, y, out, limits.max_scans);
+  }
+
  private:
-  std::vector<uint8_t> bytes_;
+  // The bytes with an end marker: shared as they are when they have one, else a copy.
+  static SharedBytes Ended(SharedBytes bytes) {
+    if (EndsWithEndMarker(*bytes)) return bytes;
+    auto copy = std::make_shared<std::vector<uint8_t>>(*bytes);
+    AddMissingEndMarker(*copy);
+    return copy;
+  }
+
+  SharedBytes bytes_;
   JpegInfo info_;
 };
 
@@ -111,18 +123,18 @@ class JpegPixels final : public gdi::DeferredPixels {
 // bitmap's rows; only the size was read when the picture was made.
 class ReaderPixels final : public gdi::DeferredPixels {
  public:
-  ReaderPixels(std::vector<uint8_t> bytes, int32_t width, int32_t height)
+  ReaderPixels(SharedBytes bytes, int32_t width, int32_t height)
       : bytes_(std::move(bytes)), width_(width), height_(height) {}
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
     // The commonest BMP, and HEIC and AVIF photos, go straight into the rows, with no
     // picture in between.
-    const Format format = DetectFormat(bytes_);
-    if (format == Format::kBmp && CopyPlainBmp24(bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_))) {
+    const Format format = DetectFormat(*bytes_);
+    if (format == Format::kBmp && CopyPlainBmp24(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_))) {
       return true;
     }
-    if (format == Format::kHeif) return DecodeHeifInto(bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_));
-    const std::optional<Image> image = DecodeAny(bytes_);
+    if (format == Format::kHeif) return DecodeHeifInto(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_));
+    const std::optional<Image> image = DecodeAny(*bytes_);
     if (!image || image->width != width_ || image->height != height_ || image->stride != stride) return false;
     for (int32_t y = 0; y < height_; ++y) {
       std::memcpy(bits + static_cast<size_t>(height_ - 1 - y) * stride, image->Row(y), stride);
@@ -135,7 +147,7 @@ class ReaderPixels final : public gdi::DeferredPixels {
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  SharedBytes bytes_;
   int32_t width_, height_;
 };
 
@@ -145,16 +157,13 @@ PicturePtr Deferred(int32_t width, int32_t height, std::unique_ptr<gdi::Deferred
   return std::make_shared<BitmapPicture>(bitmap, width, height);
 }
 
-std::vector<uint8_t> Keep(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
-  return owned != nullptr ? std::move(*owned) : std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 // Every format is read as far as its header here (its size, and whatever its reader checks
 // before it would allocate the pixels); the pixels are decoded on first use, so the size is
 // known whatever the pixel limit. `owned`, when given, holds the same bytes and is taken
 // over (no copy). Running out of memory gives no picture, as any other picture that cannot
 // be made.
-PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
+PicturePtr Load(SharedBytes shared) {
+  const std::span<const uint8_t> bytes(*shared);
   try {
     DecodeLimits header;
     header.max_pixels = UINT64_MAX;  // the sides still may not pass what a bitmap holds
@@ -164,12 +173,12 @@ PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
     if (format == Format::kJpeg) {
       const std::optional<JpegInfo> info = ReadJpegInfo(bytes, header);
       if (!info) return nullptr;
-      return Deferred(info->width, info->height, std::make_unique<JpegPixels>(Keep(bytes, owned), *info));
+      return Deferred(info->width, info->height, std::make_unique<JpegPixels>(std::move(shared), *info));
     }
     const std::optional<Image> size = DecodeAny(bytes, header);
     if (!size) return nullptr;
     return Deferred(size->width, size->height,
-                    std::make_unique<ReaderPixels>(Keep(bytes, owned), size->width, size->height));
+                    std::make_unique<ReaderPixels>(std::move(shared), size->width, size->height));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -177,12 +186,24 @@ PicturePtr Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned) {
 
 }  // namespace
 
-PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes) { return Load(bytes, nullptr); }
+PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes) {
+  try {
+    return Load(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+PicturePtr LoadPictureFromShared(SharedBytes bytes) { return bytes ? Load(std::move(bytes)) : nullptr; }
 
 PicturePtr LoadPictureFromPath(const std::string& path) {
   files::FileRead read = files::ReadVisibleFile(path, SIZE_MAX);
   if (read.status != files::FileRead::Status::kRead) return nullptr;
-  return Load(read.bytes, &read.bytes);
+  try {
+    return Load(std::make_shared<const std::vector<uint8_t>>(std::move(read.bytes)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 }  // namespace pictora::picture

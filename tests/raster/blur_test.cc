@@ -1,0 +1,269 @@
+// The box blur against a direct computation of its definition: for every pixel, the
+// truncated mean of each colour over the clipped square window, the reserved byte kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "base/failure.h"
+#include "raster/box_blur.h"
+#include "raster/raster.h"
+#include "support/failure_number.h"
+
+namespace pictora::raster {
+namespace {
+
+struct Picture {
+  int32_t width, height;
+  std::vector<uint8_t> bytes;  // B G R X, rows in memory order
+  Picture(int32_t w, int32_t h) : width(w), height(h), bytes(4 * size_t(w) * h) {}
+  PixelView In() const { return Out(); }
+  PixelView Out() const {
+    return PixelView::Of(const_cast<uint8_t*>(bytes.data()), width, height, 4 * width, pixels::PixelFormat::kBgrx32);
+  }
+};
+
+Picture Random(int32_t w, int32_t h, uint32_t seed) {
+  Picture p(w, h);
+  std::mt19937 rng(seed);
+  for (uint8_t& b : p.bytes) b = static_cast<uint8_t>(rng());
+  return p;
+}
+
+Picture Direct(const Picture& src, int32_t r, const Picture& reserved_from) {
+  Picture out = reserved_from;
+  for (int32_t j = 0; j < src.height; ++j) {
+    for (int32_t x = 0; x < src.width; ++x) {
+      int64_t sum[3] = {0, 0, 0}, count = 0;
+      for (int32_t jj = std::max(0, j - r); jj <= std::min(src.height - 1, j + r); ++jj) {
+        for (int32_t xx = std::max(0, x - r); xx <= std::min(src.width - 1, x + r); ++xx) {
+          for (int c = 0; c < 3; ++c) sum[c] += src.bytes[4 * (size_t(jj) * src.width + xx) + c];
+          ++count;
+        }
+      }
+      for (int c = 0; c < 3; ++c) out.bytes[4 * (size_t(j) * src.width + x) + c] = uint8_t(sum[c] / count);
+    }
+  }
+  return out;
+}
+
+struct Size {
+  int32_t width, height;
+};
+
+TEST(BoxBlur, EqualsTheDirectMeanOnBothPaths) {
+  const Size sizes[] = {{1, 1}, {2, 1}, {10, 10}, {37, 5}, {5, 23}, {64, 1}, {1, 40}, {130, 17}};
+  const int32_t radii[] = {0, 1, 2, 3, 7, 40, 200};
+  uint32_t seed = 1;
+  for (const Size& s : sizes) {
+    for (int32_t r : radii) {
+      const Picture src = Random(s.width, s.height, seed++);
+      const Picture before = Random(s.width, s.height, seed++);  // reserved bytes to keep
+      const Picture expected = Direct(src, r, before);
+      for (bool vectorised : {false, true}) {
+        Picture dst = before;
+        ASSERT_EQ(BoxBlur(src.In(), dst.Out(), r, vectorised), BlurResult::kDone);
+        EXPECT_EQ(dst.bytes, expected.bytes)
+            << s.width << "x" << s.height << " radius " << r << (vectorised ? " vector" : " scalar");
+      }
+    }
+  }
+}
+
+TEST(BoxBlur, PathsAgreeOnLargePicturesAndExtremeValues) {
+  ASSERT_GT(blur_detail::BlurVectorLanes(), 0u) << "no vector target: the twins are not compared";
+  // All 255 and all 0 hit the quotient's exact integers, where an estimate is most likely
+  // to fall on the wrong side; a wide picture runs many whole vectors and a tail.
+  for (uint8_t fill : {uint8_t{0}, uint8_t{255}}) {
+    Picture src(1001, 3);
+    std::fill(src.bytes.begin(), src.bytes.end(), fill);
+    Picture scalar = src, vector = src;
+    BoxBlur(src.In(), scalar.Out(), 5, false);
+    BoxBlur(src.In(), vector.Out(), 5, true);
+    EXPECT_EQ(scalar.bytes, vector.bytes);
+    EXPECT_EQ(vector.bytes, src.bytes);
+  }
+  const Picture src = Random(1500, 40, 99);
+  for (int32_t r : {1, 10, 100, 1499}) {
+    Picture scalar(1500, 40), vector(1500, 40);
+    BoxBlur(src.In(), scalar.Out(), r, false);
+    BoxBlur(src.In(), vector.Out(), r, true);
+    EXPECT_EQ(scalar.bytes, vector.bytes) << "radius " << r;
+  }
+}
+
+TEST(BoxBlur, TwoNeighboursOfRedZeroAndOneBothBecomeZero) {
+  Picture src(2, 1);
+  src.bytes[2] = 0, src.bytes[6] = 1;
+  Picture dst(2, 1);
+  BoxBlur(src.In(), dst.Out(), 1);
+  EXPECT_EQ(dst.bytes[2], 0);
+  EXPECT_EQ(dst.bytes[6], 0);
+}
+
+// A white picture large enough that the windows of the middle hold more than 8,421,504
+// pixels, whose sums no longer fit 32 bits: the blur stops at the first such pixel, in
+// memory order, and what it wrote before stays.
+TEST(BoxBlur, StopsAtTheFirstWindowSumPast32Bits) {
+  const int32_t n = 2902, r = 1451;
+  Picture src(n, n);
+  std::fill(src.bytes.begin(), src.bytes.end(), 255);
+  for (bool vectorised : {false, true}) {
+    Picture dst(n, n);
+    ASSERT_EQ(BoxBlur(src.In(), dst.Out(), r, vectorised), BlurResult::kOverflow);
+    bool stopped = false;
+    for (int32_t j = 0; j < n && !stopped; ++j) {
+      const int64_t rows = std::min(n - 1, j + r) - std::max(0, j - r) + 1;
+      for (int32_t x = 0; x < n; ++x) {
+        const int64_t columns = std::min(n - 1, x + r) - std::max(0, x - r) + 1;
+        const uint8_t* p = &dst.bytes[4 * (size_t(j) * n + x)];
+        if (rows * columns * 255 > INT32_MAX) {
+          EXPECT_EQ(p[0], 0) << "pixel " << x << "," << j << " written past the overflow";
+          stopped = true;
+          break;
+        }
+        ASSERT_EQ(p[0], 255) << "pixel " << x << "," << j;
+      }
+    }
+    EXPECT_TRUE(stopped);
+  }
+}
+
+// Row offsets are 32-bit: with a radius this large the offset of row 1 + radius leaves the
+// range, so row 0 is written and nothing after it.
+TEST(BoxBlur, StopsBeforeARowWhoseOffsetsLeave32Bits) {
+  const Picture src = Random(1000, 3, 5);
+  Picture dst(1000, 3);
+  const int32_t r = 600000;  // (1 + r) * 4000 > 2^31
+  ASSERT_EQ(BoxBlur(src.In(), dst.Out(), r), BlurResult::kOverflow);
+  Picture row0(1000, 3);
+  BoxBlur(src.In(), row0.Out(), 999);
+  EXPECT_TRUE(std::equal(dst.bytes.begin(), dst.bytes.begin() + 4000, row0.bytes.begin()));
+  EXPECT_TRUE(std::all_of(dst.bytes.begin() + 4000, dst.bytes.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST(BoxBlur, RefusesViewsThatDoNotMatch) {
+  const Picture src = Random(4, 3, 1);
+  Picture dst(4, 3);
+  PixelView short_rows = dst.Out();
+  short_rows.stride = 12;  // rows shorter than their pixels
+  PixelView other_size = dst.Out();
+  other_size.height = 2;
+  PixelView bgr = dst.Out();
+  bgr.format = pixels::PixelFormat::kBgr24;
+  for (const PixelView& out : {short_rows, other_size, bgr, PixelView{}}) {
+    EXPECT_EQ(BoxBlur(src.In(), out, 1), BlurResult::kRefused);
+  }
+  EXPECT_EQ(BoxBlur(src.In(), dst.Out(), -1), BlurResult::kRefused);
+  EXPECT_TRUE(std::all_of(dst.bytes.begin(), dst.bytes.end(), [](uint8_t b) { return b == 0; }));
+}
+
+// ---- CFastBlur ----
+
+// A blur surface whose saved pixels hold a random picture (drawn onto the surface, then
+// taken as the loaded picture by a blur of radius 0 and a copy).
+class LoadedBlur : public ::testing::Test {
+ protected:
+  void Load(int32_t w, int32_t h, uint32_t seed) {
+    ASSERT_TRUE(blur.CreateDib(w, h));
+    picture = Random(w, h, seed);
+    std::copy(picture.bytes.begin(), picture.bytes.end(), blur.SavedPixels().top);
+  }
+  std::vector<uint8_t> SurfaceBytes() const {
+    const PixelView s = blur.Surface();
+    return {s.top, s.top + size_t(s.stride) * s.height};
+  }
+  CFastBlur blur;
+  Picture picture{0, 0};
+};
+
+TEST_F(LoadedBlur, AlwaysBlursTheSavedPixels) {
+  Load(23, 17, 3);
+  const Picture zero(23, 17);
+  blur.FastBlur(3);
+  const std::vector<uint8_t> once = SurfaceBytes();
+  EXPECT_EQ(once, Direct(picture, 3, zero).bytes);
+  blur.FastBlur(3);
+  EXPECT_EQ(SurfaceBytes(), once);
+  blur.FastBlur(5);
+  EXPECT_EQ(SurfaceBytes(), Direct(picture, 5, zero).bytes);
+  EXPECT_TRUE(std::equal(picture.bytes.begin(), picture.bytes.end(), blur.SavedPixels().top));
+}
+
+TEST_F(LoadedBlur, KeepsTheSurfacesReservedBytes) {
+  Load(9, 4, 8);
+  const PixelView s = blur.Surface();
+  for (int32_t i = 0; i < 9 * 4; ++i) s.top[4 * i + 3] = static_cast<uint8_t>(i * 7);
+  blur.FastBlur(2);
+  for (int32_t i = 0; i < 9 * 4; ++i) EXPECT_EQ(s.top[4 * i + 3], static_cast<uint8_t>(i * 7));
+}
+
+TEST_F(LoadedBlur, FailuresWriteNothing) {
+  Load(6, 6, 4);
+  EXPECT_EQ(testing::FailureNumberOf([&] { blur.FastBlur(-1); }), 11);
+  const std::vector<uint8_t> surface = SurfaceBytes();
+  EXPECT_TRUE(std::all_of(surface.begin(), surface.end(), [](uint8_t b) { return b == 0; }));
+  CFastBlur empty;
+  EXPECT_EQ(testing::FailureNumberOf([&] { empty.FastBlur(1); }), 9);
+  EXPECT_FALSE(empty.CreateDib(5, -5));  // a header, no surface
+  EXPECT_EQ(testing::FailureNumberOf([&] { empty.FastBlur(1); }), 91);
+}
+
+TEST(CFastBlur, CreateDibChecksItsSizesIn32Bits) {
+  CFastBlur blur;
+  ASSERT_TRUE(blur.CreateDib(10, 20));
+  EXPECT_EQ(blur.Width(), 10);
+  EXPECT_EQ(blur.Height(), 20);
+  EXPECT_EQ(blur.WidthBytes(), 40);
+  EXPECT_NE(blur.hdc(), 0u);
+  EXPECT_NE(blur.DataPtr(), 0u);
+  const PixelView saved = blur.SavedPixels();
+  EXPECT_TRUE(std::all_of(saved.top, saved.top + 800, [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(testing::FailureNumberOf([&] { blur.CreateDib(600'000'000, 1); }), 6);  // 4 * width
+  EXPECT_EQ(testing::FailureNumberOf([&] { blur.CreateDib(60'000, 60'000); }), 6);  // image size
+  EXPECT_EQ(blur.DataPtr(), 0u);
+  EXPECT_FALSE(blur.CreateDib(0, 5));
+  EXPECT_FALSE(blur.CreateDib(5, -5));
+  blur.Destroy();
+  blur.Destroy();
+  EXPECT_EQ(blur.hdc(), 0u);
+  EXPECT_EQ(blur.Width(), 0);
+}
+
+TEST(CFastBlur, LoadsAPictureUprightAndDrawsItWhole) {
+  // A 3x2 BMP: bottom row blue, green, red; top row white, black, grey.
+  const uint8_t bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0,
+                         2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0,
+                         255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0};
+  const picture::PicturePtr stdpic = picture::LoadPictureFromBytes(bmp);
+  ASSERT_TRUE(stdpic);
+  CFastBlur blur;
+  ASSERT_TRUE(blur.LoadPictureFormPicture(stdpic.get()));
+  ASSERT_EQ(blur.Width(), 3);
+  ASSERT_EQ(blur.Height(), 2);
+  const PixelView saved = blur.SavedPixels();
+  // Memory row 0 is the bottom row.
+  EXPECT_EQ(saved.top[0], 255);      // blue
+  EXPECT_EQ(saved.top[4 + 1], 255);  // green
+  EXPECT_EQ(saved.top[8 + 2], 255);  // red
+  EXPECT_EQ(saved.Row(1)[0], 255);    // white
+  EXPECT_FALSE(blur.LoadPictureFormPicture(nullptr));
+  EXPECT_EQ(blur.Width(), 3);
+  EXPECT_FALSE(blur.LoadPictureFormFile("/nonexistent/picture.bmp"));
+  EXPECT_EQ(blur.Width(), 3);
+
+  CFastBlur target;
+  ASSERT_TRUE(target.CreateDib(5, 5));
+  EXPECT_TRUE(blur.OutPut(target.hdc(), 1, 1, 0, 0, 0, 0, gdi::SRCCOPY));
+  // Surface (x, y) from the top lands at (1 + x, 1 + y) from the top of the 5x5 target:
+  // the target's memory row 5 - 1 - (1 + y).
+  const PixelView t = target.Surface();
+  EXPECT_EQ(t.Row(2)[4 * 1 + 0], 255);  // blue, bottom-left of the picture
+  EXPECT_EQ(t.Row(3)[4 * 3 + 2], 128);  // grey, top-right
+  EXPECT_FALSE(blur.OutPut(0, 0, 0, 0, 0, 0, 0, gdi::SRCCOPY));
+}
+
+}  // namespace
+}  // namespace pictora::raster
