@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Makes a JPEG thumbnail, 200 pixels wide, of every picture in a folder.
+"""Makes a JPEG thumbnail, 200 pixels wide, of every picture in a folder (phone photos in
+HEIC or AVIF too, turned upright and in sRGB).
 
     PYTHONPATH=build/python /usr/bin/python3 examples/thumbnails.py PICTURES THUMBNAILS
+
+The package's folder command does the same with worker processes, a progress bar and a
+list of failures: python3 -m pictora.thumbnail PICTURES -o THUMBNAILS -s 200
 """
 import os
 import sys
 
 import pictora
 
-PICTURES = (".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".ico")
+PICTURES = (".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".heic", ".heif", ".avif", ".ico", ".cur")
 
 
 def main(source_dir, target_dir):

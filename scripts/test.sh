@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds into build/ (plain and ASan+UBSan
-# configurations), runs the C++ tests under CTest in both, then every step in
-# scripts/test.d/. Exits non-zero on any failure.
+# configurations, warnings as errors), runs the C++ tests under CTest in both, builds the
+# Release configuration a packager makes, then every step in scripts/test.d/. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs=$(nproc)
 
+# Warnings are errors in every build the tests make (a user's own build only reports them).
 configure_and_test() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DPICTORA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
@@ -18,6 +20,11 @@ echo "== plain build"
 configure_and_test build
 echo "== ASan+UBSan build"
 configure_and_test build/asan -DPICTORA_SANITIZE=address,undefined -DPICTORA_BENCH=OFF -DPICTORA_PYTHON=OFF
+# The packager's build as a packager types it: a Release build with the default options
+# (warnings reported, not errors) must build.
+echo "== Release build"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTORA_WERROR=OFF >/dev/null
+cmake --build build/release -j "$jobs"
 # Further test runs (Python, sanitizer variants, fuzzing, the browser test), in name order.
 for step in scripts/test.d/*.sh; do
   [ -e "$step" ] || continue

@@ -1,6 +1,7 @@
 #include "component/type_library.h"
 
 #include "component/coerce.h"
+#include "facade/resize.h"
 
 namespace pictora::component {
 namespace {
@@ -153,7 +154,7 @@ constexpr InterfaceInfo kInterfaces[] = {
 };
 constexpr InterfaceInfo kPicture = {"Picture", "", kPictureMembers};
 
-constexpr TypeLibrary kLibrary = {"Pictora", "Brindo Image Library7.0", 3, 0, kInterfaces};
+constexpr TypeLibrary kLibrary = {"Pictora", facade::kLibraryHelpText, 3, 0, kInterfaces};
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 namespace pictora::facade {
 
-Resize::Resize() : state_(std::make_unique<State>()) {
+Resize::Resize() : state_(std::make_unique<ResizeState>()) {
   // A context that cannot be made now is made by the first method that draws the source.
   try {
     state_->source_dc.Renew();
@@ -41,7 +41,7 @@ void Resize::LoadImgMarkPic(const std::string& file_path) {
 }
 
 int32_t Resize::GetSourceInfo(int32_t& width, int32_t& height) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   return RunOnSourcePicture(s, [&] {
     const SourceSize size = SourcePictureSize(s);
     width = size.width;
@@ -52,7 +52,7 @@ int32_t Resize::GetSourceInfo(int32_t& width, int32_t& height) {
 std::string Resize::ErrorInfo() const { return state_->error_text; }
 
 std::string Resize::CopyRight() const {
-  return "Brindo Image Library7.0\r\nVersion 3.0\r\nLinux edition";
+  return std::string(kLibraryHelpText) + "\r\nVersion 3.0\r\nLinux edition";
 }
 
 int32_t Resize::Free() {

@@ -19,6 +19,12 @@ struct BinaryResult {
   ByteArray bytes;
 };
 
+// The library's help text: the type library's description and CopyRight's first line.
+inline constexpr char kLibraryHelpText[] = "Brindo Image Library7.0";
+
+// Every slot of one Resize object (facade/resize_state.h, private to the facade).
+struct ResizeState;
+
 class Resize {
  public:
   Resize();
@@ -75,8 +81,7 @@ class Resize {
   void OnStartPage();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<ResizeState> state_;
 };
 
 }  // namespace pictora::facade

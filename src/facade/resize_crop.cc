@@ -6,7 +6,7 @@ namespace pictora::facade {
 
 int32_t Resize::CropImage(const std::string& target_file, int32_t left, int32_t top,
                           int32_t width, int32_t height) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   return RunOnSourcePicture(s, [&] {
     const gdi::HDC canvas = MakeWorkingCanvas(s, width, height, s.alt_canvas_bitmap);
     const gdi::HDC source = SelectSourceIntoSourceDC(s);
@@ -14,7 +14,7 @@ int32_t Resize::CropImage(const std::string& target_file, int32_t left, int32_t 
     // keep the stretched resource picture the canvas starts with.
     gdi::BitBlt(canvas, 0, 0, width, height, source, left, top, gdi::SRCCOPY);
     RequireSourcePixels(s);
-    OutputJpegFile(s, canvas, width, height, FactorSet::kA, target_file);
+    OutputJpegFile(s, canvas, width, height, FactorSet::kChromaHalved, target_file);
   });
 }
 

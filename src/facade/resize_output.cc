@@ -6,12 +6,12 @@
 
 namespace pictora::facade {
 
-bool BuildSourcePicture(State& state) {
+bool BuildSourcePicture(ResizeState& state) {
   state.SetSourcePicture(PictureFromBytes(state.source_bytes));
   return state.source_picture != nullptr;
 }
 
-SourceSize SourcePictureSize(const State& state) {
+SourceSize SourcePictureSize(const ResizeState& state) {
   gdi::BITMAP bitmap{};
   gdi::GetObjectA(state.source_picture->Handle(), sizeof bitmap, &bitmap);
   return {bitmap.bmWidth, bitmap.bmHeight};
@@ -30,7 +30,7 @@ bool PixelsMade(gdi::HBITMAP bitmap) {
 
 }  // namespace
 
-bool SourcePixelsMade(const State& state) { return PixelsMade(state.source_picture->Handle()); }
+bool SourcePixelsMade(const ResizeState& state) { return PixelsMade(state.source_picture->Handle()); }
 
 bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
   pixels::PixelView view;
@@ -38,11 +38,11 @@ bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
   return PixelsMade(picture_bitmap);
 }
 
-void RequireSourcePixels(const State& state) {
+void RequireSourcePixels(const ResizeState& state) {
   if (!SourcePixelsMade(state)) throw NoSourcePixels{};
 }
 
-gdi::HDC SelectSourceIntoSourceDC(State& state) {
+gdi::HDC SelectSourceIntoSourceDC(ResizeState& state) {
   if (state.source_dc.get() == 0) state.source_dc.Renew();
   gdi::SelectObject(state.source_dc.get(), state.source_picture->Handle());
   return state.source_dc.get();
@@ -70,7 +70,7 @@ gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy) {
   return bitmap;
 }
 
-gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bitmap_slot) {
+gdi::HDC MakeWorkingCanvas(ResizeState& state, int32_t cx, int32_t cy, BitmapSlot& bitmap_slot) {
   const gdi::HBITMAP bitmap = MakeResourceCanvas(cx, cy);
   const gdi::HDC canvas = state.canvas_dc.Renew();
   gdi::SelectObject(canvas, bitmap);
@@ -80,13 +80,13 @@ gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bit
   return canvas;
 }
 
-jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
+jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t width,
                                   int32_t height, FactorSet factors) {
   RequireStreamSize(width, height);
   state.jpeg_encoder = std::make_unique<jpeg::cJpeg>();
   jpeg::cJpeg& encoder = *state.jpeg_encoder;
   encoder.SetQuality(state.quality);
-  if (factors == FactorSet::kA) {
+  if (factors == FactorSet::kChromaHalved) {
     encoder.SetSamplingFrequencies(2, 2, 1, 1, 1, 1);
   } else {
     encoder.SetSamplingFrequencies(4, 4, 4, 4, 4, 4);
@@ -108,25 +108,25 @@ void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path) {
 
 namespace {
 
-void ReleaseAfterOutput(State& state) {
+void ReleaseAfterOutput(ResizeState& state) {
   state.jpeg_encoder.reset();
   state.SetSourcePicture(nullptr);
 }
 
 }  // namespace
 
-void OutputJpegFileKeepingPictures(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+void OutputJpegFileKeepingPictures(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                                    FactorSet factors, const std::string& path) {
   SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
 }
 
-void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+void OutputJpegFile(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path) {
   OutputJpegFileKeepingPictures(state, canvas, width, height, factors, path);
   ReleaseAfterOutput(state);
 }
 
-ByteArray OutputJpegBytes(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+ByteArray OutputJpegBytes(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                           FactorSet factors) {
   ByteArray bytes = SampleIntoNewEncoder(state, canvas, width, height, factors).SaveBinary();
   ReleaseAfterOutput(state);

@@ -11,11 +11,10 @@
 
 namespace pictora::facade {
 
-using State = ResizeState;
-
-// Encoder sampling factors (H1, V1, H2, V2, H3, V3). Set A: chroma at half resolution both
-// ways, one interleaved scan; set B: all components at full resolution, one scan each.
-enum class FactorSet { kA, kB };
+// The encoder's sampling factors (H1, V1, H2, V2, H3, V3). kChromaHalved: 2, 2, 1, 1, 1, 1,
+// chroma at half resolution both ways in one interleaved scan; kFullChroma: 4, 4, 4, 4, 4, 4,
+// every component at full resolution, one scan each.
+enum class FactorSet { kChromaHalved, kFullChroma };
 
 struct SourceSize {
   int32_t width;
@@ -23,18 +22,18 @@ struct SourceSize {
 };
 
 // SourcePicture := the picture of SourceBytes. False when the bytes give none.
-bool BuildSourcePicture(State& state);
+bool BuildSourcePicture(ResizeState& state);
 // The source picture's bitmap size in pixels.
-SourceSize SourcePictureSize(const State& state);
+SourceSize SourcePictureSize(const ResizeState& state);
 // Selects the source picture's bitmap into SourceDC (made again if Free released it) and
 // returns that context.
-gdi::HDC SelectSourceIntoSourceDC(State& state);
+gdi::HDC SelectSourceIntoSourceDC(ResizeState& state);
 
 // Whether the source picture's pixels could be made, asked after something has drawn from
 // them (a picture decodes on first use): true when they were or were not needed, false
 // when its data proved corrupt or cut short, so that it is no picture after all. Memory
 // running out for them throws failure 7.
-bool SourcePixelsMade(const State& state);
+bool SourcePixelsMade(const ResizeState& state);
 
 // Decodes a picture bitmap's pixels now if they are still to come and tells whether they
 // could be made, as SourcePixelsMade does: for pictures that are read before anything is
@@ -47,7 +46,7 @@ struct NoSourcePixels {};
 // SourcePixelsMade, throwing NoSourcePixels for false. Every method that draws from the
 // source calls it before anything is written or returned, so no output ever holds the
 // blank rows of a picture that could not be decoded.
-void RequireSourcePixels(const State& state);
+void RequireSourcePixels(const ResizeState& state);
 
 // A 24-bit bitmap of cx x cy holding the resource picture stretched to that size (0 takes
 // the resource's own width or height). Every output's canvas is made here, so a side above
@@ -56,12 +55,12 @@ void RequireSourcePixels(const State& state);
 gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy);
 // The working canvas: the resource canvas selected into a new CanvasDC, the bitmap into
 // `bitmap_slot`, HALFTONE stretching. Returns the context.
-gdi::HDC MakeWorkingCanvas(State& state, int32_t cx, int32_t cy, BitmapSlot& bitmap_slot);
+gdi::HDC MakeWorkingCanvas(ResizeState& state, int32_t cx, int32_t cy, BitmapSlot& bitmap_slot);
 
 // A new encoder in JpegEncoder with the object's quality and `factors`, having sampled the
 // width x height area at the top left of `canvas`. A side above the largest a stream is
 // made for fails with 6.
-jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
+jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t width,
                                   int32_t height, FactorSet factors);
 // Replaces `path` with the encoder's stream, made whole first: the old file stays until
 // the new one takes its name in one step, so a failure or a kill at any moment leaves the
@@ -71,13 +70,13 @@ jpeg::cJpeg& SampleIntoNewEncoder(State& state, gdi::HDC canvas, int32_t width,
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path);
 // The file form of the sequence without its last step: the encoder and the source picture
 // stay held (the watermark methods).
-void OutputJpegFileKeepingPictures(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+void OutputJpegFileKeepingPictures(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                                    FactorSet factors, const std::string& path);
 // The full file form of the sequence, then the encoder and the source picture released.
-void OutputJpegFile(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+void OutputJpegFile(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path);
 // The byte-array form: the stream followed by two zero bytes.
-ByteArray OutputJpegBytes(State& state, gdi::HDC canvas, int32_t width, int32_t height,
+ByteArray OutputJpegBytes(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                           FactorSet factors);
 
 // The frame of the methods that report a missing source picture by replacing the error
@@ -85,7 +84,7 @@ ByteArray OutputJpegBytes(State& state, gdi::HDC canvas, int32_t width, int32_t 
 // picture (also when its pixels prove undecodable: NoSourcePixels) or a failure was
 // trapped.
 template <typename Steps>
-int32_t RunOnSourcePicture(State& state, Steps&& steps) {
+int32_t RunOnSourcePicture(ResizeState& state, Steps&& steps) {
   int32_t result = 0;
   RunFramed(state.error_text, [&] {
     try {

@@ -22,7 +22,7 @@ void PaintBackground(gdi::HDC canvas, CanvasSize size, int32_t colour) {
 
 int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t bg_color,
                           int16_t auto_size) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   return RunOnSourcePicture(s, [&] {
     const SourceSize source_size = SourcePictureSize(s);
     const CanvasSize box = RotatedBounds(source_size.width, source_size.height, angle);
@@ -40,7 +40,7 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     RotateDraw(canvas, RoundToInt32(size.cx / 2.0), RoundToInt32(size.cy / 2.0), source,
                picture, bg_color, angle, 1);
     RequireSourcePixels(s);
-    OutputJpegFile(s, canvas, size.cx, size.cy, FactorSet::kA, target_file);
+    OutputJpegFile(s, canvas, size.cx, size.cy, FactorSet::kChromaHalved, target_file);
   });
 }
 

@@ -55,8 +55,7 @@ class BitmapSlot {
   gdi::HBITMAP bitmap_ = 0;
 };
 
-// Every slot of the object. Resize::State is this; the helpers of the methods take it
-// under this name, since Resize::State itself is private to the class.
+// Every slot of one Resize object; the helpers of its methods take it by this name too.
 struct ResizeState {
   ResizeState();
   ~ResizeState();
@@ -93,8 +92,6 @@ struct ResizeState {
   ContextSlot canvas_dc;
   ContextSlot source_dc;
 };
-
-struct Resize::State : ResizeState {};
 
 // The method frame: runs `steps` under the failure trap. A trapped failure (or memory
 // running out, failure 7) replaces the error text with "number:description" and gives

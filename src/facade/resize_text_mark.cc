@@ -32,7 +32,7 @@ int32_t Resize::AddTxtMark(const std::string& target_file, const std::string& te
                            int32_t top, int32_t left, int32_t txt_opacity, int32_t shade_color,
                            int32_t shade_opacity, int32_t shade_angle, int32_t shade_distance,
                            int32_t shade_blur) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   return RunOnSourcePicture(s, [&] {
     const SourceSize size = SourcePictureSize(s);
     const gdi::HDC canvas = MakeWorkingCanvas(s, size.width, size.height, s.alt_canvas_bitmap);
@@ -57,7 +57,7 @@ int32_t Resize::AddTxtMark(const std::string& target_file, const std::string& te
     mark.text_weight = watermark::OpacityWeight(txt_opacity);
     watermark::DrawTextMark(canvas, font.get(), mark);
 
-    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kA, target_file);
+    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kChromaHalved, target_file);
   });
 }
 

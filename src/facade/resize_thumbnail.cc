@@ -17,7 +17,7 @@ namespace {
 // messages while loading and around making the canvas; a process here has no message
 // queue, so there is nothing to do at those points.
 template <typename Sizing>
-std::optional<CanvasSize> DrawThumbnail(State& state, Sizing&& sizing) {
+std::optional<CanvasSize> DrawThumbnail(ResizeState& state, Sizing&& sizing) {
   if (!BuildSourcePicture(state)) return std::nullopt;
   const SourceSize source_size = SourcePictureSize(state);
   const gdi::HDC source = SelectSourceIntoSourceDC(state);
@@ -32,7 +32,7 @@ std::optional<CanvasSize> DrawThumbnail(State& state, Sizing&& sizing) {
 }  // namespace
 
 int32_t Resize::OutputSpic(const std::string& output_pic, float w, float h, int32_t lng_type) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   int32_t result = 0;
   RunFramed(s.error_text, [&] {
     const auto size = DrawThumbnail(s, [&](SourceSize source) {
@@ -42,14 +42,14 @@ int32_t Resize::OutputSpic(const std::string& output_pic, float w, float h, int3
       s.error_text += kNoSourcePictureAppended;
       return;
     }
-    OutputJpegFile(s, s.canvas_dc.get(), size->cx, size->cy, FactorSet::kA, output_pic);
+    OutputJpegFile(s, s.canvas_dc.get(), size->cx, size->cy, FactorSet::kChromaHalved, output_pic);
     result = 1;
   });
   return result;
 }
 
 BinaryResult Resize::OutputBinary(int32_t w, int32_t h, int32_t lng_type) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   BinaryResult result;
   const bool completed = RunFramed(s.error_text, [&] {
     const auto size = DrawThumbnail(s, [&](SourceSize source) {
@@ -59,7 +59,7 @@ BinaryResult Resize::OutputBinary(int32_t w, int32_t h, int32_t lng_type) {
       s.error_text = kNoSourcePicture;
       return;
     }
-    result.bytes = OutputJpegBytes(s, s.canvas_dc.get(), size->cx, size->cy, FactorSet::kB);
+    result.bytes = OutputJpegBytes(s, s.canvas_dc.get(), size->cx, size->cy, FactorSet::kFullChroma);
     result.kind = BinaryResult::Kind::kBytes;
   });
   if (!completed) result = {BinaryResult::Kind::kZero, ByteArray()};

@@ -10,7 +10,7 @@ namespace pictora::facade {
 namespace {
 
 // The source picture's own bitmap selected into a new CanvasDC: the canvas of both methods.
-gdi::HDC SelectSourceIntoNewCanvas(State& state) {
+gdi::HDC SelectSourceIntoNewCanvas(ResizeState& state) {
   const gdi::HDC canvas = state.canvas_dc.Renew();
   gdi::SelectObject(canvas, state.source_picture->Handle());
   return canvas;
@@ -30,7 +30,7 @@ picture::PicturePtr LoadMask(const std::string& mask_file) {
 
 int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t left,
                            int32_t trans_color, int32_t opacity, const std::string& mask_file) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   int32_t result = 0;
   RunFramed(s.error_text, [&] {
     // Pictures whose data proves corrupt when decoded count as no picture.
@@ -60,7 +60,7 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
       watermark::BlendHDC(canvas, top, left, mark.bmWidth, mark.bmHeight, watermark, 0, 0,
                           watermark::OpacityWeight(opacity), key);
     }
-    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kB, target_file);
+    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma, target_file);
     result = 1;
   });
   return result;
@@ -68,13 +68,13 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
 
 int32_t Resize::AddImgMarkByPng(const std::string& target_file, const std::string& png_file,
                                 int32_t top, int32_t left, int32_t opacity) {
-  State& s = *state_;
+  ResizeState& s = *state_;
   return RunOnSourcePicture(s, [&] {
     if (!DecodePicturePixels(s.source_picture->Handle())) throw NoSourcePixels{};
     const SourceSize size = SourcePictureSize(s);
     const gdi::HDC canvas = SelectSourceIntoNewCanvas(s);
     watermark::DrawPng(png_file, canvas, top, left, opacity);
-    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kB, target_file);
+    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma, target_file);
   });
 }
 

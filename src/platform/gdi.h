@@ -176,7 +176,8 @@ HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t
 // its source pixel lies inside the source bitmap. Source and destination may overlap.
 BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t x1,
             int32_t y1, uint32_t rop);
-int32_t SetStretchBltMode(HDC hdc, int32_t mode);  // returns the previous mode, never 0
+// Returns the previous mode; 0 (and no change) for a bad context or a mode outside 1 to 4.
+int32_t SetStretchBltMode(HDC hdc, int32_t mode);
 int32_t GetStretchBltMode(HDC hdc);
 // StretchBlt (SRCCOPY; other operations only without stretching): HALFTONE as the
 // separable integer area / linear rule, COLORONCOLOR (and the other modes) nearest pixel.

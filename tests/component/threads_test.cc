@@ -48,7 +48,11 @@ TEST(Threads, SeparateObjectsLoadAndMeasurePicturesAtOnce) {
   constexpr int kRounds = 4;
   std::vector<std::string> paths;
   for (int i = 0; i < kThreads; ++i) {
-    paths.push_back((dir / ("p" + std::to_string(i) + ".bmp")).string());
+    // Built up in steps: GCC 12 at -O3 reports a false -Wrestrict for "p" + to_string(i) + ".bmp".
+    std::string name = "p";
+    name += std::to_string(i);
+    name += ".bmp";
+    paths.push_back((dir / name).string());
     WriteBmp(paths.back(), 16 + 3 * i, 9 + 2 * i);
   }
   std::vector<std::vector<Sizes>> seen(kThreads);

@@ -18,13 +18,23 @@ def samples(tmp_path_factory):
     return make_samples.make_all(str(tmp_path_factory.mktemp("samples")))
 
 
+# Members an example uses that are not built yet, by example. A call of one of them that
+# answers 438 (no such member) makes the example's test an expected failure; once the
+# member is built the test simply passes. A 438 from any other member is a failure.
+PENDING_MEMBERS: dict[str, list[str]] = {}
+
+
 def example(name, *args):
-    """Runs examples/NAME; skips when it needs a member this build does not have yet."""
+    """Runs examples/NAME; an expected failure while it needs a member not built yet."""
     env = {**os.environ, "PYTHONPATH": os.path.join(ROOT, "build", "python")}
     done = subprocess.run([sys.executable, os.path.join(ROOT, "examples", name), *args],
                           capture_output=True, text=True, env=env, timeout=120)
-    if "438" in done.stderr:
-        pytest.skip(f"{name} needs a member not built yet: {done.stderr.strip()[-200:]}")
+    if "MemberNotFoundError: 438" in done.stderr:
+        # The traceback's last lines: the failing call's source line, its marker, the error.
+        failing_call = "\n".join(done.stderr.strip().splitlines()[-3:])
+        pending = [m for m in PENDING_MEMBERS.get(name, []) if f".{m}" in failing_call]
+        if pending:
+            pytest.xfail(f"{name}: {pending[0]} is not built yet")
     return done
 
 
@@ -41,9 +51,13 @@ def test_thumbnails_of_a_folder_report_the_file_that_is_not_a_picture(samples, t
         src = samples[name]
         (pictures / os.path.basename(src)).write_bytes(open(src, "rb").read())
     (pictures / "broken.png").write_text("not a picture")
+    # The same landscape as a phone would store it (heif-enc writes HEIC from a PNG).
+    subprocess.run(["heif-enc", "-q", "85", samples["harbour"], "-o", str(pictures / "phone.heic")],
+                   check=True, capture_output=True)
     done = example("thumbnails.py", str(pictures), str(tmp_path / "out"))
     assert done.returncode == 0, done.stderr
     assert size_of(tmp_path / "out" / "harbour-200.jpg") == (200, 150)
+    assert size_of(tmp_path / "out" / "phone-200.jpg") == (200, 150)
     assert size_of(tmp_path / "out" / "tower-200.jpg") == (200, 267)
     assert "broken.png: 装载文件失败" in done.stderr
     assert not (tmp_path / "out" / "broken-200.jpg").exists()

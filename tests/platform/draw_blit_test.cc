@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <vector>
 
@@ -290,12 +292,19 @@ TEST(DrawBlit, GetDIBitsIntoPalettedTargetsAndEitherRowOrder) {
 }
 
 // Extreme coordinates and extents clip or fail; none may overflow (the sanitiser build
-// checks) or touch memory outside the bitmaps.
+// checks) or touch memory outside the bitmaps: the source is only read, a bitmap no call
+// names keeps its pixels, and the caller's row buffer is written only within the rows its
+// header describes.
 TEST(DrawBlit, ExtremeArgumentsStayInside) {
   const int32_t lo = INT32_MIN, hi = INT32_MAX;
-  Canvas src(5, 4, 24), dst(6, 3, 24);
+  Canvas src(5, 4, 24), canary(7, 5, 24), dst(6, 3, 24);
   src.Randomise(1);
+  canary.Randomise(2);
   dst.Fill(0x5A);
+  const std::vector<uint8_t> src_before(src.bits, src.bits + src.stride * 4);
+  const std::vector<uint8_t> canary_before(canary.bits, canary.bits + canary.stride * 5);
+  constexpr size_t kRowBytes = 16 * 4;  // 4 rows of 5 pixels, padded to 16 bytes
+  constexpr uint8_t kGuard = 0xC3;
   const int32_t values[] = {lo, lo + 1, -1, hi - 1, hi};
   SetStretchBltMode(dst.dc, HALFTONE);
   for (int32_t a : values) {
@@ -312,13 +321,15 @@ TEST(DrawBlit, ExtremeArgumentsStayInside) {
       PlgBlt(dst.dc, p, src.dc, 0, 0, hi, hi, 0, 0, 0);
       BITMAPINFO info{};
       info.bmiHeader = {40, 5, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-      std::vector<uint8_t> rows(16 * 4);
+      std::vector<uint8_t> rows(kRowBytes + 64, kGuard);
       SetDIBitsToDevice(dst.dc, a, b, uint32_t(hi), uint32_t(hi), b, a, 0, uint32_t(hi), rows.data(), &info,
                         DIB_RGB_COLORS);
       GetDIBits(src.dc, src.bitmap, uint32_t(a), uint32_t(b), rows.data(), &info, DIB_RGB_COLORS);
+      ASSERT_EQ(std::count(rows.begin() + kRowBytes, rows.end(), kGuard), 64) << a << ", " << b;
     }
   }
-  SUCCEED();
+  EXPECT_EQ(std::vector<uint8_t>(src.bits, src.bits + src.stride * 4), src_before);
+  EXPECT_EQ(std::vector<uint8_t>(canary.bits, canary.bits + canary.stride * 5), canary_before);
 }
 
 }  // namespace

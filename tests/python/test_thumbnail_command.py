@@ -129,14 +129,20 @@ def test_a_terminal_gets_a_progress_bar(tmp_path):
 def test_ctrl_c_leaves_only_whole_thumbnails(tmp_path):
     src = tmp_path / "src"
     src.mkdir()
-    first = picture(src / "p000.bmp", 1600, 1200)
-    for i in range(1, 120):
-        os.link(first, src / f"p{i:03}.bmp")
+    # Enough pictures (hard links, so cheap to make) that the command cannot finish them
+    # all between the first thumbnail and the signal, however fast the machine is.
+    count = 3000
+    first = picture(src / "p0000.bmp", 1600, 1200)
+    for i in range(1, count):
+        os.link(first, src / f"p{i:04}.bmp")
     out = tmp_path / "out"
     env = {**os.environ, "PYTHONPATH": str(BUILT)}
     process = subprocess.Popen([sys.executable, "-m", "pictora.thumbnail", str(src), "-o",
                                 str(out), "-s", "64", "--jobs", "2"], env=env,
-                               stderr=subprocess.PIPE, text=True, start_new_session=True)
+                               stderr=subprocess.PIPE, text=True, start_new_session=True,
+                               # A shell that runs the tests in the background has SIGINT
+                               # ignored, and children inherit that: give Ctrl+C back.
+                               preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline and not (out.exists() and os.listdir(out)):
         time.sleep(0.01)
@@ -145,7 +151,7 @@ def test_ctrl_c_leaves_only_whole_thumbnails(tmp_path):
     assert process.returncode == 130, err
     assert "interrupted" in err
     made = os.listdir(out)
-    assert 0 < len(made) < 120
+    assert 0 < len(made) < count
     for name in made:
         assert not name.startswith(".")
         with Image.open(out / name) as thumb:

@@ -128,11 +128,13 @@ class ReaderPixels final : public gdi::DeferredPixels {
       : bytes_(std::move(bytes)), width_(width), height_(height) {}
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
-    // The commonest BMP goes straight into the rows, with no picture in between.
-    if (DetectFormat(*bytes_) == Format::kBmp &&
-        CopyPlainBmp24(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_))) {
+    // The commonest BMP, and HEIC and AVIF photos, go straight into the rows, with no
+    // picture in between.
+    const Format format = DetectFormat(*bytes_);
+    if (format == Format::kBmp && CopyPlainBmp24(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_))) {
       return true;
     }
+    if (format == Format::kHeif) return DecodeHeifInto(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_));
     const std::optional<Image> image = DecodeAny(*bytes_);
     if (!image || image->width != width_ || image->height != height_ || image->stride != stride) return false;
     for (int32_t y = 0; y < height_; ++y) {

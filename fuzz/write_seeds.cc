@@ -1,8 +1,6 @@
-// Writes the sample files as seed inputs for the fuzz targets when PICTORA_FUZZ_SEEDS names
-// a folder (scripts/test.d/50-fuzz.sh does); otherwise skipped.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
+// write_fuzz_seeds FOLDER: writes the sample files of the test fixtures into FOLDER/<format>/
+// as seed inputs for the fuzz targets (scripts/test.d/50-fuzz.sh runs it).
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -45,9 +43,7 @@ void WritePhoneSeeds(const fs::path& root) {
   WriteSeed(root / "gif", "gif-wide-codes", WriteGifWithCodeSize(9, 7, Colours(4), [](int x, int y) { return uint8_t((x + y) % 4); }, 10));
 }
 
-TEST(FuzzSeeds, WrittenWhenAsked) {
-  const char* root = std::getenv("PICTORA_FUZZ_SEEDS");
-  if (root == nullptr) GTEST_SKIP() << "PICTORA_FUZZ_SEEDS not set";
+void WriteSeeds(const char* root) {
   for (const fixtures::Sample& s : fixtures::SampleFiles()) {
     const std::string format = s.name.substr(0, s.name.find('-'));
     WriteSeed(fs::path(root) / format, s.name, s.file);
@@ -63,3 +59,12 @@ TEST(FuzzSeeds, WrittenWhenAsked) {
 
 }  // namespace
 }  // namespace pictora::picture
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  pictora::picture::WriteSeeds(argv[1]);
+  return 0;
+}
