@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Makes a JPEG thumbnail, 200 pixels wide, of every picture in a folder.
+"""Makes a JPEG thumbnail, 200 pixels wide, of every picture in a folder (phone photos in
+HEIC or AVIF too, turned upright and in sRGB).
 
     PYTHONPATH=build/python /usr/bin/python3 examples/thumbnails.py PICTURES THUMBNAILS
 
@@ -11,7 +12,7 @@ import sys
 
 import pictora
 
-PICTURES = (".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".ico")
+PICTURES = (".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".heic", ".heif", ".avif", ".ico", ".cur")
 
 
 def main(source_dir, target_dir):
