@@ -238,6 +238,66 @@ def png_mark(fields, target, files, source):
                  int_field(fields, "nOpacity", -1000, 1000, 100))]
 
 
+class BitmapJob:
+    """The cImage operation: the picture copied into a cImage, each step a new cImage made
+    from the one before (the copy-making members never change their object), and the last
+    one sampled and encoded by cJpeg."""
+
+    def __init__(self, source, steps):
+        self.source = source
+        self.steps = steps  # (member, args) on the current cImage
+        self.member = steps[-1][0] if steps else "CopyStdPicture"
+
+    def text(self, names, quality):
+        lines = [f"picture = pictora.LoadPicture({_script_literal(names.get(self.source))})",
+                 'img = pictora.CreateObject("Pictora.cImage")',
+                 "img.CopyStdPicture(picture, 24)"]
+        lines += [f"img = img.{m}({', '.join(_script_literal(a) for a in args)})"
+                  for m, args in self.steps]
+        return lines + ['j = pictora.CreateObject("Pictora.cJpeg")', f"j.Quality = {quality}",
+                        "j.SampleHDC(img.hdc, img.Width, img.Height)", "jpeg = j.SaveBinary()"]
+
+    def run(self, component, quality):
+        """The JPEG bytes, or a message when a step gave nothing (DispatchError passes)."""
+        image = component.CreateObject("Pictora.cImage")
+        if not image.CopyStdPicture(component.LoadPicture(self.source), 24):
+            return None, "CopyStdPicture returned False"
+        for member, args in self.steps:
+            image = getattr(image, member)(*args)
+            if image is None or not image.hdc:
+                return None, f"{member} made no bitmap"
+        jpeg = component.CreateObject("Pictora.cJpeg")
+        jpeg.Quality = quality
+        jpeg.SampleHDC(image.hdc, image.Width, image.Height)
+        return jpeg.SaveBinary(), None
+
+
+def bitmap(fields, target, files, source):
+    steps = []
+    if bool_field(fields, "Greyscale"):
+        steps.append(("Greyscale", ()))
+    mirror = choice_field(fields, "mirror", ("none", "left-right", "top-bottom"), "none")
+    if mirror != "none":
+        steps.append(("Mirror", (mirror == "top-bottom",)))
+    degrees = int(choice_field(fields, "Degrees", ("0", "90", "180", "270"), "0"))
+    if degrees:
+        steps.append(("Rotate", (degrees,)))
+    width, height = source or (0, 0)
+    if degrees in (90, 270):
+        width, height = height, width
+    new_width = int_field(fields, "lWidth", 0, MAX_SIDE, 0)
+    new_height = int_field(fields, "lHeight", 0, MAX_SIDE, 0)
+    if new_width or new_height:
+        # A side left at 0 follows the other in proportion.
+        if not new_height and width:
+            new_height = max(1, round(new_width * height / width))
+        if not new_width and height:
+            new_width = max(1, round(new_height * width / height))
+        check_size(new_width, new_height)
+        steps.append(("Resample", (new_width, new_height)))
+    return BitmapJob(files["picture"], steps)
+
+
 # name -> (label, member that does the work, builder of the calls)
 OPERATIONS = {
     "thumbnail": ("Thumbnail", "OutputSpic", thumbnail),
@@ -246,10 +306,12 @@ OPERATIONS = {
     "text": ("Text watermark", "AddTxtMark", text_mark),
     "image": ("Image watermark", "AddImgMark", image_mark),
     "png": ("PNG watermark", "AddImgMarkByPng", png_mark),
+    "bitmap": ("cImage: grey, mirror, turn, resample", "cImage", bitmap),
 }
 
 # The call that tells whether an operation's member exists in this build (see
-# Demo._probe_members): an empty target path, and arguments of the right count.
+# Demo._probe_members): an empty target path, and arguments of the right count; a Resize
+# member unless another class is named first.
 PROBES = {
     "thumbnail": ("OutputSpic", ("", 0, 0, 0)),
     "crop": ("CropImage", ("", 0, 0, 1, 1)),
@@ -257,4 +319,5 @@ PROBES = {
     "text": ("AddTxtMark", ("", "x", 0, 0, 0)),
     "image": ("AddImgMark", ("", 0, 0, 0, 100)),
     "png": ("AddImgMarkByPng", ("", "", 0, 0, 100)),
+    "bitmap": ("Pictora.cImage", "Rotate", (0,)),  # an angle that makes no copy
 }
