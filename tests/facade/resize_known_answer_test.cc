@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "facade/resize.h"
@@ -22,17 +20,7 @@ namespace {
 using namespace pictora::facade::testing;
 
 std::map<std::string, std::string> RecordedHashes() {
-  std::map<std::string, std::string> hashes;
-  std::ifstream in(std::string(PICTORA_FACADE_TEST_DATA) + "/known_outputs.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name, hash;
-    fields >> name >> hash;
-    hashes[name] = hash;
-  }
-  return hashes;
+  return pictora::testing::ReadRecordedHashes(std::string(PICTORA_FACADE_TEST_DATA) + "/known_outputs.txt");
 }
 
 // 97 x 61 (rows padded), gradients with a little pseudo-random grain.
