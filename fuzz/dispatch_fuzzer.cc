@@ -49,9 +49,14 @@ const uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x
 struct Folder {
   std::filesystem::path path;
   Folder() {
-    char name[] = "/tmp/pictora-fuzz-dispatch-XXXXXX";
+    // The name outlives every object, so the folder can go at exit.
+    static char name[] = "/tmp/pictora-fuzz-dispatch-XXXXXX";
     if (mkdtemp(name) == nullptr || chdir(name) != 0) std::abort();
     path = name;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(name, ignored);
+    });
     const std::vector<uint8_t> bmp = SmallBmp();
     std::ofstream("source.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
     std::ofstream("mask.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());

@@ -95,7 +95,8 @@ class JpegPixels final : public gdi::DeferredPixels {
     if (!SizeAllowed(info_.width, info_.height, limits)) return false;
     ReducedJpegSize(info_, denominator, width, height);
     *stride = PaddedRowBytes(static_cast<uint32_t>(*width), 24);
-    bits->reset(new uint8_t[static_cast<size_t>(*stride) * *height]());
+    // Not cleared: a decode that succeeds writes every pixel, and one that fails is not drawn.
+    bits->reset(new uint8_t[static_cast<size_t>(*stride) * *height]);
     return DecodeJpegInto(*bytes_, info_, denominator, BottomUp(bits->get(), *stride, *width, *height),
                           limits.max_scans);
   }
