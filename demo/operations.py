@@ -140,23 +140,51 @@ class Call:
             return None
         return getattr(resize, self.member)(*args)
 
-    def text(self, names):
-        """The call as a line of Python; names maps server paths to the names shown."""
-        shown = [_script_literal(names.get(a, a) if isinstance(a, str) else a)
-                 for a in self.args]
+    def text(self, names, lang=None):
+        """The call as a line of Python (or of `lang`, e.g. PHP); names maps server paths to
+        the names shown."""
+        lang = lang or PYTHON
+        shown = [lang.literal(names.get(a, a) if isinstance(a, str) else a) for a in self.args]
         if self.member == "let":
-            return f"r.{self.args[0]} = {shown[1]}"
-        return f"r.{self.member}({', '.join(shown)})"
+            return f"{lang.member('r', self.args[0])} = {shown[1]}{lang.end}"
+        return f"{lang.member('r', self.member)}({', '.join(shown)}){lang.end}"
 
 
-def _script_literal(value):
-    if isinstance(value, str):
-        return repr(value)
-    if isinstance(value, bool):
-        return "True" if value else "False"
-    if isinstance(value, float) and value.is_integer():
-        return str(int(value))
-    return str(value)
+class ScriptLanguage:
+    """How the shown script is written in one host language: variables, members, literals,
+    object creation and the end of a statement."""
+
+    def __init__(self, variable, member, end, true, false, quote, create, load_picture):
+        self.variable, self.member, self.end = variable, member, end
+        self.true, self.false, self.quote = true, false, quote
+        self.create, self.load_picture = create, load_picture
+
+    def literal(self, value):
+        if isinstance(value, str):
+            return self.quote(value)
+        if isinstance(value, bool):
+            return self.true if value else self.false
+        if isinstance(value, float) and value.is_integer():
+            return str(int(value))
+        return str(value)
+
+
+def _php_quote(text):
+    # Single quotes: nothing inside is interpolated; only \ and ' are escaped.
+    return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
+
+
+PYTHON = ScriptLanguage(
+    variable=lambda name: name, member=lambda obj, name: f"{obj}.{name}", end="",
+    true="True", false="False", quote=repr,
+    create=lambda progid: f'pictora.CreateObject("{progid}")',
+    load_picture=lambda path: f"pictora.LoadPicture({path})")
+# The same calls as a PHP page script makes them through the pictora extension's COM class.
+PHP = ScriptLanguage(
+    variable=lambda name: f"${name}", member=lambda obj, name: f"${obj}->{name}", end=";",
+    true="true", false="false", quote=_php_quote,
+    create=lambda progid: f'new COM("{progid}")',
+    load_picture=lambda path: f"Pictora\\LoadPicture({path})")
 
 
 def thumbnail(fields, target, files, source):
@@ -248,14 +276,19 @@ class BitmapJob:
         self.steps = steps  # (member, args) on the current cImage
         self.member = steps[-1][0] if steps else "CopyStdPicture"
 
-    def text(self, names, quality):
-        lines = [f"picture = pictora.LoadPicture({_script_literal(names.get(self.source))})",
-                 'img = pictora.CreateObject("Pictora.cImage")',
-                 "img.CopyStdPicture(picture, 24)"]
-        lines += [f"img = img.{m}({', '.join(_script_literal(a) for a in args)})"
-                  for m, args in self.steps]
-        return lines + ['j = pictora.CreateObject("Pictora.cJpeg")', f"j.Quality = {quality}",
-                        "j.SampleHDC(img.hdc, img.Width, img.Height)", "jpeg = j.SaveBinary()"]
+    def text(self, names, quality, lang=None):
+        lang = lang or PYTHON
+        v, m, end = lang.variable, lang.member, lang.end
+        lines = [f"{v('picture')} = {lang.load_picture(lang.literal(names.get(self.source)))}{end}",
+                 f"{v('img')} = {lang.create('Pictora.cImage')}{end}",
+                 f"{m('img', 'CopyStdPicture')}({v('picture')}, 24){end}"]
+        lines += [f"{v('img')} = {m('img', member)}({', '.join(lang.literal(a) for a in args)}){end}"
+                  for member, args in self.steps]
+        return lines + [f"{v('j')} = {lang.create('Pictora.cJpeg')}{end}",
+                        f"{m('j', 'Quality')} = {quality}{end}",
+                        f"{m('j', 'SampleHDC')}({m('img', 'hdc')}, {m('img', 'Width')}, "
+                        f"{m('img', 'Height')}){end}",
+                        f"{v('jpeg')} = {m('j', 'SaveBinary')}(){end}"]
 
     def run(self, component, quality):
         """The JPEG bytes, or a message when a step gave nothing (DispatchError passes)."""

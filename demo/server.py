@@ -219,12 +219,16 @@ class Demo:
                   "original": {"size": original, "bytes": os.path.getsize(source)}}
         if isinstance(built, operations.BitmapJob):
             answer["script"] = built.text(shown, quality)
+            answer["php"] = built.text(shown, quality, operations.PHP)
             jpeg, message = self._run_job(built, quality)
         else:
             calls = ([operations.Call("let", "Quality", quality),
                       operations.Call("LoadSoucePic", source)] + built)
             answer["script"] = (['r = pictora.CreateObject("Pictora.Resize")']
                                 + [c.text(shown) for c in calls])
+            # The same calls as a PHP page makes them with the pictora extension.
+            answer["php"] = (['$r = new COM("Pictora.Resize");']
+                             + [c.text(shown, operations.PHP) for c in calls])
             jpeg, message = self._call(calls, target)
         if jpeg is None:
             answer.update(ok=False, message=message)

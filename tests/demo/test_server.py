@@ -85,6 +85,9 @@ def test_operations_call_the_member_and_measure_the_result(demo, stub, fields, m
     assert ("Quality", (90,)) in stub.calls
     assert answer["script"][0] == 'r = pictora.CreateObject("Pictora.Resize")'
     assert answer["script"][-1].startswith(f"r.{member}(")
+    assert answer["php"][0] == '$r = new COM("Pictora.Resize");'
+    assert answer["php"][1] == "$r->Quality = 90;"
+    assert answer["php"][-1].startswith(f"$r->{member}(") and answer["php"][-1].endswith(");")
 
 
 def test_a_failing_method_shows_the_components_message(demo, stub, samples_dir):
@@ -138,6 +141,8 @@ def test_the_cimage_operation_makes_each_copy_from_the_last(demo, stub):
     assert answer["result"]["size"] == [120, round(120 * w / h)]
     assert answer["script"][0].startswith("picture = pictora.LoadPicture('harbour.")
     assert "img = img.Rotate(90)" in answer["script"] and "j.Quality = 80" in answer["script"]
+    assert answer["php"][0].startswith("$picture = Pictora\\LoadPicture('harbour.")
+    assert "$img = $img->Rotate(90);" in answer["php"] and "$j->Quality = 80;" in answer["php"]
     plain = demo.run({"operation": "bitmap", "source_choice": "upload"}, {"source": TEXT_FILE})
     assert not plain["ok"] and plain["message"] == "481:无效图片"
 

@@ -194,6 +194,7 @@ test("the cImage operation greys, mirrors, turns and resamples", async () => {
   });
   assert.ok(spread <= 2, `grey pixels differ by ${spread} between channels`);
   assert.match(await page.textContent("#script"), /img = img\.Rotate\(90\)/);
+  assert.match(await page.textContent("#php-script"), /\$img = \$img->Rotate\(90\);/);
   await page.screenshot({ path: path.join(OUT, "bitmap.png"), fullPage: true });
 });
 
