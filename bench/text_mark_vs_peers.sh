@@ -20,17 +20,8 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 text="Pictora watermark test line, 40 chars ok"  # 40 characters
 [ ${#text} -eq 40 ]
 
-# A photograph-like 4000x3000 JPEG: smooth gradients with fine noise.
-/usr/bin/python3 - "$work/in.jpg" <<'PY'
-import sys, numpy as np
-from PIL import Image
-h, w = 3000, 4000
-y, x = np.mgrid[0:h, 0:w]
-rng = np.random.default_rng(1)
-rgb = np.stack([x * 255 // w, y * 255 // h, (x + y) * 255 // (w + h)], axis=2)
-rgb = np.clip(rgb + rng.integers(-12, 13, size=rgb.shape), 0, 255).astype(np.uint8)
-Image.fromarray(rgb).save(sys.argv[1], quality=90)
-PY
+# The benchmarks' photograph-like 4000x3000 JPEG.
+/usr/bin/python3 bench/make_photo.py 4000 3000 "$work/in.jpg"
 
 best_ms() {  # best wall time of 5 runs of the command, in milliseconds
   local best=""

@@ -140,23 +140,51 @@ class Call:
             return None
         return getattr(resize, self.member)(*args)
 
-    def text(self, names):
-        """The call as a line of Python; names maps server paths to the names shown."""
-        shown = [_script_literal(names.get(a, a) if isinstance(a, str) else a)
-                 for a in self.args]
+    def text(self, names, lang=None):
+        """The call as a line of Python (or of `lang`, e.g. PHP); names maps server paths to
+        the names shown."""
+        lang = lang or PYTHON
+        shown = [lang.literal(names.get(a, a) if isinstance(a, str) else a) for a in self.args]
         if self.member == "let":
-            return f"r.{self.args[0]} = {shown[1]}"
-        return f"r.{self.member}({', '.join(shown)})"
+            return f"{lang.member('r', self.args[0])} = {shown[1]}{lang.end}"
+        return f"{lang.member('r', self.member)}({', '.join(shown)}){lang.end}"
 
 
-def _script_literal(value):
-    if isinstance(value, str):
-        return repr(value)
-    if isinstance(value, bool):
-        return "True" if value else "False"
-    if isinstance(value, float) and value.is_integer():
-        return str(int(value))
-    return str(value)
+class ScriptLanguage:
+    """How the shown script is written in one host language: variables, members, literals,
+    object creation and the end of a statement."""
+
+    def __init__(self, variable, member, end, true, false, quote, create, load_picture):
+        self.variable, self.member, self.end = variable, member, end
+        self.true, self.false, self.quote = true, false, quote
+        self.create, self.load_picture = create, load_picture
+
+    def literal(self, value):
+        if isinstance(value, str):
+            return self.quote(value)
+        if isinstance(value, bool):
+            return self.true if value else self.false
+        if isinstance(value, float) and value.is_integer():
+            return str(int(value))
+        return str(value)
+
+
+def _php_quote(text):
+    # Single quotes: nothing inside is interpolated; only \ and ' are escaped.
+    return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
+
+
+PYTHON = ScriptLanguage(
+    variable=lambda name: name, member=lambda obj, name: f"{obj}.{name}", end="",
+    true="True", false="False", quote=repr,
+    create=lambda progid: f'pictora.CreateObject("{progid}")',
+    load_picture=lambda path: f"pictora.LoadPicture({path})")
+# The same calls as a PHP page script makes them through the pictora extension's COM class.
+PHP = ScriptLanguage(
+    variable=lambda name: f"${name}", member=lambda obj, name: f"${obj}->{name}", end=";",
+    true="true", false="false", quote=_php_quote,
+    create=lambda progid: f'new COM("{progid}")',
+    load_picture=lambda path: f"Pictora\\LoadPicture({path})")
 
 
 def thumbnail(fields, target, files, source):
@@ -205,7 +233,8 @@ def text_mark(fields, target, files, source):
         raise BadRequest("strText must hold 1 to 200 characters")
     calls.append(Call(
         "AddTxtMark", target, text,
-        colour_value(colour_field(fields, "TextColor", "#ffffff")),
+        # Pure white is the blends' key colour: white letters would show only their edges.
+        colour_value(colour_field(fields, "TextColor", "#f4f4f4")),
         int_field(fields, "lTop", -POSITION, POSITION, 0),
         int_field(fields, "lLeft", -POSITION, POSITION, 0),
         int_field(fields, "nTxtOpacity", -1000, 1000, 100),
@@ -237,6 +266,71 @@ def png_mark(fields, target, files, source):
                  int_field(fields, "nOpacity", -1000, 1000, 100))]
 
 
+class BitmapJob:
+    """The cImage operation: the picture copied into a cImage, each step a new cImage made
+    from the one before (the copy-making members never change their object), and the last
+    one sampled and encoded by cJpeg."""
+
+    def __init__(self, source, steps):
+        self.source = source
+        self.steps = steps  # (member, args) on the current cImage
+        self.member = steps[-1][0] if steps else "CopyStdPicture"
+
+    def text(self, names, quality, lang=None):
+        lang = lang or PYTHON
+        v, m, end = lang.variable, lang.member, lang.end
+        lines = [f"{v('picture')} = {lang.load_picture(lang.literal(names.get(self.source)))}{end}",
+                 f"{v('img')} = {lang.create('Pictora.cImage')}{end}",
+                 f"{m('img', 'CopyStdPicture')}({v('picture')}, 24){end}"]
+        lines += [f"{v('img')} = {m('img', member)}({', '.join(lang.literal(a) for a in args)}){end}"
+                  for member, args in self.steps]
+        return lines + [f"{v('j')} = {lang.create('Pictora.cJpeg')}{end}",
+                        f"{m('j', 'Quality')} = {quality}{end}",
+                        f"{m('j', 'SampleHDC')}({m('img', 'hdc')}, {m('img', 'Width')}, "
+                        f"{m('img', 'Height')}){end}",
+                        f"{v('jpeg')} = {m('j', 'SaveBinary')}(){end}"]
+
+    def run(self, component, quality):
+        """The JPEG bytes, or a message when a step gave nothing (DispatchError passes)."""
+        image = component.CreateObject("Pictora.cImage")
+        if not image.CopyStdPicture(component.LoadPicture(self.source), 24):
+            return None, "CopyStdPicture returned False"
+        for member, args in self.steps:
+            image = getattr(image, member)(*args)
+            if image is None or not image.hdc:
+                return None, f"{member} made no bitmap"
+        jpeg = component.CreateObject("Pictora.cJpeg")
+        jpeg.Quality = quality
+        jpeg.SampleHDC(image.hdc, image.Width, image.Height)
+        return jpeg.SaveBinary(), None
+
+
+def bitmap(fields, target, files, source):
+    steps = []
+    if bool_field(fields, "Greyscale"):
+        steps.append(("Greyscale", ()))
+    mirror = choice_field(fields, "mirror", ("none", "left-right", "top-bottom"), "none")
+    if mirror != "none":
+        steps.append(("Mirror", (mirror == "top-bottom",)))
+    degrees = int(choice_field(fields, "Degrees", ("0", "90", "180", "270"), "0"))
+    if degrees:
+        steps.append(("Rotate", (degrees,)))
+    width, height = source or (0, 0)
+    if degrees in (90, 270):
+        width, height = height, width
+    new_width = int_field(fields, "lWidth", 0, MAX_SIDE, 0)
+    new_height = int_field(fields, "lHeight", 0, MAX_SIDE, 0)
+    if new_width or new_height:
+        # A side left at 0 follows the other in proportion.
+        if not new_height and width:
+            new_height = max(1, round(new_width * height / width))
+        if not new_width and height:
+            new_width = max(1, round(new_height * width / height))
+        check_size(new_width, new_height)
+        steps.append(("Resample", (new_width, new_height)))
+    return BitmapJob(files["picture"], steps)
+
+
 # name -> (label, member that does the work, builder of the calls)
 OPERATIONS = {
     "thumbnail": ("Thumbnail", "OutputSpic", thumbnail),
@@ -245,10 +339,12 @@ OPERATIONS = {
     "text": ("Text watermark", "AddTxtMark", text_mark),
     "image": ("Image watermark", "AddImgMark", image_mark),
     "png": ("PNG watermark", "AddImgMarkByPng", png_mark),
+    "bitmap": ("cImage: grey, mirror, turn, resample", "cImage", bitmap),
 }
 
 # The call that tells whether an operation's member exists in this build (see
-# Demo._probe_members): an empty target path, and arguments of the right count.
+# Demo._probe_members): an empty target path, and arguments of the right count; a Resize
+# member unless another class is named first.
 PROBES = {
     "thumbnail": ("OutputSpic", ("", 0, 0, 0)),
     "crop": ("CropImage", ("", 0, 0, 1, 1)),
@@ -256,4 +352,5 @@ PROBES = {
     "text": ("AddTxtMark", ("", "x", 0, 0, 0)),
     "image": ("AddImgMark", ("", 0, 0, 0, 100)),
     "png": ("AddImgMarkByPng", ("", "", 0, 0, 100)),
+    "bitmap": ("Pictora.cImage", "Rotate", (0,)),  # an angle that makes no copy
 }

@@ -132,16 +132,21 @@ class Demo:
         with open(probe, "w") as f:
             f.write("not a picture\n")
         available = {}
-        for name, (member, args) in operations.PROBES.items():
-            r = self.pictora.CreateObject("Pictora.Resize")
+        for name, probe_call in operations.PROBES.items():
+            prog_id, member, args = (probe_call if len(probe_call) == 3
+                                     else ("Pictora.Resize", *probe_call))
             try:
-                r.LoadSoucePic(probe)
-                getattr(r, member)(*args)
+                obj = self.pictora.CreateObject(prog_id)
+                if prog_id == "Pictora.Resize":
+                    obj.LoadSoucePic(probe)
+                try:
+                    getattr(obj, member)(*args)
+                finally:
+                    if prog_id == "Pictora.Resize":
+                        obj.Free()
                 available[name] = True
             except self.pictora.DispatchError as e:
-                available[name] = e.number != 438
-            finally:
-                r.Free()
+                available[name] = e.number not in (438, 429)
         return available
 
     def measure(self, path):
@@ -208,14 +213,23 @@ class Demo:
             operations.check_size(*original)
         target = os.path.join(work, "result.jpg")
         shown[target] = "result.jpg"
-        calls = ([operations.Call("let", "Quality", quality),
-                  operations.Call("LoadSoucePic", source)]
-                 + build(fields, target, files, original))
+        files["picture"] = source
+        built = build(fields, target, files, original)
         answer = {"operation": name, "label": label,
-                  "script": ['r = pictora.CreateObject("Pictora.Resize")']
-                  + [c.text(shown) for c in calls],
                   "original": {"size": original, "bytes": os.path.getsize(source)}}
-        jpeg, message = self._call(calls, target)
+        if isinstance(built, operations.BitmapJob):
+            answer["script"] = built.text(shown, quality)
+            answer["php"] = built.text(shown, quality, operations.PHP)
+            jpeg, message = self._run_job(built, quality)
+        else:
+            calls = ([operations.Call("let", "Quality", quality),
+                      operations.Call("LoadSoucePic", source)] + built)
+            answer["script"] = (['r = pictora.CreateObject("Pictora.Resize")']
+                                + [c.text(shown) for c in calls])
+            # The same calls as a PHP page makes them with the pictora extension.
+            answer["php"] = (['$r = new COM("Pictora.Resize");']
+                             + [c.text(shown, operations.PHP) for c in calls])
+            jpeg, message = self._call(calls, target)
         if jpeg is None:
             answer.update(ok=False, message=message)
             return answer
@@ -224,6 +238,13 @@ class Demo:
         answer.update(ok=True, result={"size": self.measure(target), "bytes": len(jpeg),
                                        "jpeg": base64.b64encode(jpeg).decode("ascii")})
         return answer
+
+    def _run_job(self, job, quality):
+        """Runs a cImage job; (JPEG bytes, None) or (None, message)."""
+        try:
+            return job.run(self.pictora, quality)
+        except self.pictora.DispatchError as e:
+            return None, f"{e.number}:{e.description}"
 
     def _call(self, calls, target):
         """Runs the calls on a new Resize; (JPEG bytes, None) or (None, message)."""

@@ -86,6 +86,7 @@ async function run(event) {
     }
     if (answer.script) {
       $("script").textContent = answer.script.join("\n");
+      $("php-script").textContent = (answer.php || []).join("\n");
       $("script-box").hidden = false;
     }
     if (!answer.ok) {

@@ -176,12 +176,16 @@ void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP
   const uint32_t square_stride = RowBytes24(side);
   const size_t source_bytes = BufferBytes(source_stride, height);
   const size_t square_bytes = BufferBytes(square_stride, side);
-  auto source_rows = std::make_unique<uint8_t[]>(source_bytes);
-  auto square_rows = std::make_unique<uint8_t[]>(square_bytes);
-  gdi::GetDIBits(src, bmp, 0, static_cast<uint32_t>(height), source_rows.get(),
-                 source_info.info(), gdi::DIB_RGB_COLORS);
-  gdi::GetDIBits(square.hdc(), square.bitmap(), 0, static_cast<uint32_t>(side), square_rows.get(),
-                 square_info.info(), gdi::DIB_RGB_COLORS);
+  // Not cleared: GetDIBits writes every pixel of both, or the drawing stops (a source
+  // whose pixels could not be made has none to give).
+  auto source_rows = std::make_unique_for_overwrite<uint8_t[]>(source_bytes);
+  auto square_rows = std::make_unique_for_overwrite<uint8_t[]>(square_bytes);
+  if (gdi::GetDIBits(src, bmp, 0, static_cast<uint32_t>(height), source_rows.get(), source_info.info(),
+                     gdi::DIB_RGB_COLORS) != height ||
+      gdi::GetDIBits(square.hdc(), square.bitmap(), 0, static_cast<uint32_t>(side), square_rows.get(),
+                     square_info.info(), gdi::DIB_RGB_COLORS) != side) {
+    return;
+  }
 
   // Both buffers hold bottom-up rows: the top row is the last in memory.
   const auto bottom_up = [](uint8_t* rows, int32_t w, int32_t h, uint32_t stride) {

@@ -218,7 +218,6 @@ HWY_INLINE VI Quantise(VF x, VF d) {
 #else
 // In double precision, where the product of two floats is exact.
 HWY_INLINE VI Quantise(VF x, VF d) {
-  const DD dd;
   const hn::Rebind<int32_t, DD> dh32;
   const Wide wx = PromoteInRegisters(x), wd = PromoteInRegisters(d);
   const auto lo = hn::DemoteTo(dh32, hn::Round(hn::Mul(wx.lo, wd.lo)));

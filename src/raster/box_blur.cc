@@ -3,6 +3,7 @@
 #include "raster/box_blur.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -80,9 +81,21 @@ class ScalarEngine {
 }  // namespace
 }  // namespace blur_detail
 
+namespace {
+
+bool HoldsRowsOf32Bits(const PixelView& view) {
+  return !view.empty() && view.format == pixels::PixelFormat::kBgrx32 &&
+         std::abs(int64_t{view.stride}) >= 4 * int64_t{view.width};
+}
+
+}  // namespace
+
 BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius, bool vectorised) {
   using namespace blur_detail;
-  if (src.empty() || radius < 0) return BlurResult::kDone;
+  if (!HoldsRowsOf32Bits(src) || !HoldsRowsOf32Bits(dst) || src.width != dst.width ||
+      src.height != dst.height || radius < 0) {
+    return BlurResult::kRefused;
+  }
   if (vectorised && BlurVectorLanes() > 0 && SumsFit(src.width, src.height, radius)) {
     return BoxBlurVector(src, dst, radius);
   }

@@ -17,6 +17,9 @@ using pixels::PixelView;
 
 enum class BlurResult {
   kDone,
+  // Nothing written: the views are not two 32-bit views of one size whose rows hold their
+  // pixels (|stride| at least 4 * width).
+  kRefused,
   // The blur stopped where 32-bit arithmetic would overflow: a window sum above
   // 2,147,483,647, a column or row index past the 32-bit range, or a row offset
   // (row * stride) outside it. The rows and pixels before that point are written.

@@ -85,10 +85,15 @@ bool CFastBlur::FastBlur(int32_t radius) {
   if (Width() <= 0) throw Failure(FailureCode::kSubscriptOutOfRange);
   const PixelView surface = Surface();
   if (surface.empty()) throw Failure(FailureCode::kNoObject);
-  if (BoxBlur(SavedPixels(), surface, radius, !ScalarKernelsForced()) != BlurResult::kDone) {
-    throw Failure(FailureCode::kOverflow);
+  switch (BoxBlur(SavedPixels(), surface, radius, !ScalarKernelsForced())) {
+    case BlurResult::kDone:
+      return true;
+    case BlurResult::kOverflow:
+      throw Failure(FailureCode::kOverflow);
+    case BlurResult::kRefused:
+      break;
   }
-  return true;
+  throw Failure(FailureCode::kNoObject);
 }
 
 }  // namespace pictora::raster

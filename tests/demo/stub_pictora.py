@@ -37,9 +37,73 @@ def set_limits(**lowered):
 
 
 def CreateObject(prog_id):
-    if prog_id.lower() != "pictora.resize":
+    classes = {"pictora.resize": Resize, "pictora.cimage": CImage, "pictora.cjpeg": CJpeg}
+    if prog_id.lower() not in classes:
         raise DispatchError(429, "ActiveX 部件不能创建对象")
-    return Resize()
+    return classes[prog_id.lower()]()
+
+
+class Picture:
+    def __init__(self, image):
+        self.image = image
+
+
+def LoadPicture(path):
+    calls.append(("LoadPicture", (path,)))
+    try:
+        with Image.open(path) as im:
+            return Picture(im.convert("RGB"))
+    except Exception:
+        raise DispatchError(481, "无效图片") from None
+
+
+class CImage:
+    """The bitmap as a PIL image; hdc is the object's id, which CJpeg looks up."""
+    made = {}
+
+    def __init__(self, image=None):
+        self.image = image
+        self.hdc = id(self) if image is not None else 0
+        CImage.made[self.hdc] = self
+
+    Width = property(lambda self: self.image.width if self.image else 0)
+    Height = property(lambda self: self.image.height if self.image else 0)
+
+    def CopyStdPicture(self, picture, bits=0):
+        calls.append(("CopyStdPicture", (bits,)))
+        self.__init__(picture.image)
+        return True
+
+    def Greyscale(self):
+        calls.append(("Greyscale", ()))
+        return CImage(self.image.convert("L").convert("RGB"))
+
+    def Mirror(self, vertical):
+        calls.append(("Mirror", (vertical,)))
+        return CImage(self.image.transpose(Image.FLIP_TOP_BOTTOM if vertical else Image.FLIP_LEFT_RIGHT))
+
+    def Rotate(self, degrees):
+        calls.append(("Rotate", (degrees,)))
+        d = degrees % 360
+        return CImage(self.image.rotate(d, expand=True)) if d in (90, 180, 270) else None
+
+    def Resample(self, w, h):
+        calls.append(("Resample", (w, h)))
+        return CImage(self.image.resize((w, h)))
+
+
+class CJpeg:
+    Quality = 75
+
+    def SampleHDC(self, hdc, w, h):
+        calls.append(("SampleHDC", (w, h)))
+        self.image = CImage.made[hdc].image
+        return 0
+
+    def SaveBinary(self):
+        out = io.BytesIO()
+        self.image.save(out, "JPEG", quality=self.Quality)
+        return out.getvalue()
 
 
 def picture_size(data):

@@ -51,9 +51,13 @@ def test_thumbnails_of_a_folder_report_the_file_that_is_not_a_picture(samples, t
         src = samples[name]
         (pictures / os.path.basename(src)).write_bytes(open(src, "rb").read())
     (pictures / "broken.png").write_text("not a picture")
+    # The same landscape as a phone would store it (heif-enc writes HEIC from a PNG).
+    subprocess.run(["heif-enc", "-q", "85", samples["harbour"], "-o", str(pictures / "phone.heic")],
+                   check=True, capture_output=True)
     done = example("thumbnails.py", str(pictures), str(tmp_path / "out"))
     assert done.returncode == 0, done.stderr
     assert size_of(tmp_path / "out" / "harbour-200.jpg") == (200, 150)
+    assert size_of(tmp_path / "out" / "phone-200.jpg") == (200, 150)
     assert size_of(tmp_path / "out" / "tower-200.jpg") == (200, 267)
     assert "broken.png: 装载文件失败" in done.stderr
     assert not (tmp_path / "out" / "broken-200.jpg").exists()

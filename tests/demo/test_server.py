@@ -85,6 +85,9 @@ def test_operations_call_the_member_and_measure_the_result(demo, stub, fields, m
     assert ("Quality", (90,)) in stub.calls
     assert answer["script"][0] == 'r = pictora.CreateObject("Pictora.Resize")'
     assert answer["script"][-1].startswith(f"r.{member}(")
+    assert answer["php"][0] == '$r = new COM("Pictora.Resize");'
+    assert answer["php"][1] == "$r->Quality = 90;"
+    assert answer["php"][-1].startswith(f"$r->{member}(") and answer["php"][-1].endswith(");")
 
 
 def test_a_failing_method_shows_the_components_message(demo, stub, samples_dir):
@@ -98,7 +101,7 @@ def test_a_failing_method_shows_the_components_message(demo, stub, samples_dir):
 def test_members_not_built_report_438_and_are_marked_unavailable(demo, stub, samples_dir):
     available = {op["name"]: op["available"] for op in demo.info()["operations"]}
     assert available == {"thumbnail": True, "crop": True, "rotate": True,
-                         "text": False, "image": False, "png": False}
+                         "text": False, "image": False, "png": False, "bitmap": True}
     answer = demo.run({"operation": "text", "source_choice": "tower", "strText": "hi"}, {})
     assert not answer["ok"] and answer["message"] == "438:对象不支持该属性或方法"
     stub.watermarks_built = True
@@ -122,6 +125,26 @@ def test_watermarks_get_their_pictures_and_colour_orders(demo, stub, samples_dir
     assert answer["ok"] and ("TxtMarkFont", ("DejaVu Sans",)) in stub.calls
     (member, args), = [c for c in stub.calls if c[0] == "AddTxtMark"]
     assert args[1:3] == ("水印", 0x0000FF)
+
+
+def test_the_cimage_operation_makes_each_copy_from_the_last(demo, stub):
+    answer = demo.run({"operation": "bitmap", "source_choice": "harbour", "Greyscale": "1",
+                       "mirror": "top-bottom", "Degrees": "90", "lWidth": "120",
+                       "Quality": "80"}, {})
+    assert answer["ok"], answer
+    steps = [c for c in stub.calls if c[0] in ("CopyStdPicture", "Greyscale", "Mirror",
+                                                 "Rotate", "Resample", "SampleHDC")]
+    w, h = answer["original"]["size"]
+    assert steps == [("CopyStdPicture", (24,)), ("Greyscale", ()), ("Mirror", (True,)),
+                     ("Rotate", (90,)), ("Resample", (120, round(120 * w / h))),
+                     ("SampleHDC", (120, round(120 * w / h)))]
+    assert answer["result"]["size"] == [120, round(120 * w / h)]
+    assert answer["script"][0].startswith("picture = pictora.LoadPicture('harbour.")
+    assert "img = img.Rotate(90)" in answer["script"] and "j.Quality = 80" in answer["script"]
+    assert answer["php"][0].startswith("$picture = Pictora\\LoadPicture('harbour.")
+    assert "$img = $img->Rotate(90);" in answer["php"] and "$j->Quality = 80;" in answer["php"]
+    plain = demo.run({"operation": "bitmap", "source_choice": "upload"}, {"source": TEXT_FILE})
+    assert not plain["ok"] and plain["message"] == "481:无效图片"
 
 
 @pytest.mark.parametrize("fields, uploads", [

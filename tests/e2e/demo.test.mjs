@@ -138,7 +138,7 @@ async function available() {
 
 test("the page offers the picture, the operations and the component's copyright", async () => {
   const ops = await page.locator("#operation option").evaluateAll((o) => o.map((e) => e.value));
-  assert.deepEqual(ops, ["thumbnail", "crop", "rotate", "text", "image", "png"]);
+  assert.deepEqual(ops, ["thumbnail", "crop", "rotate", "text", "image", "png", "bitmap"]);
   assert.match(await page.textContent("#copyright"), /Brindo Image Library7\.0/);
 });
 
@@ -172,6 +172,30 @@ test("a quarter turn swaps width and height", async () => {
   await page.screenshot({ path: path.join(OUT, "rotate.png"), fullPage: true });
   const kept = await run("rotate", { nAngle: 30, autoSize: false });
   assert.deepEqual([kept.width, kept.height], [SOURCE.width, SOURCE.height]);
+});
+
+test("the cImage operation greys, mirrors, turns and resamples", async () => {
+  const shown = await run("bitmap", { Greyscale: true, mirror: "left-right", Degrees: 90,
+    lWidth: 120, lHeight: 0 });
+  // 320 x 240 turned a quarter is 240 x 320; 120 wide keeps the proportion.
+  assert.deepEqual([shown.width, shown.height], [120, 160], JSON.stringify(shown));
+  const spread = await page.evaluate(() => {
+    const img = document.querySelector("#result-img");
+    const canvas = document.createElement("canvas");
+    canvas.width = img.naturalWidth, canvas.height = img.naturalHeight;
+    const g = canvas.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, canvas.width, canvas.height).data;
+    let worst = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      worst = Math.max(worst, Math.abs(d[i] - d[i + 1]), Math.abs(d[i + 1] - d[i + 2]));
+    }
+    return worst;
+  });
+  assert.ok(spread <= 2, `grey pixels differ by ${spread} between channels`);
+  assert.match(await page.textContent("#script"), /img = img\.Rotate\(90\)/);
+  assert.match(await page.textContent("#php-script"), /\$img = \$img->Rotate\(90\);/);
+  await page.screenshot({ path: path.join(OUT, "bitmap.png"), fullPage: true });
 });
 
 test("each watermark that this build has keeps the picture's size", async (t) => {

@@ -1,6 +1,8 @@
 // AddTxtMark as a script calls it, checked on the decoded JPEG it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +88,43 @@ TEST_F(TextMark, FacesDrawVisibleGlyphs) {
     ASSERT_EQ(r.AddTxtMark(target_, *face == 0 ? "水印文字" : "Latin text", 0, 30, 20), 1) << face;
     EXPECT_GT(Dark(DecodeJpeg(Written())), 200) << face;
   }
+}
+
+// The box of the pixels the text darkened (inclusive bounds).
+struct InkBox {
+  int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+  int32_t width() const { return right - left + 1; }
+  int32_t height() const { return bottom - top + 1; }
+};
+InkBox DarkBox(const Image& image) {
+  InkBox box;
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      if (ChannelDistance(image.At(x, y), Background(x, y)) <= 60) continue;
+      box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+TEST_F(TextMark, HeightTwelveIsAFortyEightPixelEmAndMarkRotateNinetyTurnsTheLine) {
+  resize_.SetTxtMarkFont("DejaVu Sans");
+  resize_.SetTxtMarkHeight(12);
+  ASSERT_EQ(resize_.AddTxtMark(target_, "HEH", 0, 100, 100), 1);
+  const InkBox upright = DarkBox(DecodeJpeg(Written()));
+  EXPECT_NEAR(upright.height(), 35, 2);  // capitals of a 48-pixel em
+  resize_.SetMarkRotate(90);
+  ASSERT_EQ(resize_.AddTxtMark(target_, "HEH", 0, 100, 100), 1);
+  const InkBox turned = DarkBox(DecodeJpeg(Written()));
+  // A quarter turn counter-clockwise about (100, 100): the line runs up from it.
+  EXPECT_NEAR(turned.width(), upright.height(), 2);
+  EXPECT_NEAR(turned.height(), upright.width(), 2);
+  EXPECT_NEAR(turned.left - 100, upright.top - 100, 2);
+  EXPECT_NEAR(100 - turned.bottom, upright.left - 100, 2);
+  resize_.SetMarkRotate(-90);  // not positive: no turn
+  ASSERT_EQ(resize_.AddTxtMark(target_, "HEH", 0, 100, 100), 1);
+  EXPECT_EQ(DarkBox(DecodeJpeg(Written())).width(), upright.width());
 }
 
 TEST_F(TextMark, TextRunningPastTheEdgesIsClipped) {

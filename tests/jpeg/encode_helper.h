@@ -10,6 +10,7 @@
 
 #include "jpeg/cjpeg.h"
 #include "support/failure_number.h"
+#include "support/hashes.h"
 #include "support/picture_files.h"
 
 namespace pictora::jpeg::testing {
@@ -36,7 +37,6 @@ using pictora::testing::DecodeJpeg;
 using pictora::testing::FailureNumberOf;
 using pictora::testing::FailureTextOf;
 
-// FNV-1a, 64 bits, as hex: the hash the known-answer data file records.
-std::string Fnv1a64(const uint8_t* data, size_t size);
+using pictora::testing::Fnv1a64;
 
 }  // namespace pictora::jpeg::testing

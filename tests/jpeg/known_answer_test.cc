@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "encode_helper.h"
+#include "support/hashes.h"
 
 namespace pictora::jpeg {
 namespace {
@@ -32,17 +32,7 @@ constexpr Case kCases[] = {
 };
 
 std::map<std::string, std::string> RecordedHashes() {
-  std::map<std::string, std::string> hashes;
-  std::ifstream in(std::string(PICTORA_JPEG_TEST_DATA) + "/known_streams.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name, hash;
-    fields >> name >> hash;
-    hashes[name] = hash;
-  }
-  return hashes;
+  return pictora::testing::ReadRecordedHashes(std::string(PICTORA_JPEG_TEST_DATA) + "/known_streams.txt");
 }
 
 TEST(KnownAnswer, StreamsMatchRecordedHashes) {

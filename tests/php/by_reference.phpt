@@ -27,6 +27,17 @@ var_dump($r->OutputSpic($path, $width, 0, 1), $width, getimagesize($path)[0]);
 
 // Left-out optional parameters take their defaults (autoSize: True).
 var_dump($r->RotateImg("$dir/r.jpg", 90, 0), getimagesize("$dir/r.jpg")[0]);
+
+// Named arguments by the type library's parameter names, in any order; optional ones left
+// out before a named one take their defaults, and by-reference ones still write back.
+var_dump($r->RotateImg(bgColor: 0, nAngle: 90, TargetFile: "$dir/n.jpg"), getimagesize("$dir/n.jpg")[0]);
+$image = new COM("Pictora.cImage");
+$image->CopyStdPicture(Pictora\LoadPicture("$dir/a.bmp"));
+$part = new COM("Pictora.cImage");
+$cw = 20;
+$ch = 10;
+$top = 5;
+var_dump($part->CopyHDC($image->hdc, $cw, $ch, lSrcTop: $top), $part->Width, $part->Height);
 ?>
 --EXPECT--
 int(1)
@@ -46,3 +57,8 @@ string(2) "40"
 int(40)
 int(1)
 int(17)
+int(1)
+int(17)
+bool(true)
+int(20)
+int(10)

@@ -1,5 +1,5 @@
 --TEST--
-The three objects by program identifier in any case, picture objects, equality and lifetimes
+The three objects by program identifier in any case, working together; picture objects, equality and lifetimes
 --FILE--
 <?php
 require __DIR__ . '/fixture.inc';
@@ -17,17 +17,18 @@ var_dump($jpeg->Quality, $jpeg->QUALITY(), $jpeg->Comment);
 $jpeg->quality += 1;
 var_dump($jpeg->Quality);
 
-// The picture object of Pictora\LoadPicture, and what cImage does with it (while cImage's
-// members are still being built they answer 438, which is also fine here).
+// The picture object of Pictora\LoadPicture goes into cImage, whose methods give new
+// cImage objects; cJpeg encodes what the bitmap's drawing context shows.
 $picture = Pictora\LoadPicture($photo);
-var_dump($picture instanceof COM, $picture->Width > 0, $picture->Type);
-try {
-    $copied = $image->CopyStdPicture($picture);
-    $grey = $image->Greyscale();
-    echo $copied && $grey instanceof COM && $grey->Width === $image->Width ? "cImage ok\n" : "cImage wrong\n";
-} catch (com_exception $e) {
-    echo $e->getCode() === 438 ? "cImage ok\n" : "cImage wrong: " . $e->getMessage() . "\n";
-}
+var_dump($picture instanceof COM, $picture->Width, $picture->Type);  // Width in HIMETRIC
+var_dump($image->CopyStdPicture($picture), $image->Width, $image->Height);
+$w = 32;
+$h = 24;
+$small = $image->Resample($w, $h);
+var_dump($small instanceof COM, $small->Width, $small->Height, $image->Greyscale()->BitCount);
+var_dump($jpeg->SampleHDC($small->hdc, $small->Width, $small->Height));  // 0: sampled
+$bytes = $jpeg->SaveBinary();
+var_dump(substr($bytes, 0, 2) === "\xFF\xD8", getimagesizefromstring($bytes)[0]);
 
 // Objects pass into members and compare by identity.
 var_dump($resize == $resize, $resize == new COM("Pictora.Resize"), isset($resize->LoadSoucePic), isset($resize->Nope));
@@ -52,9 +53,18 @@ int(90)
 string(11) "made in PHP"
 int(91)
 bool(true)
-bool(true)
+int(1693)
 int(1)
-cImage ok
+bool(true)
+int(64)
+int(48)
+bool(true)
+int(32)
+int(24)
+int(8)
+int(0)
+bool(true)
+int(32)
 bool(true)
 bool(false)
 bool(true)

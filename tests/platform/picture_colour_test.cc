@@ -6,7 +6,9 @@
 // The drawing layer's TRUE and FALSE come before libjpeg's macros of the same names.
 #include "platform/picture.h"
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <jpeglib.h>
 
 #include "platform/picture/colour_profile.h"
@@ -195,6 +197,29 @@ TEST(ColourProfiles, TransformsAreSharedByProfileBytes) {
   EXPECT_EQ(TransformToSrgb(Bytes(200, 7), ColourInput::kBgr), nullptr);
   EXPECT_EQ(TransformToSrgb(p3, ColourInput::kCmyk), nullptr);
   EXPECT_NE(TransformToSrgb(CmykProfile(), ColourInput::kCmykInverted), nullptr);
+}
+
+// Threads meeting the same new profiles at once share one transform each and convert alike
+// (the thread-sanitizer run of the test command runs this).
+TEST(ColourProfileThreads, TransformsAreSharedSafely) {
+  const Bytes plain = WriteJpeg({}, kSide, kSide, Colourful);
+  const Bytes p3 = DisplayP3Profile();
+  Bytes other = p3;
+  other[other.size() - 1] ^= 1;  // the same colours under other bytes: a second cache entry
+  const std::vector<Bytes> files = {WithJpegIcc(plain, p3), WithJpegIcc(plain, other)};
+  const std::vector<uint8_t> expected = DecodeAny(files[0])->pixels;
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        const std::optional<Image> image = DecodeAny(files[(t + i) % 2]);
+        if (!image || image->pixels != expected) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace

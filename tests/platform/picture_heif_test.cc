@@ -2,6 +2,9 @@
 // white, 10-bit pictures, the size from the boxes alone, and what is refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/picture/heif_boxes.h"
 #include "platform/picture/orientation.h"
 #include "platform/picture/readers.h"
 #include "platform/picture_phone_fixtures.h"
@@ -127,6 +130,95 @@ TEST(HeifReader, RefusesWhatItCannotReadWhole) {
   }
   // Another format is not a HEIF file.
   EXPECT_FALSE(DecodeHeif(WriteJpeg({}, 8, 8, Gradient)).has_value());
+}
+
+// ---- Boxes written by hand, for what no encoder writes: declared sizes that disagree ----
+
+void Put32(Bytes& b, uint64_t v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+}
+Bytes Box(const char* type, const Bytes& body, bool full = false) {
+  Bytes b;
+  Put32(b, body.size() + 8 + (full ? 4 : 0));
+  b.insert(b.end(), type, type + 4);
+  if (full) b.insert(b.end(), {0, 0, 0, 0});
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+Bytes Ispe(uint32_t w, uint32_t h) {
+  Bytes b;
+  Put32(b, w), Put32(b, h);
+  return Box("ispe", b, true);
+}
+
+// An hvcC box holding one sequence parameter set that declares width x height.
+Bytes HvccWithSps(uint32_t width, uint32_t height) {
+  std::vector<bool> bits;
+  auto put = [&](uint64_t v, int n) { for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1); };
+  auto golomb = [&](uint64_t v) {
+    int n = 0;
+    while ((v + 1) >> (n + 1)) ++n;
+    put(0, n), put(v + 1, n + 1);
+  };
+  put(0, 4), put(0, 3), put(1, 1);
+  for (int i = 0; i < 12; ++i) put(0xA5, 8);  // profile, tier and level: no zero runs
+  golomb(0), golomb(1), golomb(width), golomb(height);
+  while (bits.size() % 8) bits.push_back(true);
+  Bytes nal = {0x42, 0x01};
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    uint8_t byte = 0;
+    for (int k = 0; k < 8; ++k) byte = static_cast<uint8_t>(byte << 1 | bits[i + k]);
+    nal.push_back(byte);
+  }
+  Bytes hvcc(22, 0xA5);
+  hvcc.insert(hvcc.end(), {1, 33, 0, 1, 0, static_cast<uint8_t>(nal.size())});
+  hvcc.insert(hvcc.end(), nal.begin(), nal.end());
+  return Box("hvcC", hvcc);
+}
+
+// A grid or overlay item (id 1) whose descriptor in idat declares width x height.
+Bytes CanvasItem(const char type[4], uint16_t width, uint16_t height) {
+  Bytes infe = Box("infe", {2, 0, 0, 0, 0, 1, 0, 0});
+  infe.insert(infe.end(), type, type + 4);
+  infe.push_back(0);  // an empty name
+  infe[3] = static_cast<uint8_t>(infe.size());
+  const Bytes iinf = Box("iinf", Cat({{0, 1}, infe}), true);
+  // Version, flags and rows/columns (grid) or four fill values (overlay), then the size.
+  Bytes descriptor(std::memcmp(type, "grid", 4) == 0 ? 4 : 10, 0);
+  descriptor.insert(descriptor.end(), {static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+                                       static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)});
+  // iloc version 1: 4-byte offsets and lengths, no base offset; item 1 from idat.
+  Bytes iloc = {1, 0, 0, 0, 0x44, 0x00, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1};
+  Put32(iloc, 0), Put32(iloc, descriptor.size());
+  return Cat({iinf, Box("iloc", iloc), Box("idat", descriptor)});
+}
+
+Bytes Meta(const Bytes& items, const Bytes& properties) {
+  return Cat({Box("ftyp", {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1'}),
+              Box("meta", Cat({items, Box("iprp", Box("ipco", properties))}), true)});
+}
+
+// libheif would allocate what these declare before it compares them with the image sizes.
+TEST(HeifBoxes, DeclaredSizesBeyondTheImageSizesAreRefusedFirst) {
+  EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(64, 64), Ispe(60, 60)})), {}));
+  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(26980, 26482), Ispe(8, 6)})), {}));
+  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(128, 64), Ispe(60, 60)})), {}));
+  for (const char* type : {"grid", "iovl"}) {
+    EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta(CanvasItem(type, 8, 6), Ispe(8, 6)), {})) << type;
+    EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta(CanvasItem(type, 26980, 26482), Ispe(8, 6)), {})) << type;
+  }
+  // Within the boxes but over the pixel limit.
+  DecodeLimits limits;
+  limits.max_pixels = 1000;
+  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(200, 200), Ispe(200, 200)})), limits));
+  // What the encoders write passes.
+  HeifOptions options;
+  EXPECT_TRUE(DeclaredSizesFitTheBoxes(WriteHeif(options, 20, 12, Gradient, Opaque), {}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/picture.h"
 #include "platform/picture/readers.h"
 #include "platform/picture_fixtures.h"
+#include "platform/picture_phone_fixtures.h"
 
 namespace pictora::picture {
 namespace {
@@ -172,6 +173,19 @@ TEST(PictureObject, HalftoneShrinkOfAnUndecodedJpegHonoursTheOrientation) {
   ExpectNear(pixel(14, 1), {0, 0, 255}, 12);
   ExpectNear(pixel(1, 30), {255, 255, 255}, 12);
   ExpectNear(pixel(14, 30), {0, 255, 0}, 12);
+}
+
+// A HEIC picture has its size as shown from the file's boxes; its pixels, decoded on first
+// use straight into the bitmap, are the reader's.
+TEST(PictureObject, HeicTurnedByItsBoxesDecodesIntoTheBitmap) {
+  HeifOptions options;
+  options.orientation = 6, options.lossless = true;
+  const Bytes file = WriteHeif(options, 20, 12, Pattern, [](int, int) { return -1; });
+  const PicturePtr picture = LoadPictureFromBytes(file);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), PixelsToHiMetric(12));
+  EXPECT_EQ(picture->Height(), PixelsToHiMetric(20));
+  EXPECT_EQ(MaxDifference(PixelsOf(*picture), *DecodeHeif(file)), 0);
 }
 
 TEST(PictureObject, RenderDrawsUprightFromHiMetricExtents) {

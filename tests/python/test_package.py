@@ -40,6 +40,10 @@ def test_file_names_may_be_path_likes(make_picture, tmp_path, wrap):
     assert r.OutputSpic(wrap(target), 32, 0, 1) == 1
     assert target.read_bytes()[-2:] == b"\xff\xd9"
     assert pictora.LoadPicture(wrap(source)).Width > 0
+    # Only parameters that name files take path-likes; elsewhere one is a wrong type.
+    with pytest.raises(pictora.DispatchError) as failure:
+        r.TxtMarkFont = wrap("SimSun") if wrap is not str else 1j
+    assert failure.value.number == 13
     # A path-like that gives no name at all is refused as os.fspath refuses it.
     broken = FsPath(None)
     broken.path = 5
@@ -78,6 +82,7 @@ def test_every_method_has_a_docstring_from_the_type_library():
             line = next(x for x in doc.splitlines() if x.strip().startswith(p["name"] + ":"))
             assert p["type"] in line
             assert ("by reference" in line) == p["by_ref"]
+            assert ("a file name" in line) == p["file_name"]
             assert (f"default {p['default']!r}" in line) == p["optional"]
         signature = inspect.signature(method)
         assert list(signature.parameters) == [p["name"] for p in m["params"]]

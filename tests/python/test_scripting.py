@@ -40,7 +40,8 @@ def test_dir_lists_the_members_and_the_type_library_is_readable():
         assert set(dir(pictora.CreateObject(progid))) == names
     rotate = next(m for m in by_progid["Pictora.Resize"]["members"] if m["name"] == "RotateImg")
     assert rotate["params"][-1] == {"name": "autoSize", "type": "Boolean", "by_ref": False,
-                                    "optional": True, "default": True}
+                                    "optional": True, "default": True, "file_name": False}
+    assert rotate["params"][0]["file_name"] is True  # TargetFile
 
 
 def test_unknown_members_are_438_and_attribute_errors():

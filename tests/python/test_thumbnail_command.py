@@ -139,7 +139,10 @@ def test_ctrl_c_leaves_only_whole_thumbnails(tmp_path):
     env = {**os.environ, "PYTHONPATH": str(BUILT)}
     process = subprocess.Popen([sys.executable, "-m", "pictora.thumbnail", str(src), "-o",
                                 str(out), "-s", "64", "--jobs", "2"], env=env,
-                               stderr=subprocess.PIPE, text=True, start_new_session=True)
+                               stderr=subprocess.PIPE, text=True, start_new_session=True,
+                               # A shell that runs the tests in the background has SIGINT
+                               # ignored, and children inherit that: give Ctrl+C back.
+                               preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline and not (out.exists() and os.listdir(out)):
         time.sleep(0.01)

@@ -143,6 +143,22 @@ TEST(BoxBlur, StopsBeforeARowWhoseOffsetsLeave32Bits) {
   EXPECT_TRUE(std::all_of(dst.bytes.begin() + 4000, dst.bytes.end(), [](uint8_t b) { return b == 0; }));
 }
 
+TEST(BoxBlur, RefusesViewsThatDoNotMatch) {
+  const Picture src = Random(4, 3, 1);
+  Picture dst(4, 3);
+  PixelView short_rows = dst.Out();
+  short_rows.stride = 12;  // rows shorter than their pixels
+  PixelView other_size = dst.Out();
+  other_size.height = 2;
+  PixelView bgr = dst.Out();
+  bgr.format = pixels::PixelFormat::kBgr24;
+  for (const PixelView& out : {short_rows, other_size, bgr, PixelView{}}) {
+    EXPECT_EQ(BoxBlur(src.In(), out, 1), BlurResult::kRefused);
+  }
+  EXPECT_EQ(BoxBlur(src.In(), dst.Out(), -1), BlurResult::kRefused);
+  EXPECT_TRUE(std::all_of(dst.bytes.begin(), dst.bytes.end(), [](uint8_t b) { return b == 0; }));
+}
+
 // ---- CFastBlur ----
 
 // A blur surface whose saved pixels hold a random picture (drawn onto the surface, then

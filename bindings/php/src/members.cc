@@ -21,10 +21,34 @@ struct InterfaceFunctions {
   const InterfaceInfo* interface_info;
   std::unordered_map<std::string, zend_internal_function> functions;
   std::deque<std::vector<zend_internal_arg_info>> arg_infos;
-  std::deque<std::string> names;  // parameter names, NUL-terminated
+  std::deque<std::string> names;  // parameter names and defaults, NUL-terminated
 };
 
-std::vector<InterfaceFunctions>* tables = nullptr;
+// A deque, so that adding a table never moves the others: the engine holds pointers into
+// them (the functions, their argument information and parameter names).
+std::deque<InterfaceFunctions>* tables = nullptr;
+
+// The default as PHP source text: the engine evaluates it for a call with named arguments
+// that leaves an optional parameter out before one that is given.
+std::string DefaultText(const ParamInfo& param) {
+  const Variant value = component::DefaultOf(param);
+  switch (value.type()) {
+    case component::VarType::kBool:
+      return value.boolean() ? "true" : "false";
+    case component::VarType::kString: {
+      std::string text = "'";
+      for (char c : value.string()) {
+        if (c == '\'' || c == '\\') text += '\\';
+        text += c;
+      }
+      return text + "'";
+    }
+    case component::VarType::kEmpty:
+      return "null";
+    default:
+      return std::to_string(component::ToInt32(value));
+  }
+}
 
 // The member whose parameters a call by name takes: the method, else the property get.
 const MemberInfo* CalledMember(const InterfaceInfo& i, std::string_view name) {
@@ -51,6 +75,7 @@ void AddFunction(InterfaceFunctions& table, const MemberInfo& named, zend_class_
     arg.name = table.names.emplace_back(p.name).c_str();
     arg.type = zend_type ZEND_TYPE_INIT_NONE(
         _ZEND_ARG_INFO_FLAGS(p.by_ref ? ZEND_SEND_PREFER_REF : 0, 0, 0));
+    arg.default_value = p.optional ? table.names.emplace_back(DefaultText(p)).c_str() : nullptr;
   }
   info[0].name = reinterpret_cast<const char*>(static_cast<uintptr_t>(required));
   info[0].type = zend_type ZEND_TYPE_INIT_NONE(0);
@@ -73,7 +98,7 @@ void AddFunction(InterfaceFunctions& table, const MemberInfo& named, zend_class_
 }  // namespace
 
 void BuildMemberFunctions(zend_class_entry* scope, zif_handler handler) {
-  tables = new std::vector<InterfaceFunctions>();
+  tables = new std::deque<InterfaceFunctions>();
   for (const InterfaceInfo* i :
        {&component::ResizeInterface(), &component::JpegInterface(),
         &component::ImageInterface(), &component::PictureInterface()}) {

@@ -1,7 +1,7 @@
 // The methods of COM instances as PHP functions, one per member name of each interface,
-// made from the type library at startup: parameter names and counts, and by-reference
-// parameters marked so that a variable passed there is written back (a plain value may be
-// passed too, as a script host allows).
+// made from the type library at startup: parameter names (for named arguments), counts and
+// defaults, and by-reference parameters marked so that a variable passed there is written
+// back (a plain value may be passed too, as a script host allows).
 #pragma once
 
 #include "extension.h"

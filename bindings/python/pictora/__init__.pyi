@@ -34,35 +34,35 @@ class _Resize:
     TxtMarkUnderline: bool  # write-only
     TxtMarkStrikethrough: bool  # write-only
     TxtMarkBond: bool  # write-only
-    def LoadSoucePic(self, FilePath: str | os.PathLike[str]) -> Any:
+    def LoadSoucePic(self, FilePath: str | bytes | os.PathLike[str] | os.PathLike[bytes]) -> Any:
         """LoadSoucePic(FilePath) -> Variant
 
         Method 10 of Pictora.Resize.
 
         Parameters:
-            FilePath: String
+            FilePath: String (a file name: str, bytes or a path-like)
 
         Returns: Variant.
         """
         ...
-    def LoadImgMarkPic(self, FilePath: str | os.PathLike[str]) -> Any:
+    def LoadImgMarkPic(self, FilePath: str | bytes | os.PathLike[str] | os.PathLike[bytes]) -> Any:
         """LoadImgMarkPic(FilePath) -> Variant
 
         Method 11 of Pictora.Resize.
 
         Parameters:
-            FilePath: String
+            FilePath: String (a file name: str, bytes or a path-like)
 
         Returns: Variant.
         """
         ...
-    def OutputSpic(self, strOutputPic: str | os.PathLike[str], w: float | int, h: float | int, lngType: int) -> int:
+    def OutputSpic(self, strOutputPic: str | bytes | os.PathLike[str] | os.PathLike[bytes], w: float | int, h: float | int, lngType: int) -> int:
         """OutputSpic(strOutputPic, w, h, lngType) -> Long
 
         Method 12 of Pictora.Resize.
 
         Parameters:
-            strOutputPic: String
+            strOutputPic: String (a file name: str, bytes or a path-like)
             w: Single
             h: Single
             lngType: Long
@@ -83,13 +83,13 @@ class _Resize:
         Returns: Variant.
         """
         ...
-    def CropImage(self, TargetFile: str | os.PathLike[str], lLeft: int, lTop: int, lWidth: int, lHeight: int) -> int:
+    def CropImage(self, TargetFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], lLeft: int, lTop: int, lWidth: int, lHeight: int) -> int:
         """CropImage(TargetFile, lLeft, lTop, lWidth, lHeight) -> Long
 
         Method 14 of Pictora.Resize.
 
         Parameters:
-            TargetFile: String
+            TargetFile: String (a file name: str, bytes or a path-like)
             lLeft: Long
             lTop: Long
             lWidth: Long
@@ -98,13 +98,13 @@ class _Resize:
         Returns: Long.
         """
         ...
-    def AddTxtMark(self, TargetFile: str | os.PathLike[str], strText: str | os.PathLike[str], TextColor: int, lTop: int, lLeft: int, nTxtOpacity: int = ..., nShadeColor: int = ..., nShadeOpacity: int = ..., nShadeAngle: int = ..., nShadeDistance: int = ..., nShadeBlur: int = ...) -> int:
+    def AddTxtMark(self, TargetFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], strText: str, TextColor: int, lTop: int, lLeft: int, nTxtOpacity: int = ..., nShadeColor: int = ..., nShadeOpacity: int = ..., nShadeAngle: int = ..., nShadeDistance: int = ..., nShadeBlur: int = ...) -> int:
         """AddTxtMark(TargetFile, strText, TextColor, lTop, lLeft, nTxtOpacity, nShadeColor, nShadeOpacity, nShadeAngle, nShadeDistance, nShadeBlur) -> Long
 
         Method 15 of Pictora.Resize.
 
         Parameters:
-            TargetFile: String
+            TargetFile: String (a file name: str, bytes or a path-like)
             strText: String
             TextColor: Long
             lTop: Long
@@ -119,30 +119,30 @@ class _Resize:
         Returns: Long.
         """
         ...
-    def AddImgMark(self, TargetFile: str | os.PathLike[str], lTop: int, lLeft: int, TransColor: int, nOpacity: int, MaskFile: str | os.PathLike[str] = ...) -> int:
+    def AddImgMark(self, TargetFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], lTop: int, lLeft: int, TransColor: int, nOpacity: int, MaskFile: str | bytes | os.PathLike[str] | os.PathLike[bytes] = ...) -> int:
         """AddImgMark(TargetFile, lTop, lLeft, TransColor, nOpacity, MaskFile) -> Long
 
         Method 16 of Pictora.Resize.
 
         Parameters:
-            TargetFile: String
+            TargetFile: String (a file name: str, bytes or a path-like)
             lTop: Long
             lLeft: Long
             TransColor: Long
             nOpacity: Long
-            MaskFile: String (optional, default '')
+            MaskFile: String (optional, default ''; a file name: str, bytes or a path-like)
 
         Returns: Long.
         """
         ...
-    def AddImgMarkByPng(self, TargetFile: str | os.PathLike[str], pngFile: str | os.PathLike[str], lTop: int, lLeft: int, nOpacity: int) -> int:
+    def AddImgMarkByPng(self, TargetFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], pngFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], lTop: int, lLeft: int, nOpacity: int) -> int:
         """AddImgMarkByPng(TargetFile, pngFile, lTop, lLeft, nOpacity) -> Long
 
         Method 17 of Pictora.Resize.
 
         Parameters:
-            TargetFile: String
-            pngFile: String
+            TargetFile: String (a file name: str, bytes or a path-like)
+            pngFile: String (a file name: str, bytes or a path-like)
             lTop: Long
             lLeft: Long
             nOpacity: Long
@@ -150,13 +150,13 @@ class _Resize:
         Returns: Long.
         """
         ...
-    def RotateImg(self, TargetFile: str | os.PathLike[str], nAngle: int, bgColor: int, autoSize: bool = ...) -> int:
+    def RotateImg(self, TargetFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], nAngle: int, bgColor: int, autoSize: bool = ...) -> int:
         """RotateImg(TargetFile, nAngle, bgColor, autoSize) -> Long
 
         Method 18 of Pictora.Resize.
 
         Parameters:
-            TargetFile: String
+            TargetFile: String (a file name: str, bytes or a path-like)
             nAngle: Long
             bgColor: Long
             autoSize: Boolean (optional, default True)
@@ -164,14 +164,14 @@ class _Resize:
         Returns: Long.
         """
         ...
-    def DebugInfo(self, srcFile: str | os.PathLike[str], SaveFile: str | os.PathLike[str], crMask: int, desDC: int, BlurValue: int) -> int:
+    def DebugInfo(self, srcFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], SaveFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], crMask: int, desDC: int, BlurValue: int) -> int:
         """DebugInfo(srcFile, SaveFile, crMask, desDC, BlurValue) -> Long
 
         Method 19 of Pictora.Resize.
 
         Parameters:
-            srcFile: String
-            SaveFile: String
+            srcFile: String (a file name: str, bytes or a path-like)
+            SaveFile: String (a file name: str, bytes or a path-like)
             crMask: Long
             desDC: Long
             BlurValue: Long
@@ -179,14 +179,14 @@ class _Resize:
         Returns: Long.
         """
         ...
-    def Test2(self, srcFile: str | os.PathLike[str], SaveFile: str | os.PathLike[str], crMask: int, desDC: int, BlurValue: int) -> int:
+    def Test2(self, srcFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], SaveFile: str | bytes | os.PathLike[str] | os.PathLike[bytes], crMask: int, desDC: int, BlurValue: int) -> int:
         """Test2(srcFile, SaveFile, crMask, desDC, BlurValue) -> Long
 
         Method 20 of Pictora.Resize.
 
         Parameters:
-            srcFile: String
-            SaveFile: String
+            srcFile: String (a file name: str, bytes or a path-like)
+            SaveFile: String (a file name: str, bytes or a path-like)
             crMask: Long
             desDC: Long
             BlurValue: Long
@@ -279,13 +279,13 @@ class _cJpeg:
         """
         ...
     Comment: str
-    def SaveFile(self, Filename: str | os.PathLike[str]) -> int:
+    def SaveFile(self, Filename: str | bytes | os.PathLike[str] | os.PathLike[bytes]) -> int:
         """SaveFile(Filename) -> Long
 
         Method 5 of Pictora.cJpeg.
 
         Parameters:
-            Filename: String
+            Filename: String (a file name: str, bytes or a path-like)
 
         Returns: Long.
         """

@@ -22,9 +22,10 @@ _PY_TYPES = {
     "Byte()": "bytes",
     "Variant": "Any",
 }
-# What a parameter of the type accepts: strings (file names above all) may be path-likes,
-# numbers may be given as numeric strings as a script host allows.
-_ACCEPTS = {"String": "str | os.PathLike[str]", "Single": "float | int", "Double": "float | int"}
+# What a parameter of the type accepts beyond its own type.
+_ACCEPTS = {"Single": "float | int", "Double": "float | int"}
+# File names may also be the name's bytes and path-likes.
+_FILE_NAME = "str | bytes | os.PathLike[str] | os.PathLike[bytes]"
 
 
 @functools.cache
@@ -75,6 +76,8 @@ def member_doc(interface_name, name):
             notes = []
             if p["optional"]:
                 notes.append(f"optional, default {p['default']!r}")
+            if p["file_name"]:
+                notes.append("a file name: str, bytes or a path-like")
             if p["by_ref"]:
                 notes.append("by reference: pass a pictora.ByRef to get the value written back")
             lines.append(f"    {p['name']}: {p['type']}" + (f" ({'; '.join(notes)})" if notes else ""))
@@ -98,7 +101,7 @@ def member_signature(interface_name, name):
 
 
 def _annotation(p):
-    accepts = _ACCEPTS.get(p["type"], _PY_TYPES[p["type"]])
+    accepts = _FILE_NAME if p["file_name"] else _ACCEPTS.get(p["type"], _PY_TYPES[p["type"]])
     return f"ByRef | {accepts}" if p["by_ref"] else accepts
 
 
@@ -179,8 +182,7 @@ def render_stub():
                      f'{i["name"]}: ...')
     parts.append("@overload\ndef CreateObject(progid: str) -> Object: ...")
     picture = lib["platform_interfaces"][0]["name"]
-    parts.append(f"def LoadPicture(path: str | bytes | os.PathLike[str] | os.PathLike[bytes]) "
-                 f"-> {picture}: ...")
+    parts.append(f"def LoadPicture(path: {_FILE_NAME}) -> {picture}: ...")
     parts.append("def type_library() -> dict[str, Any]: ...")
     parts.append("def get_limits() -> dict[str, int]: ...")
     parts.append("def set_limits(*, max_pixels: int | None = None, max_bitmap_bytes: int | None = None, "

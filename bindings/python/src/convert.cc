@@ -80,12 +80,6 @@ Variant ToVariant(py::handle value) {
   if (PyFloat_Check(value.ptr())) return Variant::Double(PyFloat_AsDouble(value.ptr()));
   if (PyUnicode_Check(value.ptr())) return Variant::String(StrToUtf8(value));
   if (py::isinstance<Object>(value)) return Variant::Object(value.cast<Object&>().object);
-  // Path-likes (pathlib.Path, ...) give their file-system path.
-  if (PyObject_HasAttrString(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())), "__fspath__")) {
-    PyObject* path = PyOS_FSPath(value.ptr());
-    if (!path) throw py::error_already_set();
-    return ToVariant(py::reinterpret_steal<py::object>(path));
-  }
   // Integers of other kinds (numpy's, enumerations) before buffers: numpy's integer
   // scalars offer a buffer too, and they are numbers.
   if (PyIndex_Check(value.ptr())) {

@@ -18,6 +18,7 @@ py::dict ParamDict(const component::ParamInfo& p) {
   d["type"] = component::TypeName(p.type);
   d["by_ref"] = p.by_ref;
   d["optional"] = p.optional;
+  d["file_name"] = component::NamesAFile(p);
   d["default"] = p.optional ? FromVariant(component::DefaultOf(p)) : py::none();
   return d;
 }

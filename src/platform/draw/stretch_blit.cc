@@ -7,6 +7,7 @@
 // than HALFTONE take the nearest pixel (COLORONCOLOR). Raster operations other than
 // SRCCOPY are not stretched (the call fails unless no stretching is asked for).
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/draw/convert.h"
@@ -23,12 +24,12 @@ struct Rect {
   int32_t x, y, w, h;
 };
 
-// A bitmap-less buffer of B, G, R, X pixels.
+// A bitmap-less buffer of B, G, R, X pixels, not cleared: whoever makes one writes all of it.
 struct Scratch {
-  std::vector<uint8_t> memory;
+  std::unique_ptr<uint8_t[]> memory;
   PixelView view;
-  Scratch(int32_t w, int32_t h) : memory(4 * static_cast<size_t>(w) * h) {
-    view.top = memory.data();
+  Scratch(int32_t w, int32_t h) : memory(std::make_unique_for_overwrite<uint8_t[]>(4 * static_cast<size_t>(w) * h)) {
+    view.top = memory.get();
     view.width = w;
     view.height = h;
     view.stride = 4 * static_cast<ptrdiff_t>(w);

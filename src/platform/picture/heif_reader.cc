@@ -3,11 +3,13 @@
 // description asks. With limits.size_only the size comes from the boxes alone.
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "platform/picture/colour_profile.h"
+#include "platform/picture/heif_boxes.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
@@ -40,7 +42,7 @@ struct Primary {
 };
 
 std::optional<Primary> OpenPrimary(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
-  if (DetectFormat(bytes) != Format::kHeif) return std::nullopt;
+  if (DetectFormat(bytes) != Format::kHeif || !DeclaredSizesFitTheBoxes(bytes, limits)) return std::nullopt;
   Primary p;
   p.context.reset(heif_context_alloc());
   if (!p.context) return std::nullopt;
@@ -84,12 +86,17 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image
     if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok) return icc;
     return {};
   }
+  // libheif may hand over a profile with an error too (unknown primaries): it is freed
+  // whatever the outcome.
   heif_color_profile_nclx* raw = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok &&
-      heif_image_get_nclx_color_profile(image, &raw).code != heif_error_Ok) {
-    return {};
+  heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+  std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+  if (error.code != heif_error_Ok) {
+    raw = nullptr;
+    error = heif_image_get_nclx_color_profile(image, &raw);
+    nclx.reset(raw);
   }
-  const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+  if (error.code != heif_error_Ok || !nclx) return {};
   const std::optional<TransferCurve> curve = Curve(nclx->transfer_characteristics);
   if (!curve || nclx->color_primaries == heif_color_primaries_unspecified) return {};
   const Chromaticities c{nclx->color_primary_white_x, nclx->color_primary_white_y,
@@ -100,26 +107,60 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image
 }
 
 // Interleaved R,G,B or R,G,B,A rows into B,G,R, alpha over white (premultiplied alpha
-// already holds the colour times alpha: only the white shows through).
-void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplied, Image& image) {
-  const int n = alpha ? 4 : 3;
+// already holds the colour times alpha: only the white shows through). One loop for each
+// case: the opaque one is most of what phones write, and it runs over every pixel.
+void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplied, const pixels::PixelView& image) {
+  const auto w = static_cast<size_t>(image.width);
   for (int32_t y = 0; y < image.height; ++y) {
     const uint8_t* in = rgb + static_cast<size_t>(y) * stride;
     uint8_t* out = image.Row(y);
-    for (int32_t x = 0; x < image.width; ++x, in += n, out += 3) {
-      for (int c = 0; c < 3; ++c) {
-        const uint32_t v = in[2 - c];
-        if (!alpha) {
-          out[c] = static_cast<uint8_t>(v);
-        } else if (premultiplied) {
-          const uint32_t sum = v + 255u - in[3];
-          out[c] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
-        } else {
-          out[c] = OverWhite(v, in[3]);
-        }
+    if (!alpha) {
+      for (size_t x = 0; x < w; ++x, in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+    } else if (premultiplied) {
+      for (size_t x = 0; x < w; ++x, in += 4, out += 3) {
+        const uint32_t white = 255u - in[3];
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(std::min<uint32_t>(255, in[2 - c] + white));
+      }
+    } else {
+      for (size_t x = 0; x < w; ++x, in += 4, out += 3) {
+        for (int c = 0; c < 3; ++c) out[c] = OverWhite(in[2 - c], in[3]);
       }
     }
   }
+}
+
+// Decodes the primary image into `out`, which has its size: libheif turns and mirrors it,
+// then the pixels are copied with alpha over white and converted to sRGB where the file's
+// colour description asks.
+bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
+  if (out.width != p.width || out.height != p.height || out.format != pixels::PixelFormat::kBgr24) return false;
+  const heif_image_handle* handle = p.handle.get();
+  const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) throw std::bad_alloc();
+  options->convert_hdr_to_8bit = 1;
+  heif_image* raw = nullptr;
+  const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
+                                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                             options.get());
+  const ImagePtr decoded(raw);
+  // libheif reports its own size and security limits as allocation errors too: every
+  // error of the decoder is a file that is no picture.
+  if (error.code != heif_error_Ok) return false;
+  int stride = 0;
+  const uint8_t* rgb = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+  // The decoded image must be the size the boxes declared, in 8 bits a sample.
+  if (rgb == nullptr || stride <= 0 ||
+      heif_image_get_width(decoded.get(), heif_channel_interleaved) != p.width ||
+      heif_image_get_height(decoded.get(), heif_channel_interleaved) != p.height ||
+      heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
+      static_cast<size_t>(stride) < static_cast<size_t>(p.width) * (alpha ? 4 : 3)) {
+    return false;
+  }
+  CopyPixels(rgb, static_cast<size_t>(stride), alpha, heif_image_handle_is_premultiplied_alpha(handle) != 0, out);
+  const std::vector<uint8_t> icc = ProfileOf(handle, decoded.get());
+  if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr)) transform->ConvertRows(out);
+  return true;
 }
 
 }  // namespace
@@ -129,35 +170,13 @@ std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimi
   if (!p) return std::nullopt;
   std::optional<Image> image = NewImage(p->width, p->height, limits);
   if (!image || image->SizeOnly()) return image;
-  const heif_image_handle* handle = p->handle.get();
-  const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-  if (!options) return std::nullopt;
-  options->convert_hdr_to_8bit = 1;
-  heif_image* raw = nullptr;
-  if (heif_decode_image(handle, &raw, heif_colorspace_RGB,
-                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                        options.get()).code != heif_error_Ok) {
-    return std::nullopt;
-  }
-  const ImagePtr decoded(raw);
-  int stride = 0;
-  const uint8_t* rgb = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-  // The decoded image must be the size the boxes declared, in 8 bits a sample.
-  if (rgb == nullptr || stride <= 0 ||
-      heif_image_get_width(decoded.get(), heif_channel_interleaved) != p->width ||
-      heif_image_get_height(decoded.get(), heif_channel_interleaved) != p->height ||
-      heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
-      static_cast<size_t>(stride) < static_cast<size_t>(p->width) * (alpha ? 4 : 3)) {
-    return std::nullopt;
-  }
-  CopyPixels(rgb, static_cast<size_t>(stride), alpha, heif_image_handle_is_premultiplied_alpha(handle) != 0,
-             *image);
-  const std::vector<uint8_t> icc = ProfileOf(handle, decoded.get());
-  if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr)) {
-    transform->ConvertRows(image->View());
-  }
+  if (!DecodePrimary(*p, image->View())) return std::nullopt;
   return image;
+}
+
+bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits, const pixels::PixelView& out) {
+  const std::optional<Primary> p = OpenPrimary(bytes, limits);
+  return p && DecodePrimary(*p, out);
 }
 
 }  // namespace pictora::picture

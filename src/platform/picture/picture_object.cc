@@ -95,7 +95,8 @@ class JpegPixels final : public gdi::DeferredPixels {
     if (!SizeAllowed(info_.width, info_.height, limits)) return false;
     ReducedJpegSize(info_, denominator, width, height);
     *stride = PaddedRowBytes(static_cast<uint32_t>(*width), 24);
-    bits->reset(new uint8_t[static_cast<size_t>(*stride) * *height]());
+    // Not cleared: a decode that succeeds writes every pixel, and one that fails is not drawn.
+    bits->reset(new uint8_t[static_cast<size_t>(*stride) * *height]);
     return DecodeJpegInto(*bytes_, info_, denominator, BottomUp(bits->get(), *stride, *width, *height),
                           limits.max_scans);
   }
@@ -127,11 +128,13 @@ class ReaderPixels final : public gdi::DeferredPixels {
       : bytes_(std::move(bytes)), width_(width), height_(height) {}
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
-    // The commonest BMP goes straight into the rows, with no picture in between.
-    if (DetectFormat(*bytes_) == Format::kBmp &&
-        CopyPlainBmp24(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_))) {
+    // The commonest BMP, and HEIC and AVIF photos, go straight into the rows, with no
+    // picture in between.
+    const Format format = DetectFormat(*bytes_);
+    if (format == Format::kBmp && CopyPlainBmp24(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_))) {
       return true;
     }
+    if (format == Format::kHeif) return DecodeHeifInto(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_));
     const std::optional<Image> image = DecodeAny(*bytes_);
     if (!image || image->width != width_ || image->height != height_ || image->stride != stride) return false;
     for (int32_t y = 0; y < height_; ++y) {

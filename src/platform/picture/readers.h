@@ -37,6 +37,9 @@ std::optional<AlphaPicture> DecodePngAlpha(std::span<const uint8_t> bytes,
 std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // HEIC and AVIF: the primary image as shown.
 std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+// The same decoded straight into `out` (24 bits, the picture's size as shown), with no
+// picture in between; false when the file cannot be read whole.
+bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits, const pixels::PixelView& out);
 // The whole JPEG at full size with its EXIF orientation applied.
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 

@@ -1,0 +1,26 @@
+# Sourced by the fuzzing scripts: the targets, the build of the libFuzzer binaries with
+# clang under ASan+UBSan into build/fuzz, and the seed inputs write_fuzz_seeds makes.
+build=build/fuzz
+targets=(bmp ico jpeg gif png png_alpha webp heif profile exif text dispatch encoder)
+# Seeds of each target: those of its format (the alpha-keeping entry reads PNG files).
+# The text, dispatch and encoder targets start without seeds.
+declare -A seeds_of=([png_alpha]=png)
+# Coverage for libFuzzer; the readers skip checksums in this build (see png_reader.cc).
+flags="-fsanitize=fuzzer-no-link -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
+
+build_fuzzers() {
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPICTORA_WERROR=ON -DPICTORA_FUZZ=ON -DPICTORA_BENCH=OFF \
+    -DPICTORA_PYTHON=OFF -DPICTORA_SANITIZE=address,undefined \
+    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
+  cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-8}" --target write_fuzz_seeds "${targets[@]/#/fuzz_}" "${targets[@]/#/replay_}"
+}
+
+# Writes the seeds into $build/seeds/<format>; echoes nothing.
+make_seeds() {
+  seeds=$build/seeds
+  rm -rf "$seeds"
+  "$build/fuzz/write_fuzz_seeds" "$seeds"
+  for t in "${targets[@]}"; do mkdir -p "$seeds/${seeds_of[$t]:-$t}"; done
+}
+
+seeds_for() { echo "$build/seeds/${seeds_of[$1]:-$1}"; }
