@@ -4,10 +4,12 @@
 // positional arguments of any type and value and sometimes named ones. Every failure must
 // be a pictora::Failure; nothing may crash, leak or read outside its memory.
 //
-// The process works in a private folder of its own: names given as files are relative and
+// Each input runs in a private folder (the process changes into it for the calls and back
+// after them, where libFuzzer writes its corpus): names given as files are relative and
 // never hold "/", so nothing outside that folder is read or written, and what a call
 // wrote is removed after each input. Resource limits are lowered so that no call can ask
 // for more than a few megabytes.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,10 +50,12 @@ const uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x
 
 struct Folder {
   std::filesystem::path path;
+  int home = -1;  // the folder the process started in
   Folder() {
     // The name outlives every object, so the folder can go at exit.
     static char name[] = "/tmp/pictora-fuzz-dispatch-XXXXXX";
-    if (mkdtemp(name) == nullptr || chdir(name) != 0) std::abort();
+    home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (home < 0 || mkdtemp(name) == nullptr || chdir(name) != 0) std::abort();
     path = name;
     std::atexit([] {
       std::error_code ignored;
@@ -62,6 +66,13 @@ struct Folder {
     std::ofstream("mask.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
     std::ofstream("mark.png", std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
     SetLimits({uint64_t{1} << 20, uint64_t{8} << 20, 20});
+    Leave();
+  }
+  void Enter() const {
+    if (chdir(path.c_str()) != 0) std::abort();
+  }
+  void Leave() const {
+    if (fchdir(home) != 0) std::abort();
   }
   // Everything but the three files above goes.
   void Clean() const {
@@ -123,6 +134,7 @@ Variant Value(fuzz::Input& in, const std::vector<ObjectPtr>& objects) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Folder& work = folder();
+  work.Enter();
   fuzz::Input in(data, size);
   std::vector<ObjectPtr> objects;
   for (const char* prog_id : kClasses) objects.push_back(CreateObject(prog_id));
@@ -158,5 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   objects.clear();
   work.Clean();
+  work.Leave();
   return 0;
 }
