@@ -20,48 +20,28 @@
 #include "platform/picture.h"
 #include "platform/picture/jpeg_reader.h"
 #include "platform/picture/readers.h"
-// After the project headers: jpeglib.h defines TRUE and FALSE as macros.
-#include <jpeglib.h>
+#include "support/picture_files.h"
 
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
+// Smooth colour waves with grain, the grain from one generator run through the pixels in
+// row order (the order the writer asks for them).
 std::vector<uint8_t> Generate() {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr error;
-  cinfo.err = jpeg_std_error(&error);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(kWidth * 3);
   uint32_t noise = 1;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const double y = cinfo.next_scanline;
-    for (int x = 0; x < kWidth; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      const int grain = static_cast<int>(noise >> 28) - 8;
-      const double v = 128 + 60 * std::sin(x / 190.0) * std::cos(y / 230.0) + 30 * std::sin((x + y) / 37.0);
-      row[x * 3] = static_cast<uint8_t>(std::clamp(v + grain, 0.0, 255.0));
-      row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(255 - v + grain + 20 * std::sin(x / 11.0), 0.0, 255.0));
-      row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(y * 255 / kHeight + grain, 0.0, 255.0));
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  pictora::testing::JpegOptions options;
+  options.quality = 90;
+  return pictora::testing::WriteJpeg(options, kWidth, kHeight, [&](int x, int row) {
+    const double y = row;
+    noise = noise * 1664525u + 1013904223u;
+    const int grain = static_cast<int>(noise >> 28) - 8;
+    const double v = 128 + 60 * std::sin(x / 190.0) * std::cos(y / 230.0) + 30 * std::sin((x + y) / 37.0);
+    const auto r = static_cast<uint8_t>(std::clamp(v + grain, 0.0, 255.0));
+    const auto g = static_cast<uint8_t>(std::clamp(255 - v + grain + 20 * std::sin(x / 11.0), 0.0, 255.0));
+    const auto b = static_cast<uint8_t>(std::clamp(y * 255 / kHeight + grain, 0.0, 255.0));
+    return pictora::testing::Bgr{b, g, r};
+  });
 }
 
 const std::vector<uint8_t>& Jpeg() {

@@ -1,6 +1,8 @@
 # Sourced by the fuzzing scripts: the targets, the build of the libFuzzer binaries with
 # clang under ASan+UBSan into build/fuzz, and the seed inputs write_fuzz_seeds makes.
-build=build/fuzz
+# Absolute: the dispatch target works in a folder of its own (chdir), and libFuzzer then
+# writes the corpus and artifacts relative to that.
+build=$PWD/build/fuzz
 targets=(bmp ico jpeg gif png png_alpha webp heif profile exif text dispatch encoder)
 # Seeds of each target: those of its format (the alpha-keeping entry reads PNG files).
 # The text, dispatch and encoder targets start without seeds.

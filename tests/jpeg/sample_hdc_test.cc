@@ -20,11 +20,7 @@ class Canvas {
   Canvas(const Picture& p, uint16_t bits_per_pixel = 24, bool top_down = false) {
     dc_ = gdi::CreateCompatibleDC(0);
     gdi::BITMAPINFO256 info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = p.width;
-    info.bmiHeader.biHeight = top_down ? -p.height : p.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = bits_per_pixel;
+    info.bmiHeader = gdi::MakeBitmapHeader(p.width, top_down ? -p.height : p.height, bits_per_pixel);
     void* bits = nullptr;
     bitmap_ = gdi::CreateDIBSection(dc_, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
     previous_ = gdi::SelectObject(dc_, bitmap_);

@@ -25,11 +25,7 @@ struct Canvas {
          const std::vector<RGBQUAD>& palette = {}, const uint32_t* masks = nullptr)
       : width(w), height(h), bpp(bits_per_pixel), top_down(top) {
     BITMAPINFO256 info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = top ? -h : h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<uint16_t>(bits_per_pixel);
+    info.bmiHeader = MakeBitmapHeader(w, top ? -h : h, static_cast<uint16_t>(bits_per_pixel));
     info.bmiHeader.biCompression = masks ? BI_BITFIELDS : BI_RGB;
     if (masks) std::memcpy(info.bmiColors, masks, 12);
     for (size_t i = 0; i < palette.size(); ++i) info.bmiColors[i] = palette[i];

@@ -45,6 +45,13 @@ void PutBig32(Bytes& b, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
 }
 
+// The bytes libwebp assembled, its buffer freed.
+Bytes Taken(WebPData& data) {
+  Bytes out(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  return out;
+}
+
 // Made-up inks: each takes away light and tints the rest; black takes away everything.
 cmsInt32Number InkSampler(const cmsUInt16Number in[], cmsUInt16Number out[], void*) {
   const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
@@ -210,10 +217,8 @@ Bytes WithWebpIcc(const Bytes& webp, const Bytes& icc) {
   WebPData assembled;
   WebPDataInit(&assembled);
   WebPMuxAssemble(mux, &assembled);
-  Bytes out(assembled.bytes, assembled.bytes + assembled.size);
-  WebPDataClear(&assembled);
   WebPMuxDelete(mux);
-  return out;
+  return Taken(assembled);
 }
 
 Bytes WriteAnimatedWebp(int width, int height, const std::vector<PixelFn>& frames,
@@ -247,35 +252,55 @@ Bytes WriteAnimatedWebp(int width, int height, const std::vector<PixelFn>& frame
   WebPData assembled;
   WebPDataInit(&assembled);
   WebPAnimEncoderAssemble(encoder, &assembled);
-  Bytes out(assembled.bytes, assembled.bytes + assembled.size);
-  WebPDataClear(&assembled);
   WebPAnimEncoderDelete(encoder);
-  return out;
+  return Taken(assembled);
 }
 
+namespace {
+
+// lcms2's own transform from `icc` to sRGB B,G,R, perceptual intent.
+class LcmsTransform {
+ public:
+  LcmsTransform(const Bytes& icc, cmsUInt32Number input) {
+    cmsHPROFILE in = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    transform_ = cmsCreateTransform(in, input, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(in);
+  }
+  ~LcmsTransform() { cmsDeleteTransform(transform_); }
+  LcmsTransform(const LcmsTransform&) = delete;
+  LcmsTransform& operator=(const LcmsTransform&) = delete;
+  void Run(const void* in, void* out, size_t count) const {
+    cmsDoTransform(transform_, in, out, static_cast<cmsUInt32Number>(count));
+  }
+
+ private:
+  cmsHTRANSFORM transform_;
+};
+
+}  // namespace
+
 Image LcmsToSrgb(const Image& bgr, const Bytes& icc) {
-  cmsHPROFILE in = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
-  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_BGR_8, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+  const LcmsTransform t(icc, TYPE_BGR_8);
   Image out = bgr;
-  for (int32_t y = 0; y < out.height; ++y) cmsDoTransform(t, bgr.Row(y), out.Row(y), static_cast<cmsUInt32Number>(out.width));
-  cmsDeleteTransform(t);
-  cmsCloseProfile(srgb);
-  cmsCloseProfile(in);
+  for (int32_t y = 0; y < out.height; ++y) t.Run(bgr.Row(y), out.Row(y), static_cast<size_t>(out.width));
   return out;
 }
 
 std::vector<Bgr> LcmsCmykToSrgb(const std::vector<uint8_t>& cmyk, const Bytes& icc, bool inverted) {
-  cmsHPROFILE in = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
-  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsHTRANSFORM t = cmsCreateTransform(in, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb, TYPE_BGR_8,
-                                       INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
   std::vector<Bgr> out(cmyk.size() / 4);
-  cmsDoTransform(t, cmyk.data(), out.data(), static_cast<cmsUInt32Number>(out.size()));
-  cmsDeleteTransform(t);
-  cmsCloseProfile(srgb);
-  cmsCloseProfile(in);
+  LcmsTransform(icc, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8).Run(cmyk.data(), out.data(), out.size());
   return out;
+}
+
+int MaxDifference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return 256;
+  int worst = 0;
+  for (int32_t y = 0; y < a.height; ++y) {
+    for (int32_t i = 0; i < a.width * 3; ++i) worst = std::max(worst, std::abs(a.Row(y)[i] - b.Row(y)[i]));
+  }
+  return worst;
 }
 
 namespace {
@@ -350,14 +375,6 @@ Bytes WriteGifWithCodeSize(int width, int height, const std::vector<Bgr>& palett
   return gif;
 }
 
-int MaxDifference(const Image& a, const Image& b) {
-  if (a.width != b.width || a.height != b.height) return 256;
-  int worst = 0;
-  for (int32_t y = 0; y < a.height; ++y) {
-    for (int32_t i = 0; i < a.width * 3; ++i) worst = std::max(worst, std::abs(a.Row(y)[i] - b.Row(y)[i]));
-  }
-  return worst;
-}
 
 }  // namespace pictora::picture::fixtures
 
