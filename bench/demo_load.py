@@ -3,10 +3,11 @@
 
 Starts the demo server on the real component (port 0, its default number of workers, about
 half the cores), then for each crowd size lets that many visitors post the same request
-(a 160-wide thumbnail of the 800x600 "harbour" sample, OutputSpic) back to back for a few
-seconds. Prints requests a second, failed requests, and the median and slowest answer
-time; the same with one worker for comparison (one request at a time, as a single lock
-would have it).
+back to back for a few seconds: a 160-wide thumbnail of the 800x600 "harbour" sample
+(OutputSpic; the page's own Python work outweighs the component's), and that sample turned
+by 30 degrees (RotateImg; the component's work outweighs the page's). Prints requests a
+second, failed requests, and the median and slowest answer time; the same with one worker
+for comparison (one request at a time, as a single lock would have it).
 
     PYTHONPATH=build/python /usr/bin/python3 bench/demo_load.py [SECONDS]
 """
@@ -63,23 +64,28 @@ def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 5.0
     import pictora
     server.Handler.log_message = lambda *args: None  # one line a request would swamp the figures
-    content_type, body = multipart({"operation": "thumbnail", "source_choice": "harbour",
-                                    "lngType": "1", "w": "160", "h": "0"})
+    requests = {
+        "thumbnail": multipart({"operation": "thumbnail", "source_choice": "harbour",
+                                "lngType": "1", "w": "160", "h": "0"}),
+        "rotate 30": multipart({"operation": "rotate", "source_choice": "harbour", "nAngle": "30",
+                                "bgColor": "#ffffff", "autoSize": "1"}),
+    }
     samples = tempfile.mkdtemp(prefix="pictora-bench-samples-")
-    print(f"{os.cpu_count()} cores; {seconds:g} s a crowd; POST /api/run, 160-wide thumbnail of 800x600")
-    for workers in (server.WORKERS, 1):
-        httpd = server.serve(pictora, 0, samples, workers=workers)
-        threading.Thread(target=httpd.serve_forever, daemon=True).start()
-        port = httpd.server_address[1]
-        crowd(port, 4, 1.0, body, content_type)  # warm up
-        for visitors in (1, 8, 64):
-            rate, failed, times = crowd(port, visitors, seconds, body, content_type)
-            median = statistics.median(times) * 1000 if times else float("nan")
-            slowest = max(times) * 1000 if times else float("nan")
-            print(f"workers {workers:2d}  visitors {visitors:2d}: {rate:7.1f} requests/s, "
-                  f"{failed} failed, median {median:6.1f} ms, slowest {slowest:7.1f} ms", flush=True)
-        httpd.shutdown()
-        httpd.server_close()
+    print(f"{os.cpu_count()} cores; {seconds:g} s a crowd; POST /api/run on the 800x600 sample")
+    for label, (content_type, body) in requests.items():
+        for workers in (server.WORKERS, 1):
+            httpd = server.serve(pictora, 0, samples, workers=workers)
+            threading.Thread(target=httpd.serve_forever, daemon=True).start()
+            port = httpd.server_address[1]
+            crowd(port, 4, 1.0, body, content_type)  # warm up
+            for visitors in (1, 8, 64):
+                rate, failed, times = crowd(port, visitors, seconds, body, content_type)
+                median = statistics.median(times) * 1000 if times else float("nan")
+                slowest = max(times) * 1000 if times else float("nan")
+                print(f"{label:9s} workers {workers:2d}  visitors {visitors:2d}: {rate:7.1f} requests/s, "
+                      f"{failed} failed, median {median:6.1f} ms, slowest {slowest:7.1f} ms", flush=True)
+            httpd.shutdown()
+            httpd.server_close()
 
 
 if __name__ == "__main__":
