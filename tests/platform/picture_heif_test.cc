@@ -156,8 +156,8 @@ Bytes Ispe(uint32_t w, uint32_t h) {
   return Box("ispe", b, true);
 }
 
-// An hvcC box holding one sequence parameter set that declares width x height.
-Bytes HvccWithSps(uint32_t width, uint32_t height) {
+// A sequence parameter set NAL unit that declares width x height.
+Bytes SpsNal(uint32_t width, uint32_t height) {
   std::vector<bool> bits;
   auto put = [&](uint64_t v, int n) { for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1); };
   auto golomb = [&](uint64_t v) {
@@ -175,27 +175,47 @@ Bytes HvccWithSps(uint32_t width, uint32_t height) {
     for (int k = 0; k < 8; ++k) byte = static_cast<uint8_t>(byte << 1 | bits[i + k]);
     nal.push_back(byte);
   }
+  return nal;
+}
+
+// An hvcC box holding one sequence parameter set that declares width x height.
+Bytes HvccWithSps(uint32_t width, uint32_t height) {
+  const Bytes nal = SpsNal(width, height);
   Bytes hvcc(22, 0xA5);
   hvcc.insert(hvcc.end(), {1, 33, 0, 1, 0, static_cast<uint8_t>(nal.size())});
   hvcc.insert(hvcc.end(), nal.begin(), nal.end());
   return Box("hvcC", hvcc);
 }
 
-// A grid or overlay item (id 1) whose descriptor in idat declares width x height.
-Bytes CanvasItem(const char type[4], uint16_t width, uint16_t height) {
+// Item 1 of `type` whose data, in idat, is `data`.
+Bytes ItemInIdat(const char type[4], const Bytes& data) {
   Bytes infe = Box("infe", {2, 0, 0, 0, 0, 1, 0, 0});
   infe.insert(infe.end(), type, type + 4);
   infe.push_back(0);  // an empty name
   infe[3] = static_cast<uint8_t>(infe.size());
   const Bytes iinf = Box("iinf", Cat({{0, 1}, infe}), true);
+  // iloc version 1: 4-byte offsets and lengths, no base offset; item 1 from idat.
+  Bytes iloc = {1, 0, 0, 0, 0x44, 0x00, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1};
+  Put32(iloc, 0), Put32(iloc, data.size());
+  return Cat({iinf, Box("iloc", iloc), Box("idat", data)});
+}
+
+// An hvc1 item whose coded data starts with a sequence parameter set of width x height.
+Bytes HevcItemWithSps(uint32_t width, uint32_t height) {
+  const Bytes nal = SpsNal(width, height);
+  Bytes data;
+  Put32(data, nal.size());
+  data.insert(data.end(), nal.begin(), nal.end());
+  return ItemInIdat("hvc1", data);
+}
+
+// A grid or overlay item whose descriptor declares width x height.
+Bytes CanvasItem(const char type[4], uint16_t width, uint16_t height) {
   // Version, flags and rows/columns (grid) or four fill values (overlay), then the size.
   Bytes descriptor(std::memcmp(type, "grid", 4) == 0 ? 4 : 10, 0);
   descriptor.insert(descriptor.end(), {static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
                                        static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)});
-  // iloc version 1: 4-byte offsets and lengths, no base offset; item 1 from idat.
-  Bytes iloc = {1, 0, 0, 0, 0x44, 0x00, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1};
-  Put32(iloc, 0), Put32(iloc, descriptor.size());
-  return Cat({iinf, Box("iloc", iloc), Box("idat", descriptor)});
+  return ItemInIdat(type, descriptor);
 }
 
 Bytes Meta(const Bytes& items, const Bytes& properties) {
@@ -203,11 +223,14 @@ Bytes Meta(const Bytes& items, const Bytes& properties) {
               Box("meta", Cat({items, Box("iprp", Box("ipco", properties))}), true)});
 }
 
-// libheif would allocate what these declare before it compares them with the image sizes.
+// libheif would allocate what these declare (in hvcC, in an item's coded data, in a grid
+// or overlay descriptor) before it compares them with the image sizes.
 TEST(HeifBoxes, DeclaredSizesBeyondTheImageSizesAreRefusedFirst) {
   EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(64, 64), Ispe(60, 60)})), {}));
   EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(26980, 26482), Ispe(8, 6)})), {}));
   EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(128, 64), Ispe(60, 60)})), {}));
+  EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta(HevcItemWithSps(64, 64), Ispe(60, 60)), {}));
+  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta(HevcItemWithSps(16384, 16384), Ispe(60, 60)), {}));
   for (const char* type : {"grid", "iovl"}) {
     EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta(CanvasItem(type, 8, 6), Ispe(8, 6)), {})) << type;
     EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta(CanvasItem(type, 26980, 26482), Ispe(8, 6)), {})) << type;

@@ -12,11 +12,15 @@ struct Size {
   uint64_t width = 0, height = 0;
 };
 
+struct Extent {
+  uint64_t offset = 0;  // base offset added
+  uint64_t length = 0;  // 0: to the end of the file or idat
+};
+
 struct Location {
   uint32_t item = 0;
   uint32_t method = 0;  // 0: offsets in the file, 1: offsets in the idat box
-  uint64_t offset = 0;  // of the first extent, base offset added
-  uint64_t length = 0;
+  std::vector<Extent> extents;
 };
 
 struct Found {
@@ -30,6 +34,7 @@ struct Found {
     size_t size_at;
   };
   std::vector<Canvas> canvases;
+  std::vector<uint32_t> hevc_items;  // items of type hvc1, whose data holds NAL units
   std::vector<Location> locations;
   std::span<const uint8_t> idat;
   bool malformed = false;
@@ -131,13 +136,14 @@ void ReadIinf(std::span<const uint8_t> box, Found& found) {
         // grid: version, flags, rows, columns; iovl: version, flags, four fill values.
         if (std::memcmp(infe.data() + pos - 4, "grid", 4) == 0) found.canvases.push_back({static_cast<uint32_t>(id), 4});
         if (std::memcmp(infe.data() + pos - 4, "iovl", 4) == 0) found.canvases.push_back({static_cast<uint32_t>(id), 10});
+        if (std::memcmp(infe.data() + pos - 4, "hvc1", 4) == 0) found.hevc_items.push_back(static_cast<uint32_t>(id));
       }
     }
     at += static_cast<size_t>(size);
   }
 }
 
-// Where each item's data is (its first extent).
+// Where each item's data is.
 void ReadIloc(std::span<const uint8_t> box, Found& found) {
   if (box.size() < 8) return void(found.malformed = true);
   const uint32_t version = box[0];
@@ -160,21 +166,44 @@ void ReadIloc(std::span<const uint8_t> box, Found& found) {
           !Field(box, at, length_size, &length)) {
         return void(found.malformed = true);
       }
-      if (e == 0) l = Location{static_cast<uint32_t>(id), static_cast<uint32_t>(method & 15), base + offset, length};
+      l.extents.push_back(Extent{base + offset, length});
     }
+    l.item = static_cast<uint32_t>(id);
+    l.method = static_cast<uint32_t>(method & 15);
     found.locations.push_back(l);
   }
+}
+
+// An item's data, its extents joined (a single extent, the usual case, without a copy).
+// False when an extent lies outside the file or idat.
+bool ItemData(const Found& found, const Location& l, std::vector<uint8_t>& joined, std::span<const uint8_t>* data) {
+  const std::span<const uint8_t> from = l.method == 1 ? found.idat : found.file;
+  if (l.method > 1) return false;
+  joined.clear();
+  for (const Extent& e : l.extents) {
+    if (e.offset > from.size() || e.length > from.size() - e.offset) return false;
+    const std::span<const uint8_t> part =
+        from.subspan(static_cast<size_t>(e.offset), e.length == 0 ? from.size() - static_cast<size_t>(e.offset)
+                                                                   : static_cast<size_t>(e.length));
+    if (l.extents.size() == 1) {
+      *data = part;
+      return true;
+    }
+    joined.insert(joined.end(), part.begin(), part.end());
+  }
+  *data = joined;
+  return true;
 }
 
 // The output size a grid or overlay item's descriptor declares, which libheif allocates
 // as it stands.
 void ReadCanvases(Found& found) {
+  std::vector<uint8_t> joined;
   for (const Found::Canvas& canvas : found.canvases) {
     for (const Location& l : found.locations) {
       if (l.item != canvas.item) continue;
-      const std::span<const uint8_t> from = l.method == 1 ? found.idat : found.file;
-      if (l.method > 1 || l.offset > from.size()) return void(found.malformed = true);
-      const std::span<const uint8_t> data = from.subspan(static_cast<size_t>(l.offset));
+      std::span<const uint8_t> data;
+      if (!ItemData(found, l, joined, &data)) return void(found.malformed = true);
       size_t at = canvas.size_at;
       uint64_t width = 0, height = 0;
       const size_t bytes = data.size() >= 2 && (data[1] & 1) != 0 ? 4 : 2;
@@ -207,6 +236,30 @@ void ReadHvcc(std::span<const uint8_t> box, Found& found) {
         found.coded.push_back(*size);
       }
       at += length;
+    }
+  }
+}
+
+// Parameter sets inside the coded data of HEVC items (libde265 reads those too): NAL
+// units each after a 4-byte length, as libheif hands them to the decoder.
+void ReadInBandSps(Found& found) {
+  std::vector<uint8_t> joined;
+  for (uint32_t item : found.hevc_items) {
+    for (const Location& l : found.locations) {
+      if (l.item != item) continue;
+      std::span<const uint8_t> data;
+      if (!ItemData(found, l, joined, &data)) return void(found.malformed = true);
+      for (size_t at = 0; at + 4 <= data.size();) {
+        const size_t length = Big32(data, at);
+        at += 4;
+        if (length > data.size() - at) break;  // the decoder stops here too
+        if (length >= 2 && ((data[at] >> 1) & 0x3F) == 33) {
+          const std::optional<Size> size = SpsSize(data.subspan(at, length));
+          if (!size) return void(found.malformed = true);
+          found.coded.push_back(*size);
+        }
+        at += length;
+      }
     }
   }
 }
@@ -257,6 +310,7 @@ bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits
   found.file = bytes;
   Walk(bytes, 0, found);
   ReadCanvases(found);
+  ReadInBandSps(found);
   if (found.malformed) return false;
   for (const Size& s : found.coded) {
     // Coded pictures are padded to whole coding blocks (at most 64 a side) beyond what

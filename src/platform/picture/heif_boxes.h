@@ -12,9 +12,10 @@
 
 namespace pictora::picture {
 
-// True when every sequence parameter set in the file's hvcC boxes declares a picture that
-// is allowed by the limits and no larger (each side rounded up to 64) than the largest
-// image size (ispe) the file's boxes declare. Files without hvcC boxes (AVIF) pass.
+// True when every HEVC sequence parameter set (in the hvcC boxes and in the coded data of
+// the hvc1 items) and every grid and overlay descriptor declares a picture no larger (each
+// side rounded up to 64, a coding block) than the largest image size (ispe) the file's
+// boxes declare, and within the limits. AV1 sequence headers are not read.
 bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 
 }  // namespace pictora::picture
