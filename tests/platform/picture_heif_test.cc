@@ -156,25 +156,41 @@ Bytes Ispe(uint32_t w, uint32_t h) {
   return Box("ispe", b, true);
 }
 
+// Bits written most significant first, padded with ones to whole bytes.
+class BitWriter {
+ public:
+  void Put(uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) bits_.push_back((v >> i) & 1);
+  }
+  Bytes Take() {
+    while (bits_.size() % 8) bits_.push_back(true);
+    Bytes out;
+    for (size_t i = 0; i < bits_.size(); i += 8) {
+      uint8_t byte = 0;
+      for (int k = 0; k < 8; ++k) byte = static_cast<uint8_t>(byte << 1 | bits_[i + k]);
+      out.push_back(byte);
+    }
+    return out;
+  }
+
+ private:
+  std::vector<bool> bits_;
+};
+
 // A sequence parameter set NAL unit that declares width x height.
 Bytes SpsNal(uint32_t width, uint32_t height) {
-  std::vector<bool> bits;
-  auto put = [&](uint64_t v, int n) { for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1); };
+  BitWriter w;
   auto golomb = [&](uint64_t v) {
     int n = 0;
     while ((v + 1) >> (n + 1)) ++n;
-    put(0, n), put(v + 1, n + 1);
+    w.Put(0, n), w.Put(v + 1, n + 1);
   };
-  put(0, 4), put(0, 3), put(1, 1);
-  for (int i = 0; i < 12; ++i) put(0xA5, 8);  // profile, tier and level: no zero runs
+  w.Put(0, 4), w.Put(0, 3), w.Put(1, 1);
+  for (int i = 0; i < 12; ++i) w.Put(0xA5, 8);  // profile, tier and level: no zero runs
   golomb(0), golomb(1), golomb(width), golomb(height);
-  while (bits.size() % 8) bits.push_back(true);
   Bytes nal = {0x42, 0x01};
-  for (size_t i = 0; i < bits.size(); i += 8) {
-    uint8_t byte = 0;
-    for (int k = 0; k < 8; ++k) byte = static_cast<uint8_t>(byte << 1 | bits[i + k]);
-    nal.push_back(byte);
-  }
+  const Bytes rbsp = w.Take();
+  nal.insert(nal.end(), rbsp.begin(), rbsp.end());
   return nal;
 }
 
@@ -185,6 +201,17 @@ Bytes HvccWithSps(uint32_t width, uint32_t height) {
   hvcc.insert(hvcc.end(), {1, 33, 0, 1, 0, static_cast<uint8_t>(nal.size())});
   hvcc.insert(hvcc.end(), nal.begin(), nal.end());
   return Box("hvcC", hvcc);
+}
+
+// An av1C box whose sequence header (a reduced still-picture one) declares width x height.
+Bytes Av1cWithSequence(uint32_t width, uint32_t height) {
+  BitWriter w;
+  w.Put(0, 3), w.Put(1, 1), w.Put(1, 1), w.Put(0, 5);  // profile, still picture, reduced, level
+  w.Put(15, 4), w.Put(15, 4), w.Put(width - 1, 16), w.Put(height - 1, 16);
+  const Bytes payload = w.Take();
+  Bytes av1c = {0x81, 0, 0, 0, 0x0A, static_cast<uint8_t>(payload.size())};  // OBU: sequence header, sized
+  av1c.insert(av1c.end(), payload.begin(), payload.end());
+  return Box("av1C", av1c);
 }
 
 // Item 1 of `type` whose data, in idat, is `data`.
@@ -229,6 +256,8 @@ TEST(HeifBoxes, DeclaredSizesBeyondTheImageSizesAreRefusedFirst) {
   EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(64, 64), Ispe(60, 60)})), {}));
   EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(26980, 26482), Ispe(8, 6)})), {}));
   EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(128, 64), Ispe(60, 60)})), {}));
+  EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta({}, Cat({Av1cWithSequence(64, 64), Ispe(60, 60)})), {}));
+  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({Av1cWithSequence(30000, 30000), Ispe(60, 60)})), {}));
   EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta(HevcItemWithSps(64, 64), Ispe(60, 60)), {}));
   EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta(HevcItemWithSps(16384, 16384), Ispe(60, 60)), {}));
   for (const char* type : {"grid", "iovl"}) {

@@ -35,6 +35,7 @@ struct Found {
   };
   std::vector<Canvas> canvases;
   std::vector<uint32_t> hevc_items;  // items of type hvc1, whose data holds NAL units
+  std::vector<uint32_t> av1_items;   // items of type av01, whose data holds OBUs
   std::vector<Location> locations;
   std::span<const uint8_t> idat;
   bool malformed = false;
@@ -137,6 +138,7 @@ void ReadIinf(std::span<const uint8_t> box, Found& found) {
         if (std::memcmp(infe.data() + pos - 4, "grid", 4) == 0) found.canvases.push_back({static_cast<uint32_t>(id), 4});
         if (std::memcmp(infe.data() + pos - 4, "iovl", 4) == 0) found.canvases.push_back({static_cast<uint32_t>(id), 10});
         if (std::memcmp(infe.data() + pos - 4, "hvc1", 4) == 0) found.hevc_items.push_back(static_cast<uint32_t>(id));
+        if (std::memcmp(infe.data() + pos - 4, "av01", 4) == 0) found.av1_items.push_back(static_cast<uint32_t>(id));
       }
     }
     at += static_cast<size_t>(size);
@@ -264,6 +266,82 @@ void ReadInBandSps(Found& found) {
   }
 }
 
+// The largest frame an AV1 sequence header OBU's payload declares.
+std::optional<Size> Av1SequenceSize(std::span<const uint8_t> payload) {
+  const std::vector<uint8_t> bytes(payload.begin(), payload.end());
+  BitReader r(bytes);
+  r.Bits(3);  // seq_profile
+  r.Bits(1);  // still_picture
+  if (r.Bits(1) != 0) {  // reduced_still_picture_header
+    r.Bits(5);
+  } else {
+    bool decoder_model = false;
+    uint32_t delay_bits = 0;
+    if (r.Bits(1) != 0) {  // timing_info_present_flag
+      r.Skip(64);
+      if (r.Bits(1) != 0) {  // equal_picture_interval: num_ticks_per_picture_minus_1, uvlc
+        int zeros = 0;
+        while (r.ok() && r.Bits(1) == 0 && zeros < 32) ++zeros;
+        r.Skip(static_cast<size_t>(zeros));
+      }
+      decoder_model = r.Bits(1) != 0;
+      if (decoder_model) {
+        delay_bits = r.Bits(5) + 1;
+        r.Skip(32 + 5 + 5);
+      }
+    }
+    const bool initial_delay = r.Bits(1) != 0;
+    const uint32_t points = r.Bits(5) + 1;
+    for (uint32_t i = 0; i < points && r.ok(); ++i) {
+      r.Bits(12);
+      if (r.Bits(5) > 7) r.Bits(1);
+      if (decoder_model && r.Bits(1) != 0) r.Skip(2 * delay_bits + 1);
+      if (initial_delay && r.Bits(1) != 0) r.Bits(4);
+    }
+  }
+  const int width_bits = static_cast<int>(r.Bits(4)) + 1, height_bits = static_cast<int>(r.Bits(4)) + 1;
+  Size s;
+  s.width = uint64_t{r.Bits(width_bits)} + 1;
+  s.height = uint64_t{r.Bits(height_bits)} + 1;
+  if (!r.ok()) return std::nullopt;
+  return s;
+}
+
+// Sequence headers among OBUs (each with its size field, as AVIF stores them).
+void ReadObus(std::span<const uint8_t> data, Found& found) {
+  for (size_t at = 0; at < data.size();) {
+    const uint8_t header = data[at];
+    const bool extension = (header & 4) != 0, has_size = (header & 2) != 0;
+    at += extension ? 2 : 1;
+    if (!has_size) return;  // the rest of the data is this OBU: nothing further to find
+    uint64_t size = 0;
+    for (int i = 0;; ++i) {  // leb128
+      if (at >= data.size() || i == 8) return void(found.malformed = true);
+      size |= uint64_t{data[at] & 0x7Fu} << (7 * i);
+      if ((data[at++] & 0x80) == 0) break;
+    }
+    if (size > data.size() - at) return;  // the decoder stops here too
+    if (((header >> 3) & 15) == 1) {
+      const std::optional<Size> s = Av1SequenceSize(data.subspan(at, static_cast<size_t>(size)));
+      if (!s) return void(found.malformed = true);
+      found.coded.push_back(*s);
+    }
+    at += static_cast<size_t>(size);
+  }
+}
+
+void ReadInBandAv1(Found& found) {
+  std::vector<uint8_t> joined;
+  for (uint32_t item : found.av1_items) {
+    for (const Location& l : found.locations) {
+      if (l.item != item) continue;
+      std::span<const uint8_t> data;
+      if (!ItemData(found, l, joined, &data)) return void(found.malformed = true);
+      ReadObus(data, found);
+    }
+  }
+}
+
 // Walks the boxes down the path meta / iprp / ipco, where HEIF keeps item properties.
 void Walk(std::span<const uint8_t> bytes, int depth, Found& found) {
   size_t at = 0;
@@ -293,6 +371,8 @@ void Walk(std::span<const uint8_t> bytes, int depth, Found& found) {
       Walk(body, depth + 1, found);
     } else if (depth == 3 && std::memcmp(type, "hvcC", 4) == 0) {
       ReadHvcc(body, found);
+    } else if (depth == 3 && std::memcmp(type, "av1C", 4) == 0 && body.size() >= 4) {
+      ReadObus(body.subspan(4), found);  // marker, version, profile and such, then OBUs
     } else if (depth == 3 && std::memcmp(type, "ispe", 4) == 0 && body.size() >= 12) {
       found.largest_box.width = std::max<uint64_t>(found.largest_box.width, Big32(body, 4));
       found.largest_box.height = std::max<uint64_t>(found.largest_box.height, Big32(body, 8));
@@ -311,6 +391,7 @@ bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits
   Walk(bytes, 0, found);
   ReadCanvases(found);
   ReadInBandSps(found);
+  ReadInBandAv1(found);
   if (found.malformed) return false;
   for (const Size& s : found.coded) {
     // Coded pictures are padded to whole coding blocks (at most 64 a side) beyond what

@@ -1,6 +1,6 @@
 // The picture sizes a HEIF file declares besides its image sizes (ispe), read before
 // libheif decodes anything: Debian's libheif allocates what an HEVC sequence parameter
-// set, a grid or an overlay declares and compares it with the ispe boxes only afterwards,
+// set, an AV1 sequence header, a grid or an overlay declares and compares it with the ispe boxes only afterwards,
 // so a file of a few hundred bytes could make it allocate gigabytes. This check refuses
 // such files first.
 #pragma once
@@ -12,10 +12,10 @@
 
 namespace pictora::picture {
 
-// True when every HEVC sequence parameter set (in the hvcC boxes and in the coded data of
-// the hvc1 items) and every grid and overlay descriptor declares a picture no larger (each
-// side rounded up to 64, a coding block) than the largest image size (ispe) the file's
-// boxes declare, and within the limits. AV1 sequence headers are not read.
+// True when every HEVC sequence parameter set and AV1 sequence header (in the hvcC and
+// av1C boxes and in the coded data of the hvc1 and av01 items) and every grid and overlay
+// descriptor declares a picture no larger (each side rounded up to 64, a coding block)
+// than the largest image size (ispe) the file's boxes declare, and within the limits.
 bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 
 }  // namespace pictora::picture
