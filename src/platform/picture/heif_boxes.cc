@@ -106,9 +106,8 @@ std::optional<Size> SpsSize(std::span<const uint8_t> nal) {
   return s;
 }
 
-uint32_t Big32(std::span<const uint8_t> b, size_t at) {
-  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
+// The caller has checked that four bytes lie at `at`.
+uint32_t Big32(std::span<const uint8_t> b, size_t at) { return ByteView(b).U32BE(at); }
 
 // A big-endian field of 0, 2, 4 or 8 bytes at `at`, bounds-checked; advances `at`.
 bool Field(std::span<const uint8_t> b, size_t& at, size_t bytes, uint64_t* value) {
