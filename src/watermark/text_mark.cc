@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "base/numeric.h"
 #include "platform/text.h"
+#include "watermark/rectangles.h"
 #include "watermark/watermark.h"
 
 namespace pictora::watermark {
@@ -91,12 +92,6 @@ gdi::MemorySurface ShadowLayer(const text::Coverage& line, gdi::COLORREF shade_c
   return shadow;
 }
 
-gdi::BITMAP BitmapOf(gdi::HDC hdc) {
-  gdi::BITMAP bitmap{};
-  gdi::GetObjectA(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), sizeof bitmap, &bitmap);
-  return bitmap;
-}
-
 }  // namespace
 
 gdi::LOGFONTA TextMarkFont(int32_t height, int32_t width, int32_t rotate, int32_t twips_per_pixel,
@@ -139,7 +134,7 @@ void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
   const std::vector<Point> points = DrawnAt(mark);
   // A text weight of 0 leaves the canvas as it is, whatever the layers hold.
   if (mark.text_weight == 0 || mark.text.empty()) return;
-  const gdi::BITMAP size = BitmapOf(canvas);
+  const gdi::BITMAP size = SelectedBitmap(canvas);
   text::Coverage line;
   if (!text::LineCoverage(font, mark.text, ReachableLine(points, size.bmWidth, size.bmHeight), &line)) {
     throw Failure(FailureCode::kOverflow);
