@@ -68,10 +68,6 @@ class ResourceStretch final : public DeferredPixels {
     return true;
   }
 
-  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*, uint32_t*) override {
-    return false;
-  }
-
  private:
   int32_t width_, height_;
 };
