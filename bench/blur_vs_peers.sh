@@ -10,23 +10,10 @@
 # full width (rows as printed, read from its memory-mapped .mpc cache) and scaled to the
 # whole height; the time of reading the strip alone is taken off.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/setup.sh
-./scripts/setup.sh scripts/packages.bench
-build=${BUILD:-build}
-bench=$build/bench/bench_raster_blur
-[ -x "$bench" ] || { cmake -S . -B "$build" -G Ninja >/dev/null; cmake --build "$build" --target bench_raster_blur; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/kernel_bench.sh" bench_raster_blur
 convert=/usr/bin/convert-im6.q16
 
-/usr/bin/python3 - "$work/source.ppm" <<'PY'
-import sys, numpy as np
-pixels = np.random.default_rng(1).integers(0, 256, size=(3000, 4000, 3), dtype=np.uint8)
-with open(sys.argv[1], "wb") as f:
-    f.write(b"P6 4000 3000 255\n")
-    f.write(pixels.tobytes())
-PY
+random_ppm 4000 3000 "$work/source.ppm"
 
 "$bench" --ppm="$work/source.ppm" --benchmark_filter='BM_FastBlur/' --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$work/ours.json" 2>/dev/null

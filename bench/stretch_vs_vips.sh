@@ -9,24 +9,9 @@
 # pixels already in memory; vips's time includes reading the mapped file, so the time of
 # `vips avg` (one pass over the same file) is printed as well, for judging that share.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/setup.sh
-./scripts/setup.sh scripts/packages.bench
-build=${BUILD:-build}
-bench=$build/bench/bench_platform_stretch
-[ -x "$bench" ] || { cmake -S . -B "$build" -G Ninja >/dev/null; cmake --build "$build" --target bench_platform_stretch; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/kernel_bench.sh" bench_platform_stretch
 
-# The same pseudo-random pixels for both (seeded), as a binary PPM.
-/usr/bin/python3 - "$work/source.ppm" <<'PY'
-import sys, numpy as np
-rng = np.random.default_rng(1)
-pixels = rng.integers(0, 256, size=(4000, 6000, 3), dtype=np.uint8)
-with open(sys.argv[1], "wb") as f:
-    f.write(b"P6 6000 4000 255\n")
-    f.write(pixels.tobytes())
-PY
+random_ppm 6000 4000 "$work/source.ppm"
 printf 'P6 1 1 255\n\0\0\0' > "$work/tiny.ppm"
 export VIPS_CONCURRENCY=1
 vips copy "$work/source.ppm" "$work/source.v"

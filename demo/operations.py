@@ -169,6 +169,14 @@ class ScriptLanguage:
         return str(value)
 
 
+def resize_script(calls, names, lang=None):
+    """The lines of a script (Python, or `lang`) that makes a Resize and makes the calls
+    on it; names maps server paths to the names shown."""
+    lang = lang or PYTHON
+    create = f"{lang.variable('r')} = {lang.create('Pictora.Resize')}{lang.end}"
+    return [create] + [c.text(names, lang) for c in calls]
+
+
 def _php_quote(text):
     # Single quotes: nothing inside is interpolated; only \ and ' are escaped.
     return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"

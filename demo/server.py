@@ -224,11 +224,9 @@ class Demo:
         else:
             calls = ([operations.Call("let", "Quality", quality),
                       operations.Call("LoadSoucePic", source)] + built)
-            answer["script"] = (['r = pictora.CreateObject("Pictora.Resize")']
-                                + [c.text(shown) for c in calls])
+            answer["script"] = operations.resize_script(calls, shown)
             # The same calls as a PHP page makes them with the pictora extension.
-            answer["php"] = (['$r = new COM("Pictora.Resize");']
-                             + [c.text(shown, operations.PHP) for c in calls])
+            answer["php"] = operations.resize_script(calls, shown, operations.PHP)
             jpeg, message = self._call(calls, target)
         if jpeg is None:
             answer.update(ok=False, message=message)

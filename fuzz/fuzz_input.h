@@ -2,6 +2,7 @@
 // zeros once the input is used up (so every input is a complete run).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,8 +45,6 @@ class Input {
     data_ += n, size_ -= n;
     return s;
   }
-  // Whatever is left.
-  std::string Rest() { return Bytes(size_); }
 
  private:
   const uint8_t* data_;

@@ -2,13 +2,11 @@
 // GetSourceInfo writes back 32-bit integers, OutputBinary answers with a byte array, an
 // empty variant or the 16-bit 0, SaveBinary with a byte array.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "component/bmp_fixture.h"
 #include "component/component.h"
 #include "support/failure_number.h"
+#include "support/temp_folder.h"
 
 namespace pictora::component {
 namespace {
@@ -19,19 +17,14 @@ using enum MemberKind;
 
 class ResizeBindingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(dir_);
-    WriteBmp(picture_, 30, 20);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { WriteBmp(picture_, 30, 20); }
 
   Variant Call(std::string_view name, std::vector<Variant> args = {}) {
     return Invoke(*resize_, name, kMethod, args);
   }
 
-  std::filesystem::path dir_ =
-      std::filesystem::temp_directory_path() / ("pictora_bindings_" + std::to_string(::getpid()));
-  std::string picture_ = (dir_ / "p.bmp").string();
+  pictora::testing::TempFolder folder_;
+  std::string picture_ = folder_.File("p.bmp");
   ObjectPtr resize_ = CreateObject("Pictora.Resize");
 };
 

@@ -2,9 +2,7 @@
 // through the dispatch layer, loads and measures its own pictures, and must see exactly
 // its own sizes. Run under ThreadSanitizer by scripts/test.d/30-tsan.sh.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "component/bmp_fixture.h"
 #include "component/component.h"
 #include "platform/picture.h"
+#include "support/temp_folder.h"
 
 namespace pictora::component {
 namespace {
@@ -41,9 +40,7 @@ Sizes Measure(const std::string& path) {
 }
 
 TEST(Threads, SeparateObjectsLoadAndMeasurePicturesAtOnce) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("pictora_threads_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const pictora::testing::TempFolder folder;
   constexpr int kThreads = 6;
   constexpr int kRounds = 4;
   std::vector<std::string> paths;
@@ -52,7 +49,7 @@ TEST(Threads, SeparateObjectsLoadAndMeasurePicturesAtOnce) {
     std::string name = "p";
     name += std::to_string(i);
     name += ".bmp";
-    paths.push_back((dir / name).string());
+    paths.push_back(folder.File(name));
     WriteBmp(paths.back(), 16 + 3 * i, 9 + 2 * i);
   }
   std::vector<std::vector<Sizes>> seen(kThreads);
@@ -63,7 +60,6 @@ TEST(Threads, SeparateObjectsLoadAndMeasurePicturesAtOnce) {
     });
   }
   for (std::thread& t : threads) t.join();
-  std::filesystem::remove_all(dir);
 
   for (int i = 0; i < kThreads; ++i) {
     const int32_t w = 16 + 3 * i;

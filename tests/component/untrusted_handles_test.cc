@@ -3,9 +3,8 @@
 // handles of the wrong kind and random sizes. Nothing may crash, and under ASan+UBSan
 // nothing may read or write outside a bitmap; the only failures are the documented ones.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -13,6 +12,7 @@
 #include "component/bmp_fixture.h"
 #include "component/component.h"
 #include "platform/gdi.h"
+#include "support/temp_folder.h"
 
 namespace pictora::component {
 namespace {
@@ -22,7 +22,6 @@ using enum MemberKind;
 class UntrustedHandles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(dir_);
     WriteBmp(picture_path_, 9, 7);
     picture_ = LoadPicture(picture_path_);
     brush_ = gdi::CreateSolidBrush(0x123456);
@@ -33,10 +32,7 @@ class UntrustedHandles : public ::testing::Test {
     stale_bitmap_ = gdi::GetCurrentObject(stale_dc_, gdi::OBJ_BITMAP);
     gone.reset();
   }
-  void TearDown() override {
-    gdi::DeleteObject(brush_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { gdi::DeleteObject(brush_); }
 
   static Variant Call(Object& object, std::string_view name, std::vector<Variant> args,
                       MemberKind kind = kMethod) {
@@ -68,9 +64,8 @@ class UntrustedHandles : public ::testing::Test {
     return counts[rng_() % std::size(counts)];
   }
 
-  std::filesystem::path dir_ =
-      std::filesystem::temp_directory_path() / ("pictora_handles_" + std::to_string(::getpid()));
-  std::string picture_path_ = (dir_ / "p.bmp").string();
+  pictora::testing::TempFolder folder_;
+  std::string picture_path_ = folder_.File("p.bmp");
   ObjectPtr picture_;
   gdi::HBRUSH brush_ = 0;
   gdi::HDC stale_dc_ = 0;
@@ -133,7 +128,7 @@ TEST_F(UntrustedHandles, DiagnosticMethodsSurviveThem) {
   ObjectPtr resize = CreateObject("Pictora.Resize");
   std::vector<ObjectPtr> images = {CreateObject("Pictora.cImage")};
   Call(*images[0], "Create", {Variant::Int32(5), Variant::Int32(5), Variant::Int16(24)});
-  const std::string out = (dir_ / "out.bmp").string();
+  const std::string out = folder_.File("out.bmp");
   for (int round = 0; round < 60; ++round) {
     const int32_t radius = static_cast<int32_t>(rng_() % 8) - 1;
     try {

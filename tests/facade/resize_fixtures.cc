@@ -1,10 +1,7 @@
 #include "facade/resize_fixtures.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace pictora::facade::testing {
 namespace {
@@ -74,17 +71,6 @@ StreamLayout ParseLayout(const std::vector<uint8_t>& bytes) {
     }
   }
   return layout;
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pictora-resize-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 int ChannelDistance(Rgb a, Rgb b) {

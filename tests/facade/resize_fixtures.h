@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/picture_files.h"
+#include "support/temp_folder.h"
 
 namespace pictora::facade::testing {
 
@@ -50,18 +50,7 @@ StreamLayout ParseLayout(const std::vector<uint8_t>& bytes);
 using pictora::testing::ReadFile;
 using pictora::testing::WriteFile;
 
-// A fresh folder under the system's temporary folder, removed with its contents.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using pictora::testing::TempFolder;
 
 // Largest difference of any channel.
 int ChannelDistance(Rgb a, Rgb b);

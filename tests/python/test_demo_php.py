@@ -41,7 +41,7 @@ def test_resize_calls(make_picture, tmp_path, operation, fields):
             for call in calls:
                 call.run(r)
         else:
-            run_php(['$r = new COM("Pictora.Resize");'] + [c.text({}, operations.PHP) for c in calls])
+            run_php(operations.resize_script(calls, {}, operations.PHP))
         made[lang] = pathlib.Path(target).read_bytes()
     assert made["php"] == made["python"] and made["php"][:2] == b"\xff\xd8"
 

@@ -96,8 +96,12 @@ def member_signature(interface_name, name):
             p["name"], inspect.Parameter.POSITIONAL_OR_KEYWORD,
             default=p["default"] if p["optional"] else inspect.Parameter.empty,
             annotation=_annotation(p)))
-    result = _PY_TYPES.get(m["result"], "None") if m["result"] else "None"
-    return inspect.Signature(params, return_annotation=result)
+    return inspect.Signature(params, return_annotation=_result_type(m))
+
+
+def _result_type(m):
+    """The Python type a call of the member returns; None for a member with no result."""
+    return _PY_TYPES.get(m["result"], "None") if m["result"] else "None"
 
 
 def _annotation(p):
@@ -134,8 +138,7 @@ def _stub_class(i):
             default = " = ..." if p["optional"] else ""
             name = p["name"] + ("_" if keyword.iskeyword(p["name"]) else "")
             params.append(f"{name}: {_annotation(p)}{default}")
-        result = _PY_TYPES.get(called["result"], "None") if called["result"] else "None"
-        lines.append(f"    def {called['name']}({', '.join(params)}) -> {result}:")
+        lines.append(f"    def {called['name']}({', '.join(params)}) -> {_result_type(called)}:")
         lines.append(_indent(f'"""{member_doc(i["name"], m["name"])}\n"""', "        "))
         lines.append("        ...")
     lines += ["    def __enter__(self) -> Self: ...",
