@@ -4,6 +4,7 @@
 #include "base/failure.h"
 #include "facade/picture_loading.h"
 #include "facade/resize.h"
+#include "facade/resize_output.h"
 #include "raster/raster.h"
 
 namespace pictora::facade {
@@ -20,11 +21,7 @@ class SelectedPicture {
   }
 
   gdi::HDC dc() const { return selected_.hdc(); }
-  gdi::BITMAP Description() const {
-    gdi::BITMAP bm{};
-    gdi::GetObjectA(picture_->Handle(), sizeof bm, &bm);
-    return bm;
-  }
+  SourceSize Size() const { return BitmapSize(picture_->Handle()); }
   // The saver replaces a file (or a link, as a link) whole, never anything else (75).
   void Save(const std::string& save_file) const { picture_->SaveAsBitmapFile(save_file); }
 
@@ -44,8 +41,8 @@ void LoadAndBlur(raster::CFastBlur& blur, const std::string& src_file, int32_t b
 int32_t Resize::DebugInfo(const std::string& src_file, const std::string& save_file,
                           int32_t cr_mask, int32_t des_dc, int32_t blur_value) {
   SelectedPicture picture(src_file);
-  const gdi::BITMAP bm = picture.Description();
-  raster::ColorKeyMask(picture.dc(), bm.bmWidth, bm.bmHeight, picture.dc(),
+  const SourceSize size = picture.Size();
+  raster::ColorKeyMask(picture.dc(), size.width, size.height, picture.dc(),
                        static_cast<uint32_t>(cr_mask));
   raster::CFastBlur blur;
   LoadAndBlur(blur, src_file, blur_value);

@@ -11,11 +11,13 @@ bool BuildSourcePicture(ResizeState& state) {
   return state.source_picture != nullptr;
 }
 
-SourceSize SourcePictureSize(const ResizeState& state) {
-  gdi::BITMAP bitmap{};
-  gdi::GetObjectA(state.source_picture->Handle(), sizeof bitmap, &bitmap);
-  return {bitmap.bmWidth, bitmap.bmHeight};
+SourceSize BitmapSize(gdi::HBITMAP bitmap) {
+  gdi::BITMAP description{};
+  gdi::GetObjectA(bitmap, sizeof description, &description);
+  return {description.bmWidth, description.bmHeight};
 }
+
+SourceSize SourcePictureSize(const ResizeState& state) { return BitmapSize(state.source_picture->Handle()); }
 
 namespace {
 

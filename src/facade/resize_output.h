@@ -23,6 +23,8 @@ struct SourceSize {
 
 // SourcePicture := the picture of SourceBytes. False when the bytes give none.
 bool BuildSourcePicture(ResizeState& state);
+// A bitmap's size in pixels (0 x 0 for a handle that is none).
+SourceSize BitmapSize(gdi::HBITMAP bitmap);
 // The source picture's bitmap size in pixels.
 SourceSize SourcePictureSize(const ResizeState& state);
 // Selects the source picture's bitmap into SourceDC (made again if Free released it) and

@@ -44,8 +44,7 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
       return;
     }
     const SourceSize size = SourcePictureSize(s);
-    gdi::BITMAP mark{};
-    gdi::GetObjectA(s.mark_picture->Handle(), sizeof mark, &mark);
+    const SourceSize mark = BitmapSize(s.mark_picture->Handle());
     const gdi::HDC canvas = SelectSourceIntoNewCanvas(s);
     const gdi::HDC watermark = s.source_dc.Renew();
     gdi::SelectObject(watermark, s.mark_picture->Handle());
@@ -54,10 +53,10 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
       const picture::PicturePtr mask = LoadMask(mask_file);
       const gdi::MemorySurface mask_dc = gdi::MemorySurface::Wrap(mask->Handle());
       const uint8_t weight = watermark::OpacityWeight(opacity);
-      watermark::BlendHDCMasked(canvas, top, left, mark.bmWidth, mark.bmHeight, watermark, 0, 0,
+      watermark::BlendHDCMasked(canvas, top, left, mark.width, mark.height, watermark, 0, 0,
                                 weight, key, mask_dc.hdc());
     } else {
-      watermark::BlendHDC(canvas, top, left, mark.bmWidth, mark.bmHeight, watermark, 0, 0,
+      watermark::BlendHDC(canvas, top, left, mark.width, mark.height, watermark, 0, 0,
                           watermark::OpacityWeight(opacity), key);
     }
     OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma, target_file);

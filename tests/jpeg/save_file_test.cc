@@ -10,6 +10,7 @@
 
 #include "encode_helper.h"
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 namespace pictora::jpeg {
 namespace {
@@ -21,33 +22,23 @@ using Bytes = std::vector<uint8_t>;
 class SaveFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("pictora-jpeg-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     testing::SamplePicture(encoder_, testing::RandomPicture(33, 21, 3));
   }
-  void TearDown() override {
-    chmod(folder_.c_str(), 0755);
-    fs::remove_all(folder_);
-  }
-  static Bytes Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
+  // A test may leave the folder read-only; make it removable again.
+  void TearDown() override { chmod(folder_.c_str(), 0755); }
   size_t Entries() const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {}));
   }
 
-  fs::path folder_;
+  pictora::testing::TempFolder temp_;
+  const fs::path& folder_ = temp_.path();
   cJpeg encoder_;
 };
 
 TEST_F(SaveFileTest, WritesTheBinaryStreamWithItsOwnComment) {
   const fs::path target = folder_ / "out.jpg";
   ASSERT_EQ(encoder_.SaveFile(target.string()), 0);
-  const Bytes file = Read(target);
+  const Bytes file = pictora::testing::ReadFile(target);
   Bytes binary = encoder_.SaveBinary().vector();
   binary.resize(binary.size() - 2);
   // The streams differ only in the fixed comment: "JPEG Encoder Class" in the file.
@@ -68,10 +59,10 @@ TEST_F(SaveFileTest, EarlyStatusesAndFailures) {
   const fs::path existing = folder_ / "existing.jpg";
   std::ofstream(existing) << "keep";
   EXPECT_EQ(encoder_.SaveFile(existing.string()), 2);
-  EXPECT_EQ(Read(existing), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(pictora::testing::ReadFile(existing), (Bytes{'k', 'e', 'e', 'p'}));
   // A file that appears after the early tests is not replaced either.
   EXPECT_EQ(FailureNumberOf([&] { files::WriteWholeFile(existing.string(), Bytes{1, 2}, files::WriteMode::kNeverReplace); }), 58);
-  EXPECT_EQ(Read(existing), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(pictora::testing::ReadFile(existing), (Bytes{'k', 'e', 'e', 'p'}));
   fs::create_symlink(folder_ / "nowhere", folder_ / "dangling.jpg");
   EXPECT_EQ(encoder_.SaveFile((folder_ / "dangling.jpg").string()), 2);
 

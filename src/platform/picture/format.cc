@@ -14,7 +14,7 @@ bool StartsWith(std::span<const uint8_t> bytes, const char* signature, size_t le
 // the brand of HEIF images of any coding) as its major or a compatible brand.
 bool IsHeif(std::span<const uint8_t> bytes) {
   if (bytes.size() < 16 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0) return false;
-  const size_t box = (size_t{bytes[0]} << 24) | (size_t{bytes[1]} << 16) | (size_t{bytes[2]} << 8) | bytes[3];
+  const size_t box = ByteView(bytes).U32BE(0);
   if (box < 16 || box > bytes.size()) return false;
   static const char* const kBrands[] = {"heic", "heix", "heim", "heis", "mif1", "avif"};
   for (size_t at = 8; at + 4 <= box; at += at == 8 ? 8 : 4) {  // major brand, version, compatible brands

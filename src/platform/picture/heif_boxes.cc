@@ -106,9 +106,8 @@ std::optional<Size> SpsSize(std::span<const uint8_t> nal) {
   return s;
 }
 
-uint32_t Big32(std::span<const uint8_t> b, size_t at) {
-  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
+// The caller has checked that four bytes lie at `at`.
+uint32_t Big32(std::span<const uint8_t> b, size_t at) { return ByteView(b).U32BE(at); }
 
 // A big-endian field of 0, 2, 4 or 8 bytes at `at`, bounds-checked; advances `at`.
 bool Field(std::span<const uint8_t> b, size_t& at, size_t bytes, uint64_t* value) {
@@ -197,23 +196,40 @@ bool ItemData(const Found& found, const Location& l, std::vector<uint8_t>& joine
   return true;
 }
 
+// Hands `read` the data of each location of `item`, in iloc order. False, with the file
+// marked malformed, when an extent lies outside the file or idat; false too as soon as
+// `read` returns false, which stops the caller's walk.
+template <typename Read>
+bool ReadItemData(Found& found, uint32_t item, std::vector<uint8_t>& joined, Read read) {
+  for (const Location& l : found.locations) {
+    if (l.item != item) continue;
+    std::span<const uint8_t> data;
+    if (!ItemData(found, l, joined, &data)) {
+      found.malformed = true;
+      return false;
+    }
+    if (!read(data)) return false;
+  }
+  return true;
+}
+
 // The output size a grid or overlay item's descriptor declares, which libheif allocates
 // as it stands.
 void ReadCanvases(Found& found) {
   std::vector<uint8_t> joined;
   for (const Found::Canvas& canvas : found.canvases) {
-    for (const Location& l : found.locations) {
-      if (l.item != canvas.item) continue;
-      std::span<const uint8_t> data;
-      if (!ItemData(found, l, joined, &data)) return void(found.malformed = true);
+    const bool read = ReadItemData(found, canvas.item, joined, [&](std::span<const uint8_t> data) {
       size_t at = canvas.size_at;
       uint64_t width = 0, height = 0;
       const size_t bytes = data.size() >= 2 && (data[1] & 1) != 0 ? 4 : 2;
       if (data.size() < 2 || !Field(data, at, bytes, &width) || !Field(data, at, bytes, &height)) {
-        return void(found.malformed = true);
+        found.malformed = true;
+        return false;
       }
       found.coded.push_back(Size{width, height});
-    }
+      return true;
+    });
+    if (!read) return;
   }
 }
 
@@ -247,22 +263,24 @@ void ReadHvcc(std::span<const uint8_t> box, Found& found) {
 void ReadInBandSps(Found& found) {
   std::vector<uint8_t> joined;
   for (uint32_t item : found.hevc_items) {
-    for (const Location& l : found.locations) {
-      if (l.item != item) continue;
-      std::span<const uint8_t> data;
-      if (!ItemData(found, l, joined, &data)) return void(found.malformed = true);
+    const bool read = ReadItemData(found, item, joined, [&](std::span<const uint8_t> data) {
       for (size_t at = 0; at + 4 <= data.size();) {
         const size_t length = Big32(data, at);
         at += 4;
         if (length > data.size() - at) break;  // the decoder stops here too
         if (length >= 2 && ((data[at] >> 1) & 0x3F) == 33) {
           const std::optional<Size> size = SpsSize(data.subspan(at, length));
-          if (!size) return void(found.malformed = true);
+          if (!size) {
+            found.malformed = true;
+            return false;
+          }
           found.coded.push_back(*size);
         }
         at += length;
       }
-    }
+      return true;
+    });
+    if (!read) return;
   }
 }
 
@@ -333,12 +351,11 @@ void ReadObus(std::span<const uint8_t> data, Found& found) {
 void ReadInBandAv1(Found& found) {
   std::vector<uint8_t> joined;
   for (uint32_t item : found.av1_items) {
-    for (const Location& l : found.locations) {
-      if (l.item != item) continue;
-      std::span<const uint8_t> data;
-      if (!ItemData(found, l, joined, &data)) return void(found.malformed = true);
+    const bool read = ReadItemData(found, item, joined, [&](std::span<const uint8_t> data) {
       ReadObus(data, found);
-    }
+      return true;
+    });
+    if (!read) return;
   }
 }
 

@@ -73,6 +73,23 @@ std::optional<Segments> FindSegments(const ByteView& v) {
 
 enum class ShimResult { kDecoded, kUnreadable, kOutOfMemory };
 
+// Opens the shim on the bytes at 1/denominator scale; false unless it reads the header
+// and the picture there has the size the caller expects.
+bool OpenShim(JpegShim* shim, std::span<const uint8_t> bytes, uint32_t denominator, uint32_t max_scans,
+              uint32_t want_width, uint32_t want_height) {
+  const int scans = static_cast<int>(std::min<uint32_t>(max_scans, INT32_MAX));
+  return JpegShimOpen(shim, bytes.data(), bytes.size(), denominator, scans) && shim->width == want_width &&
+         shim->height == want_height;
+}
+
+// Closes the shim and says how its decode went (`ok`: every row read).
+ShimResult CloseShim(JpegShim* shim, bool ok) {
+  const bool out_of_memory = shim->out_of_memory;
+  JpegShimClose(shim);
+  if (ok) return ShimResult::kDecoded;
+  return out_of_memory ? ShimResult::kOutOfMemory : ShimResult::kUnreadable;
+}
+
 // Runs the shim in a frame of its own; the JpegShim lives on the heap (it is large). A
 // colour profile converts CMYK rows as they are read, and B,G,R rows once all are.
 ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc, uint32_t denominator,
@@ -80,9 +97,7 @@ ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc,
                    ptrdiff_t row_step) {
   auto shim = std::make_unique<JpegShim>();
   std::unique_ptr<uint8_t[]> scratch(new uint8_t[static_cast<size_t>(want_width) * 4]);
-  const int scans = static_cast<int>(std::min<uint32_t>(max_scans, INT32_MAX));
-  bool ok = JpegShimOpen(shim.get(), bytes.data(), bytes.size(), denominator, scans) &&
-            shim->width == want_width && shim->height == want_height;
+  bool ok = OpenShim(shim.get(), bytes, denominator, max_scans, want_width, want_height);
   ColourTransformPtr transform;
   if (ok && !icc.empty()) {
     const ColourInput input = !shim->cmyk ? ColourInput::kBgr
@@ -91,18 +106,14 @@ ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc,
     if (shim->cmyk) shim->cmyk_transform = transform.get();
   }
   ok = ok && JpegShimRead(shim.get(), first_row, row_step, scratch.get());
-  const bool out_of_memory = shim->out_of_memory;
   const bool bgr_transform = transform && !shim->cmyk;
-  JpegShimClose(shim.get());
-  if (ok) {
-    if (bgr_transform) {
-      transform->ConvertRows(pixels::PixelView::Of(first_row, static_cast<int32_t>(want_width),
-                                                   static_cast<int32_t>(want_height), row_step,
-                                                   pixels::PixelFormat::kBgr24));
-    }
-    return ShimResult::kDecoded;
+  const ShimResult result = CloseShim(shim.get(), ok);
+  if (result == ShimResult::kDecoded && bgr_transform) {
+    transform->ConvertRows(pixels::PixelView::Of(first_row, static_cast<int32_t>(want_width),
+                                                 static_cast<int32_t>(want_height), row_step,
+                                                 pixels::PixelFormat::kBgr24));
   }
-  return out_of_memory ? ShimResult::kOutOfMemory : ShimResult::kUnreadable;
+  return result;
 }
 
 // The region form of RunShim, for a picture without a colour profile; nothing when the
@@ -111,9 +122,7 @@ std::optional<ShimResult> RunShimRegion(std::span<const uint8_t> bytes, uint32_t
                                         uint32_t height, int32_t x, int32_t y, const pixels::PixelView& out) {
   auto shim = std::make_unique<JpegShim>();
   std::unique_ptr<uint8_t[]> scratch(new uint8_t[static_cast<size_t>(width) * 4]);
-  const int scans = static_cast<int>(std::min<uint32_t>(max_scans, INT32_MAX));
-  bool ok = JpegShimOpen(shim.get(), bytes.data(), bytes.size(), 1, scans) && shim->width == width &&
-            shim->height == height;
+  bool ok = OpenShim(shim.get(), bytes, 1, max_scans, width, height);
   if (ok && shim->cmyk) {
     JpegShimClose(shim.get());
     return std::nullopt;
@@ -121,10 +130,7 @@ std::optional<ShimResult> RunShimRegion(std::span<const uint8_t> bytes, uint32_t
   ok = ok && JpegShimReadRegion(shim.get(), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
                                 static_cast<uint32_t>(out.width), static_cast<uint32_t>(out.height), out.top,
                                 out.stride, scratch.get());
-  const bool out_of_memory = shim->out_of_memory;
-  JpegShimClose(shim.get());
-  if (ok) return ShimResult::kDecoded;
-  return out_of_memory ? ShimResult::kOutOfMemory : ShimResult::kUnreadable;
+  return CloseShim(shim.get(), ok);
 }
 
 uint32_t CeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
