@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/gdi.h"
+#include "ppm.h"
 
 namespace {
 
@@ -46,21 +47,16 @@ std::string ppm_path;
 
 // Rows of a binary PPM (top-down R, G, B) into the bottom-up B, G, R rows of `bits`.
 bool ReadPpm(const std::string& path, uint8_t* bits) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  int w = 0, h = 0, max = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && std::fgetc(f) != EOF && w == kWidth &&
-            h == kHeight && max == 255;
-  std::vector<uint8_t> row(3 * size_t{kWidth});
-  for (int32_t y = 0; ok && y < kHeight; ++y) {
-    ok = std::fread(row.data(), 1, row.size(), f) == row.size();
+  std::vector<uint8_t> rgb;
+  if (!pictora::bench::ReadPpm(path, kWidth, kHeight, rgb)) return false;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    const uint8_t* row = rgb.data() + size_t{3} * kWidth * y;
     uint8_t* out = bits + size_t{18000} * (kHeight - 1 - y);
-    for (int32_t x = 0; ok && x < kWidth; ++x) {
+    for (int32_t x = 0; x < kWidth; ++x) {
       out[3 * x] = row[3 * x + 2], out[3 * x + 1] = row[3 * x + 1], out[3 * x + 2] = row[3 * x];
     }
   }
-  std::fclose(f);
-  return ok;
+  return true;
 }
 
 Surface& Source() {

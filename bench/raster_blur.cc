@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "raster/box_blur.h"
+#include "ppm.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ std::vector<uint8_t> SourcePixels() {
   std::vector<uint8_t> rgb(3 * size_t(kWidth) * kHeight);
   bool read = false;
   if (!g_ppm.empty()) {
-    if (FILE* f = std::fopen(g_ppm.c_str(), "rb")) {
-      int w = 0, h = 0, max = 0;
-      read = std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && w == kWidth && h == kHeight &&
-             std::fgetc(f) != EOF && std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
-      std::fclose(f);
-    }
+    read = pictora::bench::ReadPpm(g_ppm, kWidth, kHeight, rgb);
     if (!read) std::fprintf(stderr, "%s: not a %dx%d binary PPM\n", g_ppm.c_str(), kWidth, kHeight);
   }
   if (!read) {

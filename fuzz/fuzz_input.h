@@ -15,6 +15,7 @@ class Input {
   Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }  // bytes not taken yet
   uint32_t U32(size_t bytes = 4) {
     uint32_t v = 0;
     for (size_t i = 0; i < bytes && size_ > 0; ++i, ++data_, --size_) v = v << 8 | *data_;

@@ -10,20 +10,11 @@
 
 #include "base/failure.h"
 #include "base/text.h"
+#include "fuzz_input.h"
 #include "platform/gdi.h"
 #include "watermark/text_mark.h"
 
 namespace {
-
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  uint32_t Take(size_t bytes) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < bytes && size > 0; ++i, ++data, --size) v = v << 8 | *data;
-    return v;
-  }
-};
 
 const char* const kFaces[] = {"", "宋体", "DejaVu Sans", "DejaVu Serif", "No Such Face"};
 
@@ -31,22 +22,22 @@ const char* const kFaces[] = {"", "宋体", "DejaVu Sans", "DejaVu Serif", "No S
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pictora;
-  Reader in{data, size};
-  const uint32_t flags = in.Take(1);
+  fuzz::Input in(data, size);
+  const uint32_t flags = in.U32(1);
   gdi::LOGFONTA description{};
-  description.lfHeight = -static_cast<int32_t>(in.Take(2) % 600) + 300;  // both signs and 0
-  description.lfWidth = static_cast<int32_t>(in.Take(1)) - 128;
-  description.lfEscapement = static_cast<int32_t>(in.Take(2)) - 20000;
-  const int32_t x = static_cast<int32_t>(in.Take(2) % 700) - 350;
-  const int32_t y = static_cast<int32_t>(in.Take(2) % 500) - 250;
-  const uint32_t shadow = in.Take(2);
+  description.lfHeight = -static_cast<int32_t>(in.U32(2) % 600) + 300;  // both signs and 0
+  description.lfWidth = static_cast<int32_t>(in.U32(1)) - 128;
+  description.lfEscapement = static_cast<int32_t>(in.U32(2)) - 20000;
+  const int32_t x = static_cast<int32_t>(in.U32(2) % 700) - 350;
+  const int32_t y = static_cast<int32_t>(in.U32(2) % 500) - 250;
+  const uint32_t shadow = in.U32(2);
   std::string text;
   if (flags & 1) {
     std::u16string units;
-    while (in.size >= 2) units.push_back(static_cast<char16_t>(in.Take(2)));
+    while (in.size() >= 2) units.push_back(static_cast<char16_t>(in.U32(2)));
     text = FromUtf16(units);
   } else {
-    text.assign(reinterpret_cast<const char*>(in.data), in.size);
+    while (!in.empty()) text.push_back(static_cast<char>(in.U8()));
   }
   if (text.size() > 4096) text.resize(4096);
 

@@ -21,6 +21,13 @@ int32_t CheckedSub(int32_t a, int32_t b);
 int32_t CheckedMul(int32_t a, int32_t b);
 // A 64-bit value narrowed to 32 bits, failing with 6 when it does not fit.
 int32_t CheckedNarrow(int64_t value);
+// A 64-bit value clamped into the 32-bit range: for coordinates that need only stay past
+// every bitmap edge, not be exact.
+inline int32_t SaturateToInt32(int64_t value) {
+  if (value < INT32_MIN) return INT32_MIN;
+  if (value > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
 
 // Floating-point division that fails like a script host: x / 0 with x != 0 is 11, 0 / 0
 // is 6 (the result would not be a number).

@@ -6,13 +6,19 @@
 
 namespace pictora::watermark {
 
-Overlap OverlapWithBitmap(gdi::HDC dest, int32_t x, int32_t y, int32_t w, int32_t h) {
+gdi::BITMAP SelectedBitmap(gdi::HDC hdc) {
   gdi::BITMAP bitmap{};
-  if (w <= 0 || h <= 0 ||
-      gdi::GetObjectA(gdi::GetCurrentObject(dest, gdi::OBJ_BITMAP), sizeof bitmap, &bitmap) !=
-          sizeof bitmap) {
+  if (gdi::GetObjectA(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), sizeof bitmap, &bitmap) !=
+      sizeof bitmap) {
     return {};
   }
+  return bitmap;
+}
+
+Overlap OverlapWithBitmap(gdi::HDC dest, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return {};
+  // Without a bitmap the size is 0 x 0, which nothing overlaps.
+  const gdi::BITMAP bitmap = SelectedBitmap(dest);
   const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
   const int64_t right = std::min<int64_t>(int64_t{x} + w, bitmap.bmWidth);
   const int64_t bottom = std::min<int64_t>(int64_t{y} + h, bitmap.bmHeight);

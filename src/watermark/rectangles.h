@@ -8,6 +8,9 @@
 
 namespace pictora::watermark {
 
+// The size and layout of the bitmap selected into `hdc`; all zero when there is none.
+gdi::BITMAP SelectedBitmap(gdi::HDC hdc);
+
 // The part of a w x h rectangle at (x, y) that lies inside the bitmap selected into a
 // context, and where it starts inside the rectangle. Pixels outside are never written
 // back, so they need not be read or worked on either.

@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "base/numeric.h"
 #include "platform/text.h"
+#include "watermark/rectangles.h"
 #include "watermark/watermark.h"
 
 namespace pictora::watermark {
@@ -42,8 +43,6 @@ std::vector<Point> DrawnAt(const TextMark& mark) {
   return points;
 }
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // The part of the line (relative to its reference point) that can land on a W x H canvas
 // from any of `points`.
 text::Rect ReachableLine(const std::vector<Point>& points, int32_t width, int32_t height) {
@@ -52,7 +51,8 @@ text::Rect ReachableLine(const std::vector<Point>& points, int32_t width, int32_
     min_x = std::min<int64_t>(min_x, p.x), max_x = std::max<int64_t>(max_x, p.x);
     min_y = std::min<int64_t>(min_y, p.y), max_y = std::max<int64_t>(max_y, p.y);
   }
-  return {Clamp32(-max_x), Clamp32(-max_y), Clamp32(width - min_x), Clamp32(height - min_y)};
+  return {SaturateToInt32(-max_x), SaturateToInt32(-max_y), SaturateToInt32(width - min_x),
+          SaturateToInt32(height - min_y)};
 }
 
 // The canvas rectangle the line touches from any of `points`.
@@ -65,8 +65,9 @@ text::Rect TouchedCanvas(const text::Coverage& line, const std::vector<Point>& p
     right = std::max<int64_t>(right, int64_t{p.x} + line.left + line.width);
     bottom = std::max<int64_t>(bottom, int64_t{p.y} + line.top + line.height);
   }
-  return {Clamp32(std::max<int64_t>(left, 0)), Clamp32(std::max<int64_t>(top, 0)),
-          Clamp32(std::min<int64_t>(right, width)), Clamp32(std::min<int64_t>(bottom, height))};
+  return {SaturateToInt32(std::max<int64_t>(left, 0)), SaturateToInt32(std::max<int64_t>(top, 0)),
+          SaturateToInt32(std::min<int64_t>(right, width)),
+          SaturateToInt32(std::min<int64_t>(bottom, height))};
 }
 
 gdi::MemorySurface Layer(int32_t width, int32_t height) {
@@ -89,12 +90,6 @@ gdi::MemorySurface ShadowLayer(const text::Coverage& line, gdi::COLORREF shade_c
   gdi::SetBkMode(shadow.hdc(), gdi::TRANSPARENT);
   text::DrawCoverage(shadow.hdc(), line, -line.left, -line.top);
   return shadow;
-}
-
-gdi::BITMAP BitmapOf(gdi::HDC hdc) {
-  gdi::BITMAP bitmap{};
-  gdi::GetObjectA(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), sizeof bitmap, &bitmap);
-  return bitmap;
 }
 
 }  // namespace
@@ -139,7 +134,7 @@ void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
   const std::vector<Point> points = DrawnAt(mark);
   // A text weight of 0 leaves the canvas as it is, whatever the layers hold.
   if (mark.text_weight == 0 || mark.text.empty()) return;
-  const gdi::BITMAP size = BitmapOf(canvas);
+  const gdi::BITMAP size = SelectedBitmap(canvas);
   text::Coverage line;
   if (!text::LineCoverage(font, mark.text, ReachableLine(points, size.bmWidth, size.bmHeight), &line)) {
     throw Failure(FailureCode::kOverflow);
@@ -159,14 +154,14 @@ void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
       // Pass offsets were checked when the points were made.
       const int64_t x = int64_t{mark.x} + pass.dx + line.left - touched.left;
       const int64_t y = int64_t{mark.y} + pass.dy + line.top - touched.top;
-      BlendHDC(text_layer.hdc(), Clamp32(x), Clamp32(y), line.width, line.height, shadow.hdc(), 0, 0, pass.weight,
-               kWhiteKey);
+      BlendHDC(text_layer.hdc(), SaturateToInt32(x), SaturateToInt32(y), line.width, line.height,
+               shadow.hdc(), 0, 0, pass.weight, kWhiteKey);
     }
   }
   gdi::SetTextColor(text_layer.hdc(), mark.text_colour);
   gdi::SetBkMode(text_layer.hdc(), gdi::TRANSPARENT);
-  text::DrawCoverage(text_layer.hdc(), line, Clamp32(int64_t{mark.x} - touched.left),
-                     Clamp32(int64_t{mark.y} - touched.top));
+  text::DrawCoverage(text_layer.hdc(), line, SaturateToInt32(int64_t{mark.x} - touched.left),
+                     SaturateToInt32(int64_t{mark.y} - touched.top));
   BlendHDC(canvas, touched.left, touched.top, width, height, text_layer.hdc(), 0, 0, mark.text_weight, kWhiteKey);
 }
 

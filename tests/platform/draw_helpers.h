@@ -70,6 +70,8 @@ struct Canvas {
     for (size_t i = 0; i < static_cast<size_t>(stride) * height; ++i) bits[i] = static_cast<uint8_t>(rng());
   }
   void Fill(uint8_t value) const { std::memset(bits, value, static_cast<size_t>(stride) * height); }
+  // Every byte of the bitmap, row padding included.
+  std::vector<uint8_t> Bytes() const { return {bits, bits + static_cast<size_t>(stride) * height}; }
 };
 
 inline std::vector<RGBQUAD> GreyTable(int entries) {

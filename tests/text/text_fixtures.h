@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/draw_helpers.h"
 #include "platform/gdi.h"
@@ -59,10 +58,6 @@ inline Box InkBox(const Canvas& canvas) {
     }
   }
   return box;
-}
-
-inline std::vector<uint8_t> Pixels(const Canvas& canvas) {
-  return std::vector<uint8_t>(canvas.bits, canvas.bits + static_cast<size_t>(canvas.stride) * canvas.height);
 }
 
 }  // namespace pictora::text::testing

@@ -15,7 +15,7 @@ using namespace testing;
 TEST(TextOut, SolidGlyphPixelsTakeTheColourAndOnlyGlyphPixelsChange) {
   Canvas canvas(300, 60, 24);
   canvas.Randomise(7);
-  const std::vector<uint8_t> before = Pixels(canvas);
+  const std::vector<uint8_t> before = canvas.Bytes();
   Canvas reference(300, 60, 24);
   reference.Fill(255);
   FontHandle font("DejaVu Sans", -40);
@@ -44,7 +44,7 @@ TEST(TextOut, HeightRules) {
   for (Canvas* c : {&zero, &sixteen, &big}) c->Fill(255);
   Draw(zero, FontHandle("DejaVu Sans", 0), 2, 2, "HEH");
   Draw(sixteen, FontHandle("DejaVu Sans", -16), 2, 2, "HEH");
-  EXPECT_EQ(Pixels(zero), Pixels(sixteen));
+  EXPECT_EQ(zero.Bytes(), sixteen.Bytes());
   Draw(big, FontHandle("DejaVu Sans", -48), 0, 0, "H");
   const Box box = InkBox(big);
   EXPECT_GE(box.height(), 34);
@@ -109,12 +109,12 @@ TEST(TextOut, FacesAndFallbacks) {
     Canvas canvas(320, 60, 24);
     canvas.Fill(255);
     EXPECT_EQ(Draw(canvas, FontHandle(face, -32), 4, 4, text), gdi::TRUE);
-    return Pixels(canvas);
+    return canvas.Bytes();
   };
   const std::vector<uint8_t> blank = [] {
     Canvas c(320, 60, 24);
     c.Fill(255);
-    return Pixels(c);
+    return c.Bytes();
   }();
   const auto song = render("宋体", "水印文字");
   EXPECT_NE(song, blank);
@@ -192,7 +192,7 @@ TEST(TextOut, SameBytesOnEveryRunAndThread) {
     canvas.Fill(200);
     FontHandle font("宋体", -36, 300);
     Draw(canvas, font, 20, 150, "Same 同样 سلام bytes", 0x336699);
-    return Pixels(canvas);
+    return canvas.Bytes();
   };
   const std::vector<uint8_t> first = render();
   std::vector<std::vector<uint8_t>> results(8);
@@ -222,7 +222,7 @@ TEST(LineCoverage, IsWhatTextOutDrawsAndDoesNotDependOnTheClip) {
   Draw(by_text_out, font, 40, 120, "Coverage", 0x123456);
   gdi::SetTextColor(by_coverage.dc, 0x123456);
   ASSERT_EQ(DrawCoverage(by_coverage.dc, wide, 40, 120), gdi::TRUE);
-  EXPECT_EQ(Pixels(by_text_out), Pixels(by_coverage));
+  EXPECT_EQ(by_text_out.Bytes(), by_coverage.Bytes());
   EXPECT_FALSE(LineCoverage(0, "x", {0, 0, 1, 1}, &wide));
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <random>
 
 #include "platform/draw_helpers.h"
 #include "watermark/watermark.h"
@@ -12,16 +11,6 @@ namespace pictora::watermark {
 namespace {
 
 using gdi::testing::Canvas;
-
-void Fill(Canvas& c, uint32_t seed) {
-  std::mt19937 random(seed);
-  for (int32_t y = 0; y < c.height; ++y) {
-    for (int32_t x = 0; x < c.width; ++x) {
-      uint8_t* p = c.At(x, y);
-      for (int i = 0; i < c.bpp / 8; ++i) p[i] = static_cast<uint8_t>(random());
-    }
-  }
-}
 
 // Word of pixel (x, y), 0 outside the canvas (as a fresh bitmap reads).
 uint32_t WordAt(const Canvas& c, int32_t x, int32_t y) {
@@ -44,9 +33,9 @@ TEST(BlendHDC, ChangesOnlyTheOverlapAsMixColorSays) {
   for (bool masked : {false, true}) {
     for (const Placement& at : placements) {
       Canvas dest(9, 7, 24), source(4, 3, 24), mask(3, 2, 24);
-      Fill(dest, 1);
-      Fill(source, 2);
-      Fill(mask, 3);
+      dest.Randomise(1);
+      source.Randomise(2);
+      mask.Randomise(3);
       // One watermark pixel in the key colour; its mask pixel is full white, so only the
       // key keeps it out.
       source.At(1, 1)[0] = 0x33, source.At(1, 1)[1] = 0x22, source.At(1, 1)[2] = 0x11;
@@ -86,8 +75,8 @@ TEST(BlendHDC, ChangesOnlyTheOverlapAsMixColorSays) {
 
 TEST(BlendHDC, SourceOffsetWeightsAndEmptyRectangles) {
   Canvas dest(6, 5, 24), source(6, 5, 24), before(6, 5, 24);
-  Fill(dest, 4);
-  Fill(source, 5);
+  dest.Randomise(4);
+  source.Randomise(5);
   gdi::BitBlt(before.dc, 0, 0, 6, 5, dest.dc, 0, 0, gdi::SRCCOPY);
   // Weight 0 and empty or negative sizes change nothing.
   BlendHDC(dest.dc, 0, 0, 6, 5, source.dc, 0, 0, 0, 0xFFFFFFFF);

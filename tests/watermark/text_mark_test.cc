@@ -149,8 +149,6 @@ void FullSurfaceSteps(const Canvas& canvas, gdi::HFONT font, const TextMark& m) 
   gdi::SelectObject(text_layer.hdc(), text_font);
 }
 
-std::vector<uint8_t> Bytes(const Canvas& c) { return {c.bits, c.bits + static_cast<size_t>(c.stride) * c.height}; }
-
 TEST(DrawTextMark, GivesTheBytesOfTheFullSurfaceSteps) {
   struct Case {
     const char* name;
@@ -189,12 +187,12 @@ TEST(DrawTextMark, GivesTheBytesOfTheFullSurfaceSteps) {
     mark.passes = ShadowPasses(ShadowGeometryOf(c.angle, c.distance, c.blur), c.shade_opacity);
     Canvas bounded(120, 90, 24), full(120, 90, 24);
     Noise(bounded, 11), Noise(full, 11);
-    const std::vector<uint8_t> before = Bytes(bounded);
+    const std::vector<uint8_t> before = bounded.Bytes();
     DrawTextMark(bounded.dc, font, mark);
     FullSurfaceSteps(full, font, mark);
-    EXPECT_EQ(Bytes(bounded), Bytes(full));
+    EXPECT_EQ(bounded.Bytes(), full.Bytes());
     const bool unchanged = c.text.empty() || c.text_opacity == 0 || c.x > 1000;
-    EXPECT_EQ(Bytes(bounded) == before, unchanged);
+    EXPECT_EQ(bounded.Bytes() == before, unchanged);
     gdi::DeleteObject(font);
   }
 }

@@ -50,11 +50,6 @@ def _called(interface_name, name):
     return members[0] if members else None
 
 
-def _param_text(p):
-    text = f"{p['name']}: {'ByRef ' if p['by_ref'] else ''}{p['type']}"
-    return text + (f" = {p['default']!r}" if p["optional"] else "")
-
-
 def _owner(interface_name):
     i = _interfaces()[interface_name]
     return i["progid"] or f"{interface_name} objects"

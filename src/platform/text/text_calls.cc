@@ -1,10 +1,9 @@
 // The drawing layer's font and text calls.
-#include <algorithm>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <string>
 
+#include "base/numeric.h"
 #include "base/text.h"
 #include "platform/draw/objects.h"
 #include "platform/draw/surface.h"
@@ -63,11 +62,6 @@ bool Layout(Font& font, std::string_view utf8, text::LineLayout* line) {
   return true;
 }
 
-int32_t ClampToInt32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 HFONT CreateFontIndirectWithFaceA(const LOGFONTA* font, const char* face_name) {
@@ -108,8 +102,9 @@ BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const char* text, int32_t length) {
   text::LineLayout line;
   if (!Layout(font, std::string_view(text != nullptr ? text : "", static_cast<size_t>(length)), &line)) return FALSE;
   // Only what can land on the bitmap is rasterised.
-  const text::Rect clip{ClampToInt32(-int64_t{x}), ClampToInt32(-int64_t{y}),
-                        ClampToInt32(int64_t{target->view.width} - x), ClampToInt32(int64_t{target->view.height} - y)};
+  const text::Rect clip{SaturateToInt32(-int64_t{x}), SaturateToInt32(-int64_t{y}),
+                        SaturateToInt32(int64_t{target->view.width} - x),
+                        SaturateToInt32(int64_t{target->view.height} - y)};
   const int32_t escapement = font.description().lfEscapement;
   if (target->state.background_mode == OPAQUE) {
     text::BlendCoverage(target->view, text::RasteriseCell(line, escapement, clip), x, y, 0xFFFFFF);
