@@ -8,9 +8,10 @@ namespace pictora::jpeg {
 namespace {
 
 // Block rows [first_row / 8, (first_row + rows) / 8) of the planes of components
-// first..last, which share one plane size and whose row first_row is row 0 of `strip`. Each pixel row is converted into every component at once
-// (the pixels read once, `band` holds 8 rows per component); then each component's block
-// row is quantised into `blocks_row` (reused) and added to its coded plane while in cache.
+// first..last, which share one plane size and whose row first_row is row 0 of `strip`.
+// Each pixel row is converted into every component at once (the pixels read once, `band`
+// holds 8 rows per component); then each component's block row is quantised into
+// `blocks_row` (reused) and added to its coded plane while in cache.
 void SampleBlockRows(const PlaneGeometry& plane, const pixels::PixelView& strip, int32_t first_row, int32_t rows,
                      std::vector<Component>& components, int32_t first, int32_t last,
                      const std::array<QuantTable, 4>& quant, const BlockKernels& kernels,

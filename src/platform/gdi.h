@@ -288,9 +288,11 @@ class DeferredPixels {
   virtual bool Decode(uint8_t* bits, uint32_t stride) = 0;
   // Decodes at 1/denominator of the size (denominator 2, 4 or 8); the size is libjpeg's
   // ceil(width / denominator) x ceil(height / denominator). Same layout and failures as
-  // Decode.
-  virtual bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
-                             std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) = 0;
+  // Decode; false as well, with nothing made, when this source has no reduced decode.
+  virtual bool DecodeReduced(uint32_t /*denominator*/, int32_t* /*width*/, int32_t* /*height*/,
+                             std::unique_ptr<uint8_t[]>* /*bits*/, uint32_t* /*stride*/) {
+    return false;
+  }
   // Decodes only the out.width x out.height pixels from (x, y) of the picture (rows from
   // its top) into `out` (24 bits), checking the data as Decode does, with its results; or
   // nothing, with nothing written, when this source cannot decode a part alone.

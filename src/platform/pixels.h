@@ -63,6 +63,13 @@ struct PixelView {
     v.top = top, v.width = width, v.height = height, v.stride = stride, v.format = format;
     return v;
   }
+  // The same for rows stored bottom-up, `row_bytes` apart from `bottom`, the bottom row and
+  // the first in memory (the layout of a DIB section and of deferred pixels).
+  static PixelView BottomUp(uint8_t* bottom, int32_t width, int32_t height, uint32_t row_bytes,
+                            PixelFormat format) {
+    return Of(bottom + static_cast<ptrdiff_t>(row_bytes) * (height - 1), width, height,
+              -static_cast<ptrdiff_t>(row_bytes), format);
+  }
 
   // Row y (0 at the top), seen as elements of T: uint8_t for bytes, uint32_t for 32-bit
   // pixels (rows of a 32-bit format are 4-byte aligned in every bitmap the layer makes).

@@ -113,6 +113,18 @@ def test_names_that_clash_fail_without_harm(tmp_path):
         assert thumb.size == (30, 20)
 
 
+def test_a_folder_yields_phone_photos_too(tmp_path):
+    src = tmp_path / "src"
+    src.mkdir()
+    png = picture(tmp_path / "p.png", 64, 48)
+    subprocess.run(["heif-enc", "-q", "90", "-o", str(src / "phone.heic"), str(png)],
+                   check=True, capture_output=True)
+    result = command(src, "-o", tmp_path / "out", "-s", 32)
+    assert result.returncode == 0, result.stderr
+    with Image.open(tmp_path / "out" / "phone.jpg") as thumb:
+        assert thumb.size == (32, 24)
+
+
 def test_a_terminal_gets_a_progress_bar(tmp_path):
     path = picture(tmp_path / "p.png", 60, 40)
     leader, follower = pty.openpty()

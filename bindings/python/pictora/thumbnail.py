@@ -21,7 +21,7 @@ import pictora
 
 # What a folder contributes: its files with these endings (given files are always tried).
 PICTURE_SUFFIXES = {".jpg", ".jpeg", ".jpe", ".jfif", ".bmp", ".dib", ".gif", ".png", ".webp",
-                    ".ico", ".cur"}
+                    ".heic", ".heif", ".avif", ".ico", ".cur"}
 MAX_SIDE = 65535
 
 

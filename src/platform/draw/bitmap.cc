@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <optional>
 
 #include "base/limits.h"
 
@@ -17,10 +18,6 @@ uint32_t NewToken() {
   return token;
 }
 
-}  // namespace
-
-namespace {
-
 bool WithinBitmapLimit(uint64_t bytes) { return bytes <= CurrentLimits().max_bitmap_bytes; }
 
 }  // namespace
@@ -33,14 +30,20 @@ uint32_t Bitmap::RowBytes(const BitmapLayout& layout) {
   return WithinBitmapLimit(row * static_cast<uint64_t>(layout.height)) ? static_cast<uint32_t>(row) : 0;
 }
 
-std::shared_ptr<Bitmap> Bitmap::Make(const BitmapLayout& layout, const RGBQUAD* palette,
-                                     uint32_t palette_entries) {
-  uint32_t row = RowBytes(layout);
+std::shared_ptr<Bitmap> Bitmap::Blank(const BitmapLayout& layout) {
+  const uint32_t row = RowBytes(layout);
   if (row == 0) return nullptr;
   std::shared_ptr<Bitmap> bitmap(new Bitmap());
   bitmap->layout_ = layout;
   bitmap->stride_ = row;
   bitmap->token_ = NewToken();
+  return bitmap;
+}
+
+std::shared_ptr<Bitmap> Bitmap::Make(const BitmapLayout& layout, const RGBQUAD* palette,
+                                     uint32_t palette_entries) {
+  std::shared_ptr<Bitmap> bitmap = Blank(layout);
+  if (bitmap == nullptr) return nullptr;
   if (IsIndexed(layout.format)) {
     bitmap->palette_.assign(size_t{1} << BitsPerPixel(layout.format), RGBQUAD{0, 0, 0, 0});
     for (uint32_t i = 0; i < palette_entries && i < bitmap->palette_.size(); ++i) {
@@ -53,13 +56,9 @@ std::shared_ptr<Bitmap> Bitmap::Make(const BitmapLayout& layout, const RGBQUAD* 
 
 std::shared_ptr<Bitmap> Bitmap::MakeDeferred(int32_t width, int32_t height,
                                              std::unique_ptr<DeferredPixels> source) {
-  BitmapLayout layout{width, height, false, PixelFormat::kBgr24, {}};
-  uint32_t row = RowBytes(layout);
-  if (row == 0 || source == nullptr) return nullptr;
-  std::shared_ptr<Bitmap> bitmap(new Bitmap());
-  bitmap->layout_ = layout;
-  bitmap->stride_ = row;
-  bitmap->token_ = NewToken();
+  if (source == nullptr) return nullptr;
+  std::shared_ptr<Bitmap> bitmap = Blank(BitmapLayout{width, height, false, PixelFormat::kBgr24, {}});
+  if (bitmap == nullptr) return nullptr;
   bitmap->deferred_ = std::move(source);
   bitmap->ready_.store(false, std::memory_order_release);
   return bitmap;
@@ -114,27 +113,16 @@ bool Bitmap::DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height
   }
 }
 
-bool Bitmap::DecodeCopy(uint8_t* bits, uint32_t stride) {
-  std::lock_guard lock(decode_mutex_);
-  if (ready_.load(std::memory_order_acquire)) return false;
-  // A full decode that fails here would fail the same way into the bitmap's own memory.
-  PixelsFailure failure;
-  try {
-    if (deferred_->Decode(bits, stride)) return true;
-    failure = PixelsFailure::kUnreadable;
-  } catch (const std::bad_alloc&) {
-    failure = PixelsFailure::kOutOfMemory;
-  }
-  FinishDecode(failure);
-  return false;
-}
-
-bool Bitmap::DecodeRegionCopy(int32_t x, int32_t y, const PixelView& out) {
+// `decode` fills someone else's rows from the still undecoded source: true, false when
+// the data cannot be decoded, nothing when the source cannot do it. A decode that fails
+// would fail the same way into the bitmap's own memory, so it ends the bitmap's pixels.
+template <class Decode>
+bool Bitmap::DecodeElsewhere(Decode decode) {
   std::lock_guard lock(decode_mutex_);
   if (ready_.load(std::memory_order_acquire)) return false;
   PixelsFailure failure;
   try {
-    const std::optional<bool> decoded = deferred_->DecodeRegion(x, y, out);
+    const std::optional<bool> decoded = decode();
     if (!decoded.has_value()) return false;
     if (*decoded) return true;
     failure = PixelsFailure::kUnreadable;
@@ -143,6 +131,14 @@ bool Bitmap::DecodeRegionCopy(int32_t x, int32_t y, const PixelView& out) {
   }
   FinishDecode(failure);
   return false;
+}
+
+bool Bitmap::DecodeCopy(uint8_t* bits, uint32_t stride) {
+  return DecodeElsewhere([&]() -> std::optional<bool> { return deferred_->Decode(bits, stride); });
+}
+
+bool Bitmap::DecodeRegionCopy(int32_t x, int32_t y, const PixelView& out) {
+  return DecodeElsewhere([&] { return deferred_->DecodeRegion(x, y, out); });
 }
 
 uint8_t* Bitmap::Bits() {

@@ -79,10 +79,15 @@ class Bitmap final : public Object {
 
  private:
   Bitmap() : Object(Kind::kBitmap) {}
+  // A bitmap of `layout` with its row size and token but no pixels or source yet; null
+  // when the layout is beyond the limits.
+  static std::shared_ptr<Bitmap> Blank(const BitmapLayout& layout);
   bool Allocate();
   void DecodeOnce();
   PixelsFailure DecodeFull();
   void FinishDecode(PixelsFailure failure);
+  template <class Decode>
+  bool DecodeElsewhere(Decode decode);
   PixelView ViewOf(uint8_t* bits);
 
   BitmapLayout layout_;

@@ -84,11 +84,7 @@ bool DecodePartStraight(Bitmap& source, const Surface& target, int32_t x1, int32
   bounds.height = source.height();
   const ClippedTransfer t = ClipTransfer(&bounds, x1, y1, target.view, x, y, cx, cy);
   if (t.empty()) return false;
-  PixelView out = target.view;
-  out.top = target.view.Row(t.dy) + 3 * static_cast<ptrdiff_t>(t.dx);
-  out.width = t.w;
-  out.height = t.h;
-  return source.DecodeRegionCopy(t.sx, t.sy, out);
+  return source.DecodeRegionCopy(t.sx, t.sy, target.view.Sub(t.dx, t.dy, t.w, t.h));
 }
 
 }  // namespace

@@ -60,26 +60,12 @@ class ResourceStretch final : public DeferredPixels {
   bool Decode(uint8_t* bits, uint32_t stride) override {
     const uint32_t source_stride = (3 * kWidth + 3) & ~3u;
     std::vector<uint8_t> pixels = ResourcePixels(source_stride);
-    PixelView source;
-    source.top = pixels.data();
-    source.width = kWidth;
-    source.height = kHeight;
-    source.stride = source_stride;
-    source.format = PixelFormat::kBgr24;
-    PixelView target;
-    target.top = bits + static_cast<ptrdiff_t>(stride) * (height_ - 1);
-    target.width = width_;
-    target.height = height_;
-    target.stride = -static_cast<ptrdiff_t>(stride);
-    target.format = PixelFormat::kBgr24;
+    const PixelView source = PixelView::Of(pixels.data(), kWidth, kHeight, source_stride, PixelFormat::kBgr24);
+    const PixelView target = PixelView::BottomUp(bits, width_, height_, stride, PixelFormat::kBgr24);
     AxisWeights wx = HalftoneWeights(AxisRequest::Whole(kWidth, width_));
     AxisWeights wy = HalftoneWeights(AxisRequest::Whole(kHeight, height_));
     Resample(source, 0, 0, wx, wy, 0, width_, 0, height_, target, 0, 0);
     return true;
-  }
-
-  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*, uint32_t*) override {
-    return false;
   }
 
  private:

@@ -128,12 +128,7 @@ bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
     std::unique_ptr<uint8_t[]> bits;
     if (!bitmap.DecodeReduced(denominator, &got_w, &got_h, &bits, &stride)) return false;
     if (bits == nullptr || got_w != rw || got_h != rh || stride < 3 * rw) return false;
-    PixelView view;
-    view.width = got_w;
-    view.height = got_h;
-    view.format = PixelFormat::kBgr24;
-    view.stride = -static_cast<ptrdiff_t>(stride);
-    view.top = bits.get() + static_cast<ptrdiff_t>(stride) * (got_h - 1);
+    const PixelView view = PixelView::BottomUp(bits.get(), got_w, got_h, stride, PixelFormat::kBgr24);
     StretchView(view, Rect{0, 0, got_w, got_h}, false, target.view, d, false, false, true);
     return true;
   }
