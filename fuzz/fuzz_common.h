@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <span>
 
 #include "platform/picture/image.h"
 
@@ -14,13 +15,17 @@ namespace pictora::fuzz {
 
 inline const picture::DecodeLimits kFuzzLimits{uint64_t{1} << 20};  // a million pixels
 
+inline void TouchBytes(std::span<const uint8_t> bytes) {
+  uint32_t sum = 0;
+  for (uint8_t byte : bytes) sum += byte;
+  volatile uint32_t sink = sum;
+  (void)sink;
+}
+
 inline void Touch(const std::optional<picture::Image>& image) {
   if (!image) return;
   if (image->pixels.size() != static_cast<size_t>(image->stride) * image->height) std::abort();
-  uint32_t sum = 0;
-  for (uint8_t byte : image->pixels) sum += byte;
-  volatile uint32_t sink = sum;
-  (void)sink;
+  TouchBytes(image->pixels);
 }
 
 }  // namespace pictora::fuzz

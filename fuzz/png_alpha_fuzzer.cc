@@ -8,9 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pictora::picture::DecodePngAlpha({data, size}, pictora::fuzz::kFuzzLimits);
   if (!png) return 0;
   if (png->bgra.size() != static_cast<size_t>(png->width) * png->height * 4) std::abort();
-  uint32_t sum = 0;
-  for (uint8_t byte : png->bgra) sum += byte;
-  volatile uint32_t sink = sum;
-  (void)sink;
+  pictora::fuzz::TouchBytes(png->bgra);
   return 0;
 }

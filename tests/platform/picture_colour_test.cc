@@ -125,14 +125,7 @@ TEST(ColourProfiles, PngColourChunksInTheirOrderOfPrecedence) {
 
 TEST(ColourProfiles, HeicAndAvifProfilesAndNclxDescriptions) {
   const Bytes p3 = DisplayP3Profile();
-  Image stored = *NewImage(kSide, kSide, {});
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const Bgr c = Colourful(x, y);
-      uint8_t* p = stored.Row(y) + x * 3;
-      p[0] = c.b, p[1] = c.g, p[2] = c.r;
-    }
-  }
+  const Image stored = ImageOf(kSide, kSide, Colourful);
   const Image expected = LcmsToSrgb(stored, p3);
   auto opaque = [](int, int) { return -1; };
   for (bool avif : {false, true}) {

@@ -5,6 +5,18 @@
 
 namespace pictora::picture::fixtures {
 
+Image ImageOf(int width, int height, const PixelFn& pixel) {
+  Image image = *NewImage(width, height, {});
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Bgr c = pixel(x, y);
+      uint8_t* p = image.Row(y) + x * 3;
+      p[0] = c.b, p[1] = c.g, p[2] = c.r;
+    }
+  }
+  return image;
+}
+
 ::testing::AssertionResult SamePixels(const Image& image, int width, int height,
                                       const PixelFn& expected, int tolerance) {
   if (image.width != width || image.height != height) {

@@ -18,18 +18,6 @@ Bgr Gradient(int x, int y) {
   return Bgr{static_cast<uint8_t>(x * 10), static_cast<uint8_t>(y * 13), static_cast<uint8_t>(200 - x * 3)};
 }
 
-Image StoredImage(int width, int height, const PixelFn& pixel) {
-  Image image = *NewImage(width, height, {});
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Bgr c = pixel(x, y);
-      uint8_t* p = image.Row(y) + x * 3;
-      p[0] = c.b, p[1] = c.g, p[2] = c.r;
-    }
-  }
-  return image;
-}
-
 // The stored picture turned as orientation 1-8 shows it.
 Image Shown(Image stored, int orientation) {
   const bool swap = SwapsSides(orientation);
@@ -41,7 +29,7 @@ Image Shown(Image stored, int orientation) {
 auto Opaque = [](int, int) { return -1; };
 
 TEST(HeifReader, EveryOrientationOfHeicAndAvifComesOutAsShown) {
-  const Image stored = StoredImage(20, 12, Gradient);
+  const Image stored = ImageOf(20, 12, Gradient);
   for (bool avif : {false, true}) {
     for (int orientation = 1; orientation <= 8; ++orientation) {
       SCOPED_TRACE(::testing::Message() << (avif ? "AVIF" : "HEIC") << " orientation " << orientation);

@@ -160,9 +160,8 @@ PicturePtr Deferred(int32_t width, int32_t height, std::unique_ptr<gdi::Deferred
 
 // Every format is read as far as its header here (its size, and whatever its reader checks
 // before it would allocate the pixels); the pixels are decoded on first use, so the size is
-// known whatever the pixel limit. `owned`, when given, holds the same bytes and is taken
-// over (no copy). Running out of memory gives no picture, as any other picture that cannot
-// be made.
+// known whatever the pixel limit. The bytes are shared with the deferred bitmap, not
+// copied. Running out of memory gives no picture, as any other picture that cannot be made.
 PicturePtr Load(SharedBytes shared) {
   const std::span<const uint8_t> bytes(*shared);
   try {
