@@ -170,6 +170,9 @@ TEST(JpegEighth, GivesUpOnDamagedDataAndLibjpegDecides) {
   garbage.insert(garbage.begin() + static_cast<ptrdiff_t>(restart), 0x12);
   Bytes fill = good;  // an FF fill byte before the marker: libjpeg takes it, the fast path does not
   fill.insert(fill.begin() + static_cast<ptrdiff_t>(restart), 0xFF);
+  const Bytes no_end(good.begin(), good.end() - 2);  // libjpeg reads ahead into the end
+  Bytes end_fill = good;  // FF FF: libjpeg may take FF FF 00 for data
+  end_fill.insert(end_fill.end() - 2, 0xFF);
   Bytes missing = good;
   missing.erase(missing.begin() + static_cast<ptrdiff_t>(restart), missing.begin() + static_cast<ptrdiff_t>(restart) + 2);
   const struct {
@@ -179,6 +182,7 @@ TEST(JpegEighth, GivesUpOnDamagedDataAndLibjpegDecides) {
       {"a code not in the table", bad_code}, {"data cut short", cut},
       {"a restart marker out of turn", wrong_number}, {"a byte before a restart marker", garbage},
       {"fill before a restart marker", fill}, {"a restart marker missing", missing},
+      {"no end marker", no_end}, {"fill before the end marker", end_fill},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,6 +194,31 @@ TEST(JpegEighth, GivesUpOnDamagedDataAndLibjpegDecides) {
     EXPECT_EQ(reader.ok, expected.ok);
     if (expected.ok) {
       EXPECT_EQ(reader.pixels, expected.pixels);
+    }
+  }
+}
+
+TEST(JpegEighth, TakesBytesThatEndWithoutAMarkerOnlyWhereLibjpegDoes) {
+  // libjpeg reads up to 8 data bytes ahead and calls the data cut short where the bytes
+  // end there; where it last reads depends on the codes, so this tries pictures of noise
+  // with a few bytes after their last block and no end marker. The fast decode must
+  // refuse every one libjpeg refuses.
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const Bytes good = WriteJpeg(Ycc(2, 1, 80), 40, 24, [seed](int x, int y) {
+      uint32_t n = (static_cast<uint32_t>(y * 40 + x) + 1) * 2654435761u ^ seed * 40503u;
+      n = n * 1664525u + 1013904223u;
+      return Bgr{static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8)};
+    });
+    for (size_t extra = 0; extra <= 8; ++extra) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << extra << " bytes after the data");
+      Bytes file(good.begin(), good.end() - 2);
+      file.insert(file.end(), extra, 0x00);
+      const std::optional<std::vector<uint8_t>> fast = Fast(file);
+      const Decode expected = Libjpeg(file);
+      if (fast) {
+        EXPECT_TRUE(expected.ok);
+        EXPECT_EQ(*fast, expected.pixels);
+      }
     }
   }
 }

@@ -176,54 +176,54 @@ Inline bool DecodeDc(EntropyBits& bits, const HuffmanLookup& table, int32_t* dif
   return true;
 }
 
-// Decodes the AC code at coefficient index *k bit by bit, storing its value in `block`
-// when there is one; false on a code not in the table.
-Inline bool DecodeAcSlow(EntropyBits& bits, const HuffmanLookup& table, int* k, int16_t* block) {
+// Decodes the AC code at coefficient index k bit by bit, storing its value in `block`
+// when there is one: the next index, or -1 on a code not in the table.
+int DecodeAcSlow(EntropyBits& bits, const HuffmanLookup& table, int k, int16_t* block) {
   int length;
   const int symbol = table.Slow(bits.Peek(16), &length);
-  if (symbol < 0) return false;
+  if (symbol < 0) return -1;
   bits.Skip(length);
   const int run = symbol >> 4, size = symbol & 15;
-  if (size == 0) {
-    *k += run == 15 ? 16 : 64;
-    return true;
-  }
-  *k += run;
+  if (size == 0) return k + (run == 15 ? 16 : 64);
+  k += run;
   const int32_t value = ExtendValue(bits.Peek(size), size);
   bits.Skip(size);
-  if (block != nullptr) block[kNaturalOrder[*k]] = static_cast<int16_t>(value);
-  ++*k;
-  return true;
+  if (block != nullptr) block[kNaturalOrder[k]] = static_cast<int16_t>(value);
+  return k + 1;
 }
 
 // Steps over a block's AC coefficients. Several codes go at once while the last of them
 // still starts inside the block; near its end, one at a time.
 Inline bool SkipAc(EntropyBits& bits, const HuffmanLookup& table) {
+  const uint32_t* entries = table.SkipEntries();
   int k = 1;
-  while (k < 64) {
+  do {
     bits.FillIfLow();
-    const uint32_t entry = table.SkipEntry(bits.Peek(HuffmanLookup::kAcSkipBits));
-    if (entry == 0) {
-      if (!DecodeAcSlow(bits, table, &k, nullptr)) return false;
+    const uint32_t entry = entries[bits.Peek(HuffmanLookup::kAcSkipBits)];
+    if (entry == 0) [[unlikely]] {
+      k = DecodeAcSlow(bits, table, k, nullptr);
+      if (k < 0) return false;
       continue;
     }
     const bool all = k + static_cast<int>((entry >> 15) & 0x7F) < 64;
     bits.Skip(static_cast<int>(all ? (entry >> 11) & 0xF : entry & 0xF));
     k += static_cast<int>(all ? entry >> 22 : (entry >> 4) & 0x7F);
-  }
+  } while (k < 64);
   return true;
 }
 
 // Decodes a block's AC coefficients into `block` (natural order) as libjpeg does, and
 // marks in *stored the positions written.
 Inline bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* block, uint64_t* stored) {
+  const uint32_t* entries = table.ValueEntries();
   int k = 1;
-  while (k < 64) {
+  do {
     bits.FillIfLow();
-    const uint32_t entry = table.ValueEntry(bits.Peek(HuffmanLookup::kAcValueBits));
+    const uint32_t entry = entries[bits.Peek(HuffmanLookup::kAcValueBits)];
     const int length = HuffmanLookup::Length(entry);
-    if (length == 0) {
-      if (!DecodeAcSlow(bits, table, &k, block)) return false;
+    if (length == 0) [[unlikely]] {
+      k = DecodeAcSlow(bits, table, k, block);
+      if (k < 0) return false;
       *stored = ~uint64_t{0};  // not tracked on this rare path
       continue;
     }
@@ -236,7 +236,7 @@ Inline bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* blo
       *stored |= uint64_t{1} << at;
     }
     k += step;
-  }
+  } while (k < 64);
   return true;
 }
 
@@ -443,7 +443,7 @@ bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_
     const uint32_t rows = std::min(rows_per_mcu_row, cinfo.output_height - y);
     WriteRows(*scan, ycc.get(), cinfo.output_width, rows, first_row + static_cast<ptrdiff_t>(y) * row_step, row_step);
   }
-  return true;
+  return bits.MarkerBeforeEnd();
 }
 
 }  // namespace pictora::picture

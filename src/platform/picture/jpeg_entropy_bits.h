@@ -2,7 +2,8 @@
 // the data byte FF; any other FF xx is a marker, where the data stops: past it the window
 // fills with zero bits, counted, so that a decode that reads into them shows as Overran().
 // Reading up to the end of the bytes with no marker there counts as overrunning at once
-// (libjpeg's reading ahead would meet the end and call the data cut short). Every byte
+// (libjpeg's reading ahead would meet the end and call the data cut short), and so does
+// meeting FF FF (libjpeg takes FF FF 00 as a data byte). Every byte
 // read is inside [data, data + size).
 #pragma once
 
@@ -51,6 +52,22 @@ class EntropyBits {
   // True once the decode has taken bits that are not in the data.
   bool Overran() const { return bits_ < padding_ || ended_; }
 
+  // After the scan's last block. libjpeg's bit buffer may have read up to 8 data bytes
+  // past the last bit taken, and it calls the data cut short should the bytes end before
+  // a marker there: true when the data has not overrun and a marker (or those 8 bytes)
+  // comes before the end.
+  bool MarkerBeforeEnd() const {
+    if (Overran()) return false;
+    if (stopped_) return true;  // at a marker
+    const uint8_t* at = next_;
+    for (int data = 0; data < 8; ++data) {
+      if (end_ - at < 2) return false;
+      if (at[0] == 0xFF && at[1] != 0) return at[1] != 0xFF;
+      at += at[0] == 0xFF ? 2 : 1;
+    }
+    return true;
+  }
+
   // Ends a restart interval: fewer than 8 data bits may be left (the last byte's padding),
   // and the next bytes must be exactly FF, D0 + number. Then reading goes on after them.
   bool TakeRestartMarker(int number) {
@@ -76,6 +93,9 @@ class EntropyBits {
         ended_ = true;
         return false;
       }
+      // FF FF is fill before a marker, or with FF 00 after it a data byte to libjpeg:
+      // left to libjpeg.
+      if (next_[1] == 0xFF) ended_ = true;
       if (next_[1] != 0) return false;
       next_ += 2;
     } else {
@@ -92,7 +112,7 @@ class EntropyBits {
   int bits_ = 0;         // how many bits of the window are valid
   int padding_ = 0;      // how many of them are zero fill past the data (at its bottom)
   bool stopped_ = false;  // at a marker or the end: zero fill from here
-  bool ended_ = false;    // the bytes ran out with no marker
+  bool ended_ = false;    // the bytes ran out with no marker, or FF FF came
 };
 
 }  // namespace pictora::picture

@@ -21,7 +21,7 @@ class HuffmanLookup {
  public:
   static constexpr int kDcBits = 10;       // bits of a DC table's value lookup
   static constexpr int kAcValueBits = 11;  // of an AC table's value lookup
-  static constexpr int kAcSkipBits = 12;   // of an AC table's skip lookup
+  static constexpr int kAcSkipBits = 13;   // of an AC table's skip lookup
 
   // False when libjpeg would refuse the table: more than 256 symbols, counts that do not
   // form a code, or (for a DC table) a symbol above 15.
@@ -40,6 +40,8 @@ class HuffmanLookup {
   // step; bits 11-14 the length of all of them, 15-21 the steps of all but the last, 22-29
   // the steps of all. All may be taken when the last one still starts inside the block.
   uint32_t SkipEntry(uint32_t next_bits) const { return skip_[next_bits]; }
+  const uint32_t* SkipEntries() const { return skip_.data(); }
+  const uint32_t* ValueEntries() const { return value_.data(); }
 
   // Decodes the code at the front of the next 16 bits bit by bit, as libjpeg does: its
   // symbol (and its length in *length), or -1 for a code that is not in the table.
