@@ -94,8 +94,9 @@ const HuffmanLookup* Table(const jpeg_decompress_struct& c, Scan& scan, int inde
   if (source == nullptr) return nullptr;
   std::unique_ptr<HuffmanLookup>& table = scan.tables[(dc ? 0 : 4) + index];
   if (!table) {
-    table = std::make_unique<HuffmanLookup>();
-    if (!table->Build(source->bits, source->huffval, dc)) return nullptr;
+    auto built = std::make_unique<HuffmanLookup>();
+    if (!built->Build(source->bits, source->huffval, dc)) return nullptr;
+    table = std::move(built);
   }
   return table.get();
 }
