@@ -285,12 +285,15 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
 // 2048 in size, no step of either form can wrap or saturate (the largest sum, in the
 // second pass, stays below 2^31) and the result lies inside [-512, 511], where the
 // plain form's limit table and the vector form's saturation agree. Kept out of the
-// entropy loop, whose bit window should stay in registers.
+// entropy loop, whose bit window should stay in registers; its loops are unrolled, so
+// that the row and column indices become constants.
 [[gnu::noinline]] bool Idct2x2(const int16_t* coef, const int16_t* quant, uint8_t* top, uint8_t* bottom) {
   constexpr int kUsed[5] = {0, 1, 3, 5, 7};
   int32_t d[5][5];
   int32_t bound = 0;  // every |value| is at most this OR of them (less 1 for negatives)
+#pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) {
+#pragma GCC unroll 5
     for (int j = 0; j < 5; ++j) {
       const int at = kUsed[i] * 8 + kUsed[j];
       const int32_t v = int32_t{coef[at]} * quant[at];
@@ -305,6 +308,7 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
     return v7 * -5906 + v5 * 6967 + v3 * -10426 + v1 * 29692;
   };
   int32_t upper[5], lower[5];
+#pragma GCC unroll 5
   for (int j = 0; j < 5; ++j) {
     const int32_t even = d[0][j] * 32768, o = odd(d[1][j], d[2][j], d[3][j], d[4][j]);
     upper[j] = (even + o + 4096) >> 13;
@@ -312,6 +316,7 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
   }
   uint8_t* rows[2] = {top, bottom};
   const int32_t* pass1[2] = {upper, lower};
+#pragma GCC unroll 2
   for (int r = 0; r < 2; ++r) {
     const int32_t* w = pass1[r];
     const int32_t even = w[0] * 32768, o = odd(w[1], w[2], w[3], w[4]);
