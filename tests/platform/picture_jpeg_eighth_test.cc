@@ -112,6 +112,7 @@ TEST(JpegEighth, GivesLibjpegsBytesForEveryFormItTakes) {
       {"tables made for the picture", Ycc(2, 2, 85, 0, true), 120, 90},
       {"one pixel", Ycc(2, 2), 1, 1},
       {"one block across", Ycc(2, 1, 85, 4), 8, 300},
+      {"large enough for the reader to take the fast decode", Ycc(2, 2, 85, 64), 1800, 1200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,7 +88,7 @@ bool TakesForm(const jpeg_decompress_struct& c, int max_scans) {
 
 // The table of number `index` (0-3) of a kind, built once per scan; null when missing or
 // refused.
-const HuffmanLookup* Table(const jpeg_decompress_struct& c, Scan& scan, int index, bool dc) {
+HuffmanLookup* Table(const jpeg_decompress_struct& c, Scan& scan, int index, bool dc) {
   if (index < 0 || index > 3) return nullptr;
   const JHUFF_TBL* source = dc ? c.dc_huff_tbl_ptrs[index] : c.ac_huff_tbl_ptrs[index];
   if (source == nullptr) return nullptr;
@@ -121,8 +121,15 @@ bool SetUpComponent(const jpeg_decompress_struct& c, Scan& scan, const jpeg_comp
   if (quant == nullptr) return false;
   for (int k = 0; k < 64; ++k) out.quant[k] = static_cast<int16_t>(quant->quantval[k]);
   out.dc = Table(c, scan, info.dc_tbl_no, true);
-  out.ac = Table(c, scan, info.ac_tbl_no, false);
-  if (out.dc == nullptr || out.ac == nullptr) return false;
+  HuffmanLookup* ac = Table(c, scan, info.ac_tbl_no, false);
+  if (out.dc == nullptr || ac == nullptr) return false;
+  // Blocks of one pixel step over their AC codes; 2x2 ones need the values.
+  if (out.scale == 1) {
+    ac->NeedSkipLookup();
+  } else {
+    ac->NeedValueLookup();
+  }
+  out.ac = ac;
   out.plane_width = static_cast<size_t>(scan.mcus_across) * out.h * out.scale;
   out.plane.assign(out.plane_width * out.v * out.scale, 0);
   if (out.x_repeat > 1) out.expanded.assign(c.output_width, 0);
@@ -206,9 +213,9 @@ Inline bool SkipAc(EntropyBits& bits, const HuffmanLookup& table) {
       if (k < 0) return false;
       continue;
     }
-    const bool all = k + static_cast<int>((entry >> 15) & 0x7F) < 64;
-    bits.Skip(static_cast<int>(all ? (entry >> 11) & 0xF : entry & 0xF));
-    k += static_cast<int>(all ? entry >> 22 : (entry >> 4) & 0x7F);
+    const bool all = k + HuffmanLookup::StepsBeforeLast(entry) < 64;
+    bits.Skip(all ? HuffmanLookup::AllLength(entry) : HuffmanLookup::FirstLength(entry));
+    k += all ? HuffmanLookup::AllSteps(entry) : HuffmanLookup::FirstStep(entry);
   } while (k < 64);
   return true;
 }
@@ -230,10 +237,15 @@ Inline bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* blo
     }
     bits.Skip(length);
     const int step = HuffmanLookup::Step(entry);
+    int16_t value = HuffmanLookup::Value(entry);
+    if (entry & HuffmanLookup::kExtraPending) [[unlikely]] {
+      value = static_cast<int16_t>(ExtendValue(bits.Peek(value), value));
+      bits.Skip(HuffmanLookup::Value(entry));
+    }
     // A coefficient's value is never 0; the end of block and sixteen zeros carry 0.
-    if (HuffmanLookup::Value(entry) != 0) {
+    if (value != 0) {
       const int at = kNaturalOrder[k + step - 1];
-      block[at] = HuffmanLookup::Value(entry);
+      block[at] = value;
       *stored |= uint64_t{1} << at;
     }
     k += step;
