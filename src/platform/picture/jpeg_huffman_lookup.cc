@@ -127,10 +127,15 @@ void HuffmanLookup::BuildSkipLookup() {
       const int left = w - used;
       const uint32_t rest = step == 64 ? 0 : by_width[static_cast<size_t>(left)][next & ((1u << left) - 1)];
       // The whole codes after the first, when there are any (a long one alone does not
-      // count: it is taken by itself).
-      const bool more = rest != 0 && AllLength(rest) <= left;
+      // count: it is taken by itself). They are joined only while the steps before the
+      // last stay under 64 (more could never be taken together, and the fields stay in
+      // range); else only the next code is.
       uint32_t entry = SkipEntry(used, step, used, 0, step);
-      if (more) entry = SkipEntry(used, step, used + AllLength(rest), step + StepsBeforeLast(rest), step + AllSteps(rest));
+      if (rest != 0 && AllLength(rest) <= left) {
+        entry = step + StepsBeforeLast(rest) < 64
+                    ? SkipEntry(used, step, used + AllLength(rest), step + StepsBeforeLast(rest), step + AllSteps(rest))
+                    : SkipEntry(used, step, used + FirstLength(rest), step, step + FirstStep(rest));
+      }
       entries[next] = entry;
     }
   }
