@@ -13,7 +13,7 @@ namespace {
 
 // The entropy decode's helpers are inlined into the MCU loop, where the bit window then
 // stays in registers.
-#define Inline [[gnu::always_inline]] inline
+#define ALWAYS_INLINE [[gnu::always_inline]] inline
 
 constexpr int kMaxBlocksInMcu = 10;  // libjpeg refuses larger MCUs
 
@@ -162,7 +162,7 @@ std::unique_ptr<Scan> PlanScan(const jpeg_decompress_struct& c, int max_scans) {
 }
 
 // The DC difference of the next block; false on a code not in the table.
-Inline bool DecodeDc(EntropyBits& bits, const HuffmanLookup& table, int32_t* difference) {
+ALWAYS_INLINE bool DecodeDc(EntropyBits& bits, const HuffmanLookup& table, int32_t* difference) {
   bits.FillIfLow();
   const uint32_t entry = table.ValueEntry(bits.Peek(HuffmanLookup::kDcBits));
   int size;
@@ -202,7 +202,7 @@ int DecodeAcSlow(EntropyBits& bits, const HuffmanLookup& table, int k, int16_t* 
 
 // Steps over a block's AC coefficients. Several codes go at once while the last of them
 // still starts inside the block; near its end, one at a time.
-Inline bool SkipAc(EntropyBits& bits, const HuffmanLookup& table) {
+ALWAYS_INLINE bool SkipAc(EntropyBits& bits, const HuffmanLookup& table) {
   const uint32_t* entries = table.SkipEntries();
   int k = 1;
   do {
@@ -222,7 +222,7 @@ Inline bool SkipAc(EntropyBits& bits, const HuffmanLookup& table) {
 
 // Decodes a block's AC coefficients into `block` (natural order) as libjpeg does, and
 // marks in *stored the positions written.
-Inline bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* block, uint64_t* stored) {
+ALWAYS_INLINE bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* block, uint64_t* stored) {
   const uint32_t* entries = table.ValueEntries();
   int k = 1;
   do {
@@ -341,7 +341,7 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
 }
 
 // Decodes one block of `comp` into its plane at block (column, row) of the MCU row.
-Inline bool DecodeBlock(EntropyBits& bits, Component& comp, size_t column, int row) {
+ALWAYS_INLINE bool DecodeBlock(EntropyBits& bits, Component& comp, size_t column, int row) {
   int32_t difference;
   if (!DecodeDc(bits, *comp.dc, &difference)) return false;
   comp.prediction = static_cast<uint16_t>(comp.prediction + static_cast<uint32_t>(difference));
