@@ -41,7 +41,7 @@ std::vector<uint8_t> SourcePixels() {
   return bgrx;
 }
 
-void Blur(benchmark::State& state, bool vectorised) {
+void Blur(benchmark::State& state, const BlurKernels& kernels) {
   static const std::vector<uint8_t> src = SourcePixels();
   std::vector<uint8_t> dst(src.size());
   using pictora::pixels::PixelFormat;
@@ -49,15 +49,15 @@ void Blur(benchmark::State& state, bool vectorised) {
   const PixelView out = PixelView::Of(dst.data(), kWidth, kHeight, 4 * kWidth, PixelFormat::kBgrx32);
   const auto radius = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
-    BoxBlur(in, out, radius, vectorised);
+    BoxBlur(in, out, radius, kernels);
     benchmark::DoNotOptimize(dst.data());
   }
   state.counters["Mpixels"] = benchmark::Counter(double(kWidth) * kHeight / 1e6,
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_FastBlur(benchmark::State& state) { Blur(state, true); }
-void BM_FastBlurScalar(benchmark::State& state) { Blur(state, false); }
+void BM_FastBlur(benchmark::State& state) { Blur(state, VectorBlurKernels()); }
+void BM_FastBlurScalar(benchmark::State& state) { Blur(state, ScalarBlurKernels()); }
 BENCHMARK(BM_FastBlur)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastBlurScalar)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

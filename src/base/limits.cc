@@ -35,4 +35,9 @@ bool SetLimits(const ResourceLimits& limits) {
   return true;
 }
 
+bool SetLimits(uint64_t max_pixels, uint64_t max_bitmap_bytes, uint64_t max_scans) {
+  if (max_scans > kDefaultLimits.max_scans) return false;
+  return SetLimits(ResourceLimits{max_pixels, max_bitmap_bytes, static_cast<uint32_t>(max_scans)});
+}
+
 }  // namespace pictora

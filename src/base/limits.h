@@ -23,5 +23,8 @@ ResourceLimits CurrentLimits();
 // Puts `limits` in force when every field lies between 1 and its default; otherwise
 // changes nothing and returns false. Lowering affects what is read or made from then on.
 bool SetLimits(const ResourceLimits& limits);
+// The same for settings a host hands over as 64-bit numbers (ini text, script integers):
+// a scan count past its default is refused before it could be narrowed to 32 bits.
+bool SetLimits(uint64_t max_pixels, uint64_t max_bitmap_bytes, uint64_t max_scans);
 
 }  // namespace pictora

@@ -6,8 +6,6 @@
 // the same results.
 #pragma once
 
-#include <functional>
-
 namespace pictora {
 
 // Whether PICTORA_SCALAR forces the scalar twins; read once, at the first call.
@@ -20,10 +18,5 @@ const Kernels& SelectKernels(Kernels (*scalar)(), Kernels (*vector)()) {
   static const Kernels chosen = ScalarKernelsForced() ? scalar() : vector();
   return chosen;
 }
-
-// For tests: runs `run` once for each vectorised target that this processor supports and
-// the kernels were compiled for, with that target forced, so that every twin is compared
-// on every target the machine can run; then lets dispatch choose freely again.
-void ForEachVectorTarget(const std::function<void(const char* target_name)>& run);
 
 }  // namespace pictora

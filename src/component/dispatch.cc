@@ -20,10 +20,7 @@ const MemberInfo* FindKind(const std::vector<const MemberInfo*>& members, Member
 
 const MemberInfo& Resolve(const InterfaceInfo& interface_info, std::string_view name,
                           MemberKind kind) {
-  const std::vector<const MemberInfo*> members = FindMembers(interface_info, name);
-  const MemberInfo* found = FindKind(members, kind);
-  if (!found && kind == MemberKind::kMethod) found = FindKind(members, MemberKind::kPropertyGet);
-  if (!found && kind == MemberKind::kPropertyGet) found = FindKind(members, MemberKind::kMethod);
+  const MemberInfo* found = FindCalledMember(interface_info, name, kind);
   if (!found) Fail(FailureCode::kNoSuchMember);
   return *found;
 }
@@ -86,6 +83,15 @@ std::vector<const MemberInfo*> FindMembers(const InterfaceInfo& interface_info,
   for (const MemberInfo& m : interface_info.members) {
     if (EqualsIgnoringAsciiCase(m.name, name)) found.push_back(&m);
   }
+  return found;
+}
+
+const MemberInfo* FindCalledMember(const InterfaceInfo& interface_info, std::string_view name,
+                                   MemberKind kind) {
+  const std::vector<const MemberInfo*> members = FindMembers(interface_info, name);
+  const MemberInfo* found = FindKind(members, kind);
+  if (!found && kind == MemberKind::kMethod) found = FindKind(members, MemberKind::kPropertyGet);
+  if (!found && kind == MemberKind::kPropertyGet) found = FindKind(members, MemberKind::kMethod);
   return found;
 }
 

@@ -23,6 +23,13 @@ struct NamedArgument {
 std::vector<const MemberInfo*> FindMembers(const InterfaceInfo& interface_info,
                                            std::string_view name);
 
+// The member a call of `kind` by `name` runs: kMethod the method, else the property read
+// (`x = obj.Prop()`); kPropertyGet the property read, else the method (`x = obj.ErrorInfo`);
+// kPropertyPut the assignment. Null when there is none; hosts ask it for the parameters a
+// call will take, and Invoke fails with 438 where it gives null.
+const MemberInfo* FindCalledMember(const InterfaceInfo& interface_info, std::string_view name,
+                                   MemberKind kind);
+
 // Whether the argument at `position`, or the one named `argument`, of any member called
 // `name` names a file (NamesAFile): what a host asks before it converts an argument.
 bool ArgumentNamesAFile(const InterfaceInfo& interface_info, std::string_view name, size_t position);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/simd_policy.h"
 #include "raster/blur_rows.h"
 
 namespace pictora::raster {
@@ -88,19 +89,36 @@ bool HoldsRowsOf32Bits(const PixelView& view) {
          std::abs(int64_t{view.stride}) >= 4 * int64_t{view.width};
 }
 
+BlurResult ScalarBlur(const PixelView& src, const PixelView& dst, int32_t radius) {
+  blur_detail::ScalarEngine engine(src.width, radius);
+  return blur_detail::WalkRows(src, dst, radius, engine);
+}
+
+BlurResult VectorBlur(const PixelView& src, const PixelView& dst, int32_t radius) {
+  using namespace blur_detail;
+  if (BlurVectorLanes() > 0 && SumsFit(src.width, src.height, radius)) {
+    return BoxBlurVector(src, dst, radius);
+  }
+  return ScalarBlur(src, dst, radius);
+}
+
 }  // namespace
 
-BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius, bool vectorised) {
-  using namespace blur_detail;
+BlurKernels ScalarBlurKernels() { return {ScalarBlur}; }
+BlurKernels VectorBlurKernels() { return {VectorBlur}; }
+const BlurKernels& SelectedBlurKernels() { return SelectKernels(ScalarBlurKernels, VectorBlurKernels); }
+
+BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius,
+                   const BlurKernels& kernels) {
   if (!HoldsRowsOf32Bits(src) || !HoldsRowsOf32Bits(dst) || src.width != dst.width ||
       src.height != dst.height || radius < 0) {
     return BlurResult::kRefused;
   }
-  if (vectorised && BlurVectorLanes() > 0 && SumsFit(src.width, src.height, radius)) {
-    return BoxBlurVector(src, dst, radius);
-  }
-  ScalarEngine engine(src.width, radius);
-  return WalkRows(src, dst, radius, engine);
+  return kernels.blur(src, dst, radius);
+}
+
+BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius) {
+  return BoxBlur(src, dst, radius, SelectedBlurKernels());
 }
 
 }  // namespace pictora::raster

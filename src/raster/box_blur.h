@@ -26,13 +26,25 @@ enum class BlurResult {
   kOverflow,
 };
 
+// The blur's two paths, chosen as every kernel table is (SelectKernels): the scalar
+// definition, and the vectorised twin, which runs where every window sum fits 32 bits and
+// a vector target serves it, and the scalar path otherwise. Both give the same bytes.
+struct BlurKernels {
+  BlurResult (*blur)(const PixelView& src, const PixelView& dst, int32_t radius);
+};
+BlurKernels ScalarBlurKernels();
+BlurKernels VectorBlurKernels();
+const BlurKernels& SelectedBlurKernels();
+
 // Blurs `src` into `dst`: 32-bit B G R X views of the same size (src only read), radius
 // >= 0, no overlap. Rows are written in the views' order, each from column 0 up, which fixes
 // how far an overflowing blur gets; row offsets are checked as row * |stride|. The window is
 // symmetric, so a view whose rows run in memory order (bottom-up for a bottom-up bitmap)
 // gives the same pixels as one from the top.
 BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius,
-                   bool vectorised = true);
+                   const BlurKernels& kernels);
+// The same on the kernels this process runs.
+BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius);
 
 // The parts the two paths share.
 namespace blur_detail {

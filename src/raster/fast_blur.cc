@@ -3,7 +3,6 @@
 
 #include "base/failure.h"
 #include "base/numeric.h"
-#include "base/simd_policy.h"
 #include "raster/raster.h"
 
 namespace pictora::raster {
@@ -85,7 +84,7 @@ bool CFastBlur::FastBlur(int32_t radius) {
   if (Width() <= 0) throw Failure(FailureCode::kSubscriptOutOfRange);
   const PixelView surface = Surface();
   if (surface.empty()) throw Failure(FailureCode::kNoObject);
-  switch (BoxBlur(SavedPixels(), surface, radius, !ScalarKernelsForced())) {
+  switch (BoxBlur(SavedPixels(), surface, radius)) {
     case BlurResult::kDone:
       return true;
     case BlurResult::kOverflow:

@@ -36,6 +36,12 @@ TEST(ResourceLimits, LoweredNeverRaisedPastTheDefaults) {
     EXPECT_EQ(now.max_bitmap_bytes, expected.max_bitmap_bytes);
     EXPECT_EQ(now.max_scans, expected.max_scans);
   }
+  // Hosts hand over 64-bit numbers: a scan count that narrowing would turn into 3 is refused.
+  ASSERT_TRUE(SetLimits(lowered));
+  EXPECT_FALSE(SetLimits(uint64_t{1000}, uint64_t{4096}, (uint64_t{1} << 32) + 3));
+  EXPECT_EQ(CurrentLimits().max_scans, 3u);
+  EXPECT_TRUE(SetLimits(uint64_t{1000}, uint64_t{4096}, uint64_t{100}));
+  EXPECT_EQ(CurrentLimits().max_scans, 100u);
   SetLimits(d);
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/numeric.h"
-#include "base/simd_policy.h"
 #include "facade/resize_sizing.h"
 #include "facade/rotate_draw.h"
 #include "platform/gdi.h"
+#include "support/vector_targets.h"
 
 namespace pictora::facade {
 namespace {

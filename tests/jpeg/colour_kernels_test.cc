@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "base/simd_policy.h"
 #include "jpeg/block_kernels.h"
+#include "support/vector_targets.h"
 
 namespace pictora::jpeg {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <random>
 
-#include "base/simd_policy.h"
 #include "jpeg/block_kernels.h"
 #include "jpeg/tables.h"
+#include "support/vector_targets.h"
 
 namespace pictora::jpeg {
 namespace {

@@ -4,10 +4,10 @@
 #include <random>
 #include <vector>
 
-#include "base/simd_policy.h"
 #include "draw_helpers.h"
 #include "platform/draw/stretch.h"
 #include "platform/gdi.h"
+#include "support/vector_targets.h"
 
 namespace pictora::gdi {
 namespace {

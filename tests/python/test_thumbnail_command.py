@@ -169,3 +169,27 @@ def test_ctrl_c_leaves_only_whole_thumbnails(tmp_path):
         with Image.open(out / name) as thumb:
             thumb.load()
             assert thumb.width == 64
+
+
+def test_workers_survive_a_lost_worker_and_report_each_item():
+    from pictora import _workers
+
+    def work(item):
+        if item == "die":
+            os.kill(os.getpid(), signal.SIGKILL)
+        if item == "raise":
+            raise ValueError("bad item")
+        return None if item.startswith("ok") else f"failed {item}"
+
+    items = ["ok0", "die", "ok1", "raise", "no", "ok2"] * 3
+    ended = []
+    _workers.run(work, items, 3, lambda index, reason: ended.append((index, reason)))
+    assert sorted(index for index, _ in ended) == list(range(len(items)))
+    reasons = dict(ended)
+    for index, item in enumerate(items):
+        if item == "die":
+            assert reasons[index].startswith("WorkerLost:") and "signal 9" in reasons[index]
+        elif item == "raise":
+            assert reasons[index] == "ValueError: bad item"
+        else:
+            assert reasons[index] == (None if item.startswith("ok") else f"failed {item}")

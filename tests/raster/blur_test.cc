@@ -52,6 +52,8 @@ struct Size {
   int32_t width, height;
 };
 
+BlurKernels Kernels(bool vectorised) { return vectorised ? VectorBlurKernels() : ScalarBlurKernels(); }
+
 TEST(BoxBlur, EqualsTheDirectMeanOnBothPaths) {
   const Size sizes[] = {{1, 1}, {2, 1}, {10, 10}, {37, 5}, {5, 23}, {64, 1}, {1, 40}, {130, 17}};
   const int32_t radii[] = {0, 1, 2, 3, 7, 40, 200};
@@ -63,7 +65,7 @@ TEST(BoxBlur, EqualsTheDirectMeanOnBothPaths) {
       const Picture expected = Direct(src, r, before);
       for (bool vectorised : {false, true}) {
         Picture dst = before;
-        ASSERT_EQ(BoxBlur(src.In(), dst.Out(), r, vectorised), BlurResult::kDone);
+        ASSERT_EQ(BoxBlur(src.In(), dst.Out(), r, Kernels(vectorised)), BlurResult::kDone);
         EXPECT_EQ(dst.bytes, expected.bytes)
             << s.width << "x" << s.height << " radius " << r << (vectorised ? " vector" : " scalar");
       }
@@ -79,16 +81,16 @@ TEST(BoxBlur, PathsAgreeOnLargePicturesAndExtremeValues) {
     Picture src(1001, 3);
     std::fill(src.bytes.begin(), src.bytes.end(), fill);
     Picture scalar = src, vector = src;
-    BoxBlur(src.In(), scalar.Out(), 5, false);
-    BoxBlur(src.In(), vector.Out(), 5, true);
+    BoxBlur(src.In(), scalar.Out(), 5, ScalarBlurKernels());
+    BoxBlur(src.In(), vector.Out(), 5, VectorBlurKernels());
     EXPECT_EQ(scalar.bytes, vector.bytes);
     EXPECT_EQ(vector.bytes, src.bytes);
   }
   const Picture src = Random(1500, 40, 99);
   for (int32_t r : {1, 10, 100, 1499}) {
     Picture scalar(1500, 40), vector(1500, 40);
-    BoxBlur(src.In(), scalar.Out(), r, false);
-    BoxBlur(src.In(), vector.Out(), r, true);
+    BoxBlur(src.In(), scalar.Out(), r, ScalarBlurKernels());
+    BoxBlur(src.In(), vector.Out(), r, VectorBlurKernels());
     EXPECT_EQ(scalar.bytes, vector.bytes) << "radius " << r;
   }
 }
@@ -111,7 +113,7 @@ TEST(BoxBlur, StopsAtTheFirstWindowSumPast32Bits) {
   std::fill(src.bytes.begin(), src.bytes.end(), 255);
   for (bool vectorised : {false, true}) {
     Picture dst(n, n);
-    ASSERT_EQ(BoxBlur(src.In(), dst.Out(), r, vectorised), BlurResult::kOverflow);
+    ASSERT_EQ(BoxBlur(src.In(), dst.Out(), r, Kernels(vectorised)), BlurResult::kOverflow);
     bool stopped = false;
     for (int32_t j = 0; j < n && !stopped; ++j) {
       const int64_t rows = std::min(n - 1, j + r) - std::max(0, j - r) + 1;

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "base/simd_policy.h"
+#include "support/vector_targets.h"
 #include "watermark/blend_kernels.h"
 #include "watermark/watermark.h"
 

@@ -31,11 +31,10 @@ uint64_t Setting(const char* name, uint64_t fallback) {
 bool RegisterLimitSettings(int module_number) {
   if (zend_register_ini_entries(ini_entries, module_number) != SUCCESS) return false;
   const ResourceLimits now = CurrentLimits();
-  const uint64_t scans = Setting("pictora.max_scans", now.max_scans);
-  const ResourceLimits limits{Setting("pictora.max_pixels", now.max_pixels),
-                              Setting("pictora.max_bitmap_bytes", now.max_bitmap_bytes),
-                              static_cast<uint32_t>(std::min<uint64_t>(scans, UINT32_MAX))};
-  if (scans <= kDefaultLimits.max_scans && SetLimits(limits)) return true;
+  if (SetLimits(Setting("pictora.max_pixels", now.max_pixels), Setting("pictora.max_bitmap_bytes", now.max_bitmap_bytes),
+                Setting("pictora.max_scans", now.max_scans))) {
+    return true;
+  }
   // A site that asked for limits must not run without them: the module does not start.
   zend_error(E_CORE_WARNING,
              "pictora: each of pictora.max_pixels (at most %llu), pictora.max_bitmap_bytes (at "

@@ -50,19 +50,11 @@ std::string DefaultText(const ParamInfo& param) {
   }
 }
 
-// The member whose parameters a call by name takes: the method, else the property get.
-const MemberInfo* CalledMember(const InterfaceInfo& i, std::string_view name) {
-  const MemberInfo* chosen = nullptr;
-  for (const MemberInfo* m : component::FindMembers(i, name)) {
-    if (m->kind == MemberKind::kMethod) return m;
-    if (m->kind == MemberKind::kPropertyGet) chosen = m;
-  }
-  return chosen;
-}
-
 void AddFunction(InterfaceFunctions& table, const MemberInfo& named, zend_class_entry* scope,
                  zif_handler handler) {
-  const MemberInfo* member = CalledMember(*table.interface_info, named.name);
+  // A call by name takes the method's parameters, else the property read's.
+  const MemberInfo* member =
+      component::FindCalledMember(*table.interface_info, named.name, MemberKind::kMethod);
   const std::span<const ParamInfo> params =
       member ? member->params : std::span<const ParamInfo>{};
   uint32_t required = 0;

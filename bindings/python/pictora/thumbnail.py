@@ -10,14 +10,12 @@ progress: every file in DIR is whole.
 """
 
 import argparse
-import concurrent.futures
-import dataclasses
 import os
 import re
-import signal
 import sys
 
 import pictora
+from pictora import _workers
 
 # What a folder contributes: its files with these endings (given files are always tried).
 PICTURE_SUFFIXES = {".jpg", ".jpeg", ".jpe", ".jfif", ".bmp", ".dib", ".gif", ".png", ".webp",
@@ -25,11 +23,12 @@ PICTURE_SUFFIXES = {".jpg", ".jpeg", ".jpe", ".jfif", ".bmp", ".dib", ".gif", ".
 MAX_SIDE = 65535
 
 
-@dataclasses.dataclass(frozen=True)
 class Size:
     """A box: width only, height only, or both (fit inside)."""
-    width: int | None
-    height: int | None
+    __slots__ = ("width", "height")
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
 
     @classmethod
     def parse(cls, text):
@@ -56,12 +55,12 @@ class Size:
         return 0, self.height, 2
 
 
-@dataclasses.dataclass(frozen=True)
 class Job:
-    source: str
-    target: str
-    size: Size
-    quality: int
+    """One thumbnail to make: the picture, the file to write, its size and quality."""
+    __slots__ = ("source", "target", "size", "quality")
+
+    def __init__(self, source, target, size, quality):
+        self.source, self.target, self.size, self.quality = source, target, size, quality
 
 
 def make_thumbnail(job):
@@ -145,35 +144,22 @@ class Progress:
             self.stream.write("\n")
 
 
-def _ignore_interrupts():
-    # Ctrl+C reaches every process of the terminal's group; the main process decides.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
-
-
 def run(jobs, workers, progress):
     """Makes the thumbnails; [(job, reason)] of those that failed. On Ctrl+C, pictures not
     begun are dropped, those in progress finish, and KeyboardInterrupt is raised."""
     failed = []
 
-    def finished(job, reason):
-        progress.step(job, reason)
+    def finished(index, reason):
+        progress.step(jobs[index], reason)
         if reason:
-            failed.append((job, reason))
+            failed.append((jobs[index], reason))
 
     if workers == 1:
-        for job in jobs:
-            finished(job, make_thumbnail(job))
-        return failed
-    pool = concurrent.futures.ProcessPoolExecutor(max_workers=workers,
-                                                  initializer=_ignore_interrupts)
-    try:
-        futures = {pool.submit(make_thumbnail, job): job for job in jobs}
-        for future in concurrent.futures.as_completed(futures):
-            finished(futures[future], future.result())
-    except BaseException:
-        pool.shutdown(wait=True, cancel_futures=True)
-        raise
-    pool.shutdown()
+        for index, job in enumerate(jobs):
+            finished(index, make_thumbnail(job))
+    else:
+        sys.stderr.flush()  # nothing buffered may be written again by a forked worker
+        _workers.run(make_thumbnail, jobs, workers, finished)
     return failed
 
 

@@ -104,10 +104,8 @@ void DefineLimits(py::module_& m) {
           return *value < 1 ? uint64_t{0} : static_cast<uint64_t>(*value);
         };
         const ResourceLimits now = CurrentLimits();
-        const uint64_t scans = take(max_scans, now.max_scans);
-        const ResourceLimits limits{take(max_pixels, now.max_pixels), take(max_bitmap_bytes, now.max_bitmap_bytes),
-                                    static_cast<uint32_t>(std::min<uint64_t>(scans, UINT32_MAX))};
-        if (scans > kDefaultLimits.max_scans || !SetLimits(limits)) {
+        if (!SetLimits(take(max_pixels, now.max_pixels), take(max_bitmap_bytes, now.max_bitmap_bytes),
+                       take(max_scans, now.max_scans))) {
           throw py::value_error("each limit must be at least 1 and at most its default (see get_limits)");
         }
       },

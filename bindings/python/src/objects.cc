@@ -10,18 +10,12 @@ namespace {
 using component::MemberInfo;
 using component::MemberKind;
 
-bool Has(const std::vector<const MemberInfo*>& members, MemberKind kind) {
-  for (const MemberInfo* m : members) {
-    if (m->kind == kind) return true;
-  }
-  return false;
-}
-
 py::object GetAttribute(const Object& self, const std::string& name) {
-  const auto members = component::FindMembers(self.object->Interface(), name);
-  if (Has(members, MemberKind::kMethod)) {
+  const MemberInfo* called =
+      component::FindCalledMember(self.object->Interface(), name, MemberKind::kMethod);
+  if (called != nullptr && called->kind == MemberKind::kMethod) {
     py::object method = py::cast(Method{self.object, name});
-    method.attr("__name__") = std::string(members.front()->name);  // as the library spells it
+    method.attr("__name__") = std::string(called->name);  // as the library spells it
     return method;
   }
   // An unknown member and a write-only property both answer 438.
@@ -47,11 +41,9 @@ std::string ClassName(const ObjectPtr& object) {
 
 // "OutputSpic(strOutputPic: String, w: Single, ...) -> Long", from the type library.
 std::string Signature(const Method& method) {
-  const auto members = component::FindMembers(method.object->Interface(), method.name);
-  const MemberInfo* m = members.front();
-  for (const MemberInfo* candidate : members) {
-    if (candidate->kind == MemberKind::kMethod) m = candidate;
-  }
+  // A Method stands only for a member that is a method (GetAttribute).
+  const MemberInfo* m =
+      component::FindCalledMember(method.object->Interface(), method.name, MemberKind::kMethod);
   std::string text = std::string(m->name) + "(";
   for (size_t i = 0; i < m->params.size(); ++i) {
     const component::ParamInfo& p = m->params[i];

@@ -1,8 +1,6 @@
 // HEIC and AVIF through libheif: the primary image, with its rotation, mirroring and
 // cropping applied, alpha composited over white, converted to sRGB when its colour
 // description asks. With limits.size_only the size comes from the boxes alone.
-#include <libheif/heif.h>
-
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -10,25 +8,26 @@
 
 #include "platform/picture/colour_profile.h"
 #include "platform/picture/heif_boxes.h"
+#include "platform/picture/heif_library.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {
 
 struct ContextFree {
-  void operator()(heif_context* c) const { heif_context_free(c); }
+  void operator()(heif_context* c) const { Heif()->context_free(c); }
 };
 struct HandleRelease {
-  void operator()(const heif_image_handle* h) const { heif_image_handle_release(h); }
+  void operator()(const heif_image_handle* h) const { Heif()->image_handle_release(h); }
 };
 struct ImageRelease {
-  void operator()(const heif_image* i) const { heif_image_release(i); }
+  void operator()(const heif_image* i) const { Heif()->image_release(i); }
 };
 struct OptionsFree {
-  void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+  void operator()(heif_decoding_options* o) const { Heif()->decoding_options_free(o); }
 };
 struct NclxFree {
-  void operator()(heif_color_profile_nclx* n) const { heif_nclx_color_profile_free(n); }
+  void operator()(heif_color_profile_nclx* n) const { Heif()->nclx_color_profile_free(n); }
 };
 using ContextPtr = std::unique_ptr<heif_context, ContextFree>;
 using HandlePtr = std::unique_ptr<const heif_image_handle, HandleRelease>;
@@ -43,22 +42,23 @@ struct Primary {
 
 std::optional<Primary> OpenPrimary(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   if (DetectFormat(bytes) != Format::kHeif || !DeclaredSizesFitTheBoxes(bytes, limits)) return std::nullopt;
+  if (Heif() == nullptr) return std::nullopt;  // without libheif a HEIF file is no picture here
   Primary p;
-  p.context.reset(heif_context_alloc());
+  p.context.reset(Heif()->context_alloc());
   if (!p.context) return std::nullopt;
-  heif_context_set_maximum_image_size_limit(p.context.get(), 65535);
+  Heif()->context_set_maximum_image_size_limit(p.context.get(), 65535);
   // Tiles are decoded on the calling thread: a server decodes many pictures at once, and
   // one picture must not take more of the machine than any other reader does.
-  heif_context_set_max_decoding_threads(p.context.get(), 0);
-  if (heif_context_read_from_memory_without_copy(p.context.get(), bytes.data(), bytes.size(), nullptr).code !=
+  Heif()->context_set_max_decoding_threads(p.context.get(), 0);
+  if (Heif()->context_read_from_memory_without_copy(p.context.get(), bytes.data(), bytes.size(), nullptr).code !=
       heif_error_Ok) {
     return std::nullopt;
   }
   heif_image_handle* handle = nullptr;
-  if (heif_context_get_primary_image_handle(p.context.get(), &handle).code != heif_error_Ok) return std::nullopt;
+  if (Heif()->context_get_primary_image_handle(p.context.get(), &handle).code != heif_error_Ok) return std::nullopt;
   p.handle.reset(handle);
-  p.width = heif_image_handle_get_width(handle);
-  p.height = heif_image_handle_get_height(handle);
+  p.width = Heif()->image_handle_get_width(handle);
+  p.height = Heif()->image_handle_get_height(handle);
   if (!SizeAllowed(p.width, p.height, limits)) return std::nullopt;
   return p;
 }
@@ -81,19 +81,19 @@ std::optional<TransferCurve> Curve(heif_transfer_characteristics t) {
 
 // The ICC profile the file carries, or one built from its nclx description.
 std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image* image) {
-  std::vector<uint8_t> icc(heif_image_handle_get_raw_color_profile_size(handle));
+  std::vector<uint8_t> icc(Heif()->image_handle_get_raw_color_profile_size(handle));
   if (!icc.empty()) {
-    if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok) return icc;
+    if (Heif()->image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok) return icc;
     return {};
   }
   // libheif may hand over a profile with an error too (unknown primaries): it is freed
   // whatever the outcome.
   heif_color_profile_nclx* raw = nullptr;
-  heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+  heif_error error = Heif()->image_handle_get_nclx_color_profile(handle, &raw);
   std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
   if (error.code != heif_error_Ok) {
     raw = nullptr;
-    error = heif_image_get_nclx_color_profile(image, &raw);
+    error = Heif()->image_get_nclx_color_profile(image, &raw);
     nclx.reset(raw);
   }
   if (error.code != heif_error_Ok || !nclx) return {};
@@ -135,12 +135,12 @@ void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplie
 bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
   if (out.width != p.width || out.height != p.height || out.format != pixels::PixelFormat::kBgr24) return false;
   const heif_image_handle* handle = p.handle.get();
-  const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  const bool alpha = Heif()->image_handle_has_alpha_channel(handle) != 0;
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(Heif()->decoding_options_alloc());
   if (!options) throw std::bad_alloc();
   options->convert_hdr_to_8bit = 1;
   heif_image* raw = nullptr;
-  const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
+  const heif_error error = Heif()->decode_image(handle, &raw, heif_colorspace_RGB,
                                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                                              options.get());
   const ImagePtr decoded(raw);
@@ -148,16 +148,16 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
   // error of the decoder is a file that is no picture.
   if (error.code != heif_error_Ok) return false;
   int stride = 0;
-  const uint8_t* rgb = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+  const uint8_t* rgb = Heif()->image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
   // The decoded image must be the size the boxes declared, in 8 bits a sample.
   if (rgb == nullptr || stride <= 0 ||
-      heif_image_get_width(decoded.get(), heif_channel_interleaved) != p.width ||
-      heif_image_get_height(decoded.get(), heif_channel_interleaved) != p.height ||
-      heif_image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
+      Heif()->image_get_width(decoded.get(), heif_channel_interleaved) != p.width ||
+      Heif()->image_get_height(decoded.get(), heif_channel_interleaved) != p.height ||
+      Heif()->image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
       static_cast<size_t>(stride) < static_cast<size_t>(p.width) * (alpha ? 4 : 3)) {
     return false;
   }
-  CopyPixels(rgb, static_cast<size_t>(stride), alpha, heif_image_handle_is_premultiplied_alpha(handle) != 0, out);
+  CopyPixels(rgb, static_cast<size_t>(stride), alpha, Heif()->image_handle_is_premultiplied_alpha(handle) != 0, out);
   const std::vector<uint8_t> icc = ProfileOf(handle, decoded.get());
   if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr)) transform->ConvertRows(out);
   return true;
