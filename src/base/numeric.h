@@ -48,4 +48,11 @@ inline uint64_t DivideRoundHalfUp(uint64_t numerator, uint64_t denominator) {
   return (numerator + denominator / 2) / denominator;
 }
 
+// The same for a sum of products of 8-bit values over 255 (a blend, an ink times its
+// paper), at most 255 * 255 * 2: 255 is odd, so the quotient is never halfway and this is
+// round to nearest. 32-bit, for the loops over every pixel.
+constexpr uint8_t RoundedDivideBy255(uint32_t numerator) {
+  return static_cast<uint8_t>((numerator + 127) / 255);
+}
+
 }  // namespace pictora

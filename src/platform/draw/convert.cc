@@ -4,18 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "base/numeric.h"
+
 namespace pictora::gdi::draw {
 namespace {
 
 uint8_t Expand(uint32_t word, const Channel& c) {
   uint32_t value = (word & c.mask) >> c.shift;
   uint32_t top = (1u << c.bits) - 1;  // bits <= 31: masks of 32-bit words never fill 32 bits
-  return static_cast<uint8_t>((value * 255ull + top / 2) / top);
+  return static_cast<uint8_t>(DivideRoundHalfUp(value * uint64_t{255}, top));
 }
 
 uint32_t Compress(uint8_t value, const Channel& c) {
   uint64_t top = (uint64_t{1} << c.bits) - 1;
-  return static_cast<uint32_t>((value * top + 127) / 255) << c.shift;
+  return static_cast<uint32_t>(DivideRoundHalfUp(value * top, 255)) << c.shift;
 }
 
 uint32_t Load16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }

@@ -4,6 +4,7 @@
 
 #include <jerror.h>
 
+#include "base/numeric.h"
 #include "platform/picture/colour_profile.h"
 
 namespace pictora::picture {
@@ -50,7 +51,7 @@ uint8_t Channel(uint32_t ink, uint32_t black, bool inverted) {
   // Adobe stores 255 - ink: its stored values are already the "paper left" of each ink.
   const uint32_t a = inverted ? ink : 255 - ink;
   const uint32_t k = inverted ? black : 255 - black;
-  return static_cast<uint8_t>((a * k + 127) / 255);
+  return RoundedDivideBy255(a * k);
 }
 
 void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width, bool inverted) {

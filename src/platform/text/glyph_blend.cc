@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/numeric.h"
 #include "platform/draw/convert.h"
 #include "platform/draw/surface.h"
 
@@ -12,8 +13,7 @@ using gdi::draw::PixelFormat;
 using gdi::draw::PixelView;
 
 inline uint8_t Mix(uint8_t level, uint8_t colour, uint8_t pixel) {
-  // 255 is odd, so the quotient is never exactly halfway: adding 127 rounds to nearest.
-  return static_cast<uint8_t>((level * colour + (255 - level) * pixel + 127) / 255);
+  return RoundedDivideBy255(static_cast<uint32_t>(level * colour + (255 - level) * pixel));
 }
 
 // 24- and 32-bit rows: the colour's B, G, R bytes straight into the pixels.
