@@ -35,9 +35,9 @@ bool SetLimits(const ResourceLimits& limits) {
   return true;
 }
 
-bool SetLimits(uint64_t max_pixels, uint64_t max_bitmap_bytes, uint64_t max_scans) {
-  if (max_scans > kDefaultLimits.max_scans) return false;
-  return SetLimits(ResourceLimits{max_pixels, max_bitmap_bytes, static_cast<uint32_t>(max_scans)});
+bool SetLimits(uint64_t pixels, uint64_t bitmap_bytes, uint64_t scans) {
+  if (scans > kDefaultLimits.max_scans) return false;
+  return SetLimits(ResourceLimits{pixels, bitmap_bytes, static_cast<uint32_t>(scans)});
 }
 
 }  // namespace pictora
