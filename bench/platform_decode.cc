@@ -1,6 +1,7 @@
 // Decoding a 6000 x 4000 JPEG through the picture services: the whole path a script's
 // picture takes (LoadPictureFromBytes, then the first touch of the pixels decodes them),
-// and the reader alone. bench/decode_vs_djpeg.sh sets these side by side with djpeg.
+// and the reader alone; then the 1/8 decode that thumbnails are drawn from.
+// bench/decode_vs_djpeg.sh sets these side by side with djpeg.
 //
 // The JPEG is generated (a smooth scene with fine texture, quality 90, 4:2:0) and kept in
 // the file that PICTORA_BENCH_JPEG names (default /tmp/pictora_bench_6000x4000.jpg), so a
@@ -13,12 +14,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gdi.h"
 #include "platform/picture.h"
 #include "platform/picture/jpeg_reader.h"
+#include "platform/picture/jpeg_shim.h"
 #include "platform/picture/readers.h"
 #include "support/picture_files.h"
 
@@ -86,6 +90,48 @@ void ReaderAlone(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(ReaderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 1/8 decode that thumbnails are drawn from: the reader, whose fast decode reads only
+// what that scale needs, against libjpeg's own 1/8 decode of the same bytes (what the
+// reader ran before).
+void EighthReader(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = Jpeg();
+  const auto info = pictora::picture::ReadJpegInfo(bytes);
+  int32_t w, h;
+  pictora::picture::ReducedJpegSize(*info, 8, &w, &h);
+  std::optional<pictora::picture::Image> image = pictora::picture::NewImage(w, h, pictora::picture::DecodeLimits{});
+  for (auto _ : state) {
+    if (!pictora::picture::DecodeJpegInto(bytes, *info, 8, image->View())) {
+      state.SkipWithError("not decoded");
+      break;
+    }
+    benchmark::DoNotOptimize(image->pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(EighthReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void EighthLibjpeg(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = Jpeg();
+  auto shim = std::make_unique<pictora::picture::JpegShim>();
+  std::vector<uint8_t> pixels, scratch;
+  for (auto _ : state) {
+    bool ok = pictora::picture::JpegShimOpen(shim.get(), bytes.data(), bytes.size(), 8, 100);
+    if (ok) {
+      pixels.resize(size_t{shim->width} * shim->height * 3);
+      scratch.resize(size_t{shim->width} * 4);
+      ok = pictora::picture::JpegShimRead(shim.get(), pixels.data(), ptrdiff_t{shim->width} * 3, scratch.data());
+    }
+    pictora::picture::JpegShimClose(shim.get());
+    if (!ok) {
+      state.SkipWithError("not decoded");
+      break;
+    }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(EighthLibjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

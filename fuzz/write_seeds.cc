@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "platform/picture_fixtures.h"
 #include "platform/picture_phone_fixtures.h"
@@ -40,6 +41,17 @@ void WritePhoneSeeds(const fs::path& root) {
   }), "iCCP", PngIccpData(p3)));
   WriteSeed(root / "webp", "webp-p3", WithWebpIcc(WriteWebp(8, 8, pixel, opaque), p3));
   WriteSeed(root / "webp", "webp-animated", WriteAnimatedWebp(8, 6, {pixel, pixel}, {alpha, [](int, int) { return 255; }}));
+  // Baseline JPEGs of the forms the fast 1/8 decode takes, restart markers included.
+  auto scene = [](int x, int y) { return Bgr{uint8_t(x * 9 ^ y * 5), uint8_t(y * 7), uint8_t(x * 3 + y)}; };
+  for (const auto& [name, luma_h, luma_v, restart] :
+       {std::tuple{"jpeg-420-restarts", 2, 2, 2}, {"jpeg-422", 2, 1, 0}, {"jpeg-444-restarts", 1, 1, 3}}) {
+    JpegOptions options;
+    options.quality = 80, options.luma_h = luma_h, options.luma_v = luma_v, options.restart_interval = restart;
+    WriteSeed(root / "jpeg", name, WriteJpeg(options, 40, 24, scene));
+  }
+  JpegOptions grey;
+  grey.colour = JpegColour::kGrey, grey.restart_interval = 4;
+  WriteSeed(root / "jpeg", "jpeg-grey-restarts", WriteJpeg(grey, 33, 17, scene));
   WriteSeed(root / "gif", "gif-wide-codes", WriteGifWithCodeSize(9, 7, Colours(4), [](int x, int y) { return uint8_t((x + y) % 4); }, 10));
 }
 

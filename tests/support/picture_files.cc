@@ -294,6 +294,8 @@ Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn
     cinfo.comp_info[0].v_samp_factor = options.luma_v;
   }
   if (options.progressive) jpeg_simple_progression(&cinfo);
+  cinfo.restart_interval = static_cast<unsigned>(options.restart_interval);
+  cinfo.optimize_coding = options.optimize ? TRUE : FALSE;
   std::vector<jpeg_scan_info> script;
   if (options.scans > 0) {
     script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});

@@ -65,6 +65,8 @@ struct JpegOptions {
   int scans = 0;
   // Sampling factors of the first component of a colour file (the others have 1, 1).
   int luma_h = 2, luma_v = 2;
+  int restart_interval = 0;  // MCUs between restart markers; 0: none
+  bool optimize = false;     // Huffman tables made for the picture instead of the standard ones
 };
 // `pixel` gives the colour as shown (for CMYK the writer turns it into inks: K = 0).
 Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn& pixel);

@@ -8,6 +8,7 @@
 
 #include "platform/picture/colour_profile.h"
 #include "platform/picture/exif.h"
+#include "platform/picture/jpeg_eighth.h"
 #include "platform/picture/jpeg_shim.h"
 #include "platform/picture/readers.h"
 
@@ -105,7 +106,10 @@ ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc,
     transform = TransformToSrgb(icc, input);
     if (shim->cmyk) shim->cmyk_transform = transform.get();
   }
-  ok = ok && JpegShimRead(shim.get(), first_row, row_step, scratch.get());
+  // At 1/8 the fast decode runs first; where it gives up, libjpeg decodes and decides.
+  const bool fast = ok && denominator == 8 && !shim->cmyk &&
+                    DecodeJpegEighth(shim->cinfo, shim->max_scans, first_row, row_step);
+  ok = ok && (fast || JpegShimRead(shim.get(), first_row, row_step, scratch.get()));
   const bool bgr_transform = transform && !shim->cmyk;
   const ShimResult result = CloseShim(shim.get(), ok);
   if (result == ShimResult::kDecoded && bgr_transform) {
