@@ -67,7 +67,7 @@ Decode Reader(const Bytes& file) {
 
 // Gradients, hard-edged coloured shapes (chroma detail for the 2x2 inverse DCT) and grain.
 Bgr Scene(int x, int y) {
-  uint32_t noise = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+  uint32_t noise = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
   noise = noise * 1664525u + 1013904223u;
   const int grain = static_cast<int>(noise >> 27) - 16;
   const bool disc = (x - 40) * (x - 40) + (y - 30) * (y - 30) < 400;
