@@ -1,7 +1,8 @@
 // Full-size outputs of Resize in one process: OutputSpic(path, 4000, 3000, 0) and
 // OutputBinary(4000, 3000, 0) of a loaded 4000 x 3000 24-bit BMP of the encoder
 // benchmark's picture, beside the encoder alone on the same pixels (what bench_jpeg_encode
-// times); and the rotation kernel alone, per pixel of its square.
+// times); a thumbnail, a crop, two rotations and a text mark of the same BMP; and the
+// rotation kernel alone, per pixel of its square.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -57,6 +58,25 @@ void BM_OutputBinary(benchmark::State& state) {
   }
 }
 
+// The other jobs on the same loaded BMP, each writing a JPEG file: they read the BMP's rows
+// where they lie in its bytes (the text mark copies them first, since it writes on them).
+using Job = int32_t (*)(facade::Resize& resize, const std::string& target);
+void BM_BmpJob(benchmark::State& state, Job job) {
+  facade::Resize resize;
+  resize.LoadSoucePic(BmpPath());
+  for (auto _ : state) {
+    if (job(resize, "/tmp/pictora-bench-full-size-job.jpg") != 1) {
+      state.SkipWithError(resize.ErrorInfo().c_str());
+      break;
+    }
+  }
+}
+int32_t Thumbnail(facade::Resize& r, const std::string& t) { return r.OutputSpic(t, 200, 0, 1); }
+int32_t Crop(facade::Resize& r, const std::string& t) { return r.CropImage(t, 1000, 750, 2000, 1500); }
+int32_t Rotate90(facade::Resize& r, const std::string& t) { return r.RotateImg(t, 90, 0xFFFFFF, 1); }
+int32_t Rotate30(facade::Resize& r, const std::string& t) { return r.RotateImg(t, 30, 0xFFFFFF, 1); }
+int32_t TextMark(facade::Resize& r, const std::string& t) { return r.AddTxtMark(t, "Pictora", 0xFFFFFF, 100, 100); }
+
 // The encoder alone on the same pixels, already on a canvas: the floor of both outputs.
 void BM_EncoderAlone(benchmark::State& state, int32_t factor) {
   const bench::Canvas canvas;
@@ -95,6 +115,11 @@ BENCHMARK(BM_OutputSpic)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OutputBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_EncoderAlone, 2x2, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_EncoderAlone, 4x4, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_BmpJob, thumbnail_200, Thumbnail)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_BmpJob, crop_2000x1500, Crop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_BmpJob, rotate_90, Rotate90)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_BmpJob, rotate_30, Rotate30)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_BmpJob, text_mark, TextMark)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RotateRows)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,8 +35,9 @@ bool PixelsMade(gdi::HBITMAP bitmap) {
 bool SourcePixelsMade(const ResizeState& state) { return PixelsMade(state.source_picture->Handle()); }
 
 bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
-  pixels::PixelView view;
-  gdi::GetBitmapView(picture_bitmap, &view);  // makes the pixels of a picture still to decode
+  // Makes the pixels of a picture still to decode, unless they can be read where they lie.
+  gdi::ReadOnlyPixels rows;
+  gdi::ReadBitmapView(picture_bitmap, &rows);
   return PixelsMade(picture_bitmap);
 }
 

@@ -27,11 +27,16 @@ size_t BufferBytes(uint32_t stride, int32_t rows) {
   return static_cast<size_t>(CheckedSize(stride, static_cast<uint64_t>(rows), UINT32_MAX));
 }
 
-// A 24-bit view of a bitmap's pixels, or nothing for any other bitmap.
+// A 24-bit view of a bitmap's pixels to write, or nothing for any other bitmap.
 std::optional<pixels::PixelView> View24(gdi::HBITMAP bitmap) {
   pixels::PixelView view;
   if (!gdi::GetBitmapView(bitmap, &view) || view.format != pixels::PixelFormat::kBgr24) return std::nullopt;
   return view;
+}
+
+// The same for pixels only read (kept by `rows`).
+bool ReadView24(gdi::HBITMAP bitmap, gdi::ReadOnlyPixels* rows) {
+  return gdi::ReadBitmapView(bitmap, rows) && rows->view.format == pixels::PixelFormat::kBgr24;
 }
 
 // Where the target and the source are different 24-bit bitmaps, the square's round trip
@@ -43,8 +48,9 @@ bool RotateInPlace(gdi::HDC dst, gdi::HBITMAP bmp, int32_t ox, int32_t oy, int32
   const gdi::HBITMAP target_bitmap = gdi::GetCurrentObject(dst, gdi::OBJ_BITMAP);
   if (target_bitmap == 0 || target_bitmap == bmp) return false;
   const std::optional<pixels::PixelView> target = View24(target_bitmap);
-  const std::optional<pixels::PixelView> source = target ? View24(bmp) : std::nullopt;
-  if (!source) return false;
+  gdi::ReadOnlyPixels source_pixels;
+  if (!target || !ReadView24(bmp, &source_pixels)) return false;
+  const pixels::PixelView* source = &source_pixels.view;
   // The square's columns and rows (from the top) that lie on the target.
   const int64_t x0 = std::max<int64_t>(0, -int64_t{ox}), x1 = std::min<int64_t>(side, int64_t{target->width} - ox);
   const int64_t y0 = std::max<int64_t>(0, -int64_t{oy}), y1 = std::min<int64_t>(side, int64_t{target->height} - oy);

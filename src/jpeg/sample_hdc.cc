@@ -92,8 +92,11 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
     }
   };
   if (strips) {
-    pixels::PixelView source;
-    if (!gdi::GetBitmapView(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), &source)) source = {};
+    // The source's rows are only read: a canvas still sharing its picture's pixels is
+    // sampled where they lie.
+    gdi::ReadOnlyPixels source_pixels;
+    if (!gdi::ReadBitmapView(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), &source_pixels)) source_pixels = {};
+    const pixels::PixelView& source = source_pixels.view;
     auto strip = [&](const PlaneGeometry& p, int32_t first, int32_t rows) {
       if (auto direct = SourceRowsAsStrip(source, p, width, height, src_left, src_top, first, rows)) {
         return *direct;

@@ -154,10 +154,23 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, uint32_t usage, void**
 // pixels first), or nullptr for an unknown handle. Scripts see PixelToken's value instead.
 void* BitmapBits(HBITMAP bitmap);
 uint32_t PixelToken(HBITMAP bitmap);
-// A view of a bitmap's pixels for the project's own code (decoding deferred pixels first),
-// with its colour table and masks. The view stays valid while the bitmap lives. False for
-// an unknown handle, a stock bitmap or pixels without memory.
+// A view of a bitmap's pixels for the project's own code to write through (or read
+// through, where it cannot tell): a deferred bitmap gets its own memory first, decoding
+// its pixels (or copying them from where they lie). With its colour table and masks. The
+// view stays valid while the bitmap lives. False for an unknown handle, a stock bitmap or
+// pixels without memory.
 bool GetBitmapView(HBITMAP bitmap, pixels::PixelView* view);
+// Pixels only to be read, and what keeps them: for a still deferred bitmap whose source
+// holds its pixels in the bitmap's own layout, the view shows them where they lie (nothing
+// is decoded or copied, and the rows may run top-down); otherwise it is the bitmap's own
+// memory, made as GetBitmapView makes it. Nothing may ever be written through the view.
+// It stays valid while `owner` is held, even if the bitmap is written or deleted meanwhile.
+struct ReadOnlyPixels {
+  pixels::PixelView view;
+  std::shared_ptr<const void> owner;
+};
+// False for an unknown handle, a stock bitmap or pixels that cannot be made.
+bool ReadBitmapView(HBITMAP bitmap, ReadOnlyPixels* pixels);
 // The header of a bottom-up (positive height) or top-down (negative height) BI_RGB bitmap
 // of 1, 4, 8, 16, 24 or 32 bits, its image size counted in rows padded to 4 bytes (0 when
 // that does not fit 32 bits).
@@ -277,6 +290,11 @@ int32_t ScreenTwipsPerPixelY();
 // A decode that fails leaves the bitmap without pixels for good: every call that needs
 // them fails as for a bitmap whose memory ran out (no partial or black rows are ever
 // drawn from), and PixelsFailureOf tells why.
+//
+// Pixels that the source already holds in the bitmap's layout (ResidentView) are read
+// where they lie, and a one-to-one StretchBlt of the whole of such a bitmap over the whole
+// of an undecoded 24-bit bitmap of its size leaves the target deferred on the same source:
+// each bitmap copies the pixels into memory of its own only when something writes to it.
 class DeferredPixels {
  public:
   virtual ~DeferredPixels() = default;
@@ -299,6 +317,14 @@ class DeferredPixels {
   virtual std::optional<bool> DecodeRegion(int32_t /*x*/, int32_t /*y*/, const pixels::PixelView& /*out*/) {
     return std::nullopt;
   }
+  // The pixels where this source already holds them in the bitmap's own layout: 24-bit
+  // B,G,R rows of the picture's size, each padded with zeros to a multiple of 4 bytes, in
+  // either row order; checked as Decode checks them under the limits as they stand now.
+  // Nothing when Decode has to make them. The view is only ever read, and stays valid
+  // while the source lives. A source that has such a view may be shared by several
+  // bitmaps, so its Decode and ResidentView must be safe to run from several threads at
+  // once.
+  virtual std::optional<pixels::PixelView> ResidentView() const { return std::nullopt; }
 };
 // A 24-bit top-level DIB section of width x height whose pixels come from `source`.
 HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);

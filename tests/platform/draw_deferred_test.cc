@@ -5,6 +5,7 @@
 #include <optional>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "draw_helpers.h"
@@ -76,8 +77,10 @@ struct Deferred {
   HBITMAP bitmap;
   HDC dc;
   HGDIOBJ old;
-  Deferred(int32_t w, int32_t h, Calls* calls, bool reduced_works = true) {
-    bitmap = CreateDeferredBitmap(w, h, std::make_unique<FakePixels>(w, h, calls, reduced_works));
+  Deferred(int32_t w, int32_t h, Calls* calls, bool reduced_works = true)
+      : Deferred(w, h, std::make_unique<FakePixels>(w, h, calls, reduced_works)) {}
+  Deferred(int32_t w, int32_t h, std::unique_ptr<DeferredPixels> source) {
+    bitmap = CreateDeferredBitmap(w, h, std::move(source));
     dc = CreateCompatibleDC(0);
     old = SelectObject(dc, bitmap);
   }
@@ -350,6 +353,296 @@ TEST(DrawDeferred, CopyDecodesOnlyThePartThatLands) {
     DeleteObject(picture);
     DeleteDC(dc);
   }
+}
+
+// Pixels held in a bitmap's layout, as a plain BMP file holds them (rows padded with zeros,
+// in either order): read where they lie. The rows and the count of full decodes (each a
+// copy into the decoding bitmap's own memory) belong to the test, which outlives every
+// bitmap holding the source.
+struct ResidentState {
+  std::vector<uint8_t> rows;
+  std::atomic<int> decodes{0};
+  bool resident = true, fail = false;
+  bool Holds(const uint8_t* p) const { return p >= rows.data() && p < rows.data() + rows.size(); }
+};
+class ResidentRows : public DeferredPixels {
+ public:
+  ResidentRows(int32_t w, int32_t h, bool top_down, ResidentState* state)
+      : w_(w), h_(h), top_down_(top_down), stride_((3 * static_cast<uint32_t>(w) + 3) & ~3u), state_(state) {
+    state_->rows.assign(size_t{stride_} * h, 0);
+    const pixels::PixelView view = View();
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = Colour(x, y);
+        uint8_t* p = view.Row(y) + 3 * x;
+        p[0] = static_cast<uint8_t>(c), p[1] = static_cast<uint8_t>(c >> 8), p[2] = static_cast<uint8_t>(c >> 16);
+      }
+    }
+  }
+  static uint32_t Colour(int32_t x, int32_t y) {
+    return ((x * 37 + y * 11) & 0xFF) | ((x * y * 5) & 0xFF) << 8 | static_cast<uint32_t>((200 - x - 3 * y) & 0xFF) << 16;
+  }
+  bool Decode(uint8_t* bits, uint32_t stride) override {
+    state_->decodes.fetch_add(1);
+    if (state_->fail) return false;
+    const pixels::PixelView view = View();
+    for (int32_t y = 0; y < h_; ++y) std::memcpy(bits + size_t{stride} * (h_ - 1 - y), view.Row(y), stride_);
+    return true;
+  }
+  std::optional<pixels::PixelView> ResidentView() const override {
+    if (!state_->resident) return std::nullopt;
+    return View();
+  }
+
+ private:
+  pixels::PixelView View() const {
+    uint8_t* first = state_->rows.data();
+    return top_down_ ? pixels::PixelView::Of(first, w_, h_, stride_, pixels::PixelFormat::kBgr24)
+                     : pixels::PixelView::BottomUp(first, w_, h_, stride_, pixels::PixelFormat::kBgr24);
+  }
+  int32_t w_, h_;
+  bool top_down_;
+  uint32_t stride_;
+  ResidentState* state_;
+};
+
+// A bitmap of ResidentRows, and a DIB section with the same pixels to compare with.
+struct SharedSource {
+  static constexpr int32_t kW = 7, kH = 5;  // 21 bytes a row: every row is padded
+  ResidentState state;
+  Deferred source;
+  Canvas same;
+  explicit SharedSource(bool top_down = false)
+      : source(kW, kH, std::make_unique<ResidentRows>(kW, kH, top_down, &state)), same(kW, kH, 24) {
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) same.SetBgr(x, y, ResidentRows::Colour(x, y));
+    }
+  }
+  // The whole source one to one over the whole of `target`, an undecoded bitmap.
+  bool ShareInto(const Deferred& target) const {
+    SetStretchBltMode(target.dc, HALFTONE);
+    return StretchBlt(target.dc, 0, 0, kW, kH, source.dc, 0, 0, kW, kH, SRCCOPY) != 0;
+  }
+  bool ReadInPlace(HBITMAP bitmap) const {
+    ReadOnlyPixels pixels;
+    return ReadBitmapView(bitmap, &pixels) && state.Holds(pixels.view.top);
+  }
+};
+
+// What each reading call gives, as bytes, from a context and its bitmap.
+using Read = std::vector<uint8_t> (*)(HDC dc, HBITMAP bitmap);
+std::vector<uint8_t> ReadThroughView(HDC, HBITMAP bitmap) {
+  ReadOnlyPixels pixels;
+  if (!ReadBitmapView(bitmap, &pixels)) return {};
+  std::vector<uint8_t> bytes;
+  const size_t row = (3 * static_cast<size_t>(pixels.view.width) + 3) & ~size_t{3};  // with its padding
+  for (int32_t y = 0; y < pixels.view.height; ++y) bytes.insert(bytes.end(), pixels.view.Row(y), pixels.view.Row(y) + row);
+  return bytes;
+}
+const struct {
+  const char* name;
+  Read read;
+} kReads[] = {
+    {"copy of a part, clipped, to 32 bits",
+     [](HDC dc, HBITMAP) {
+       Canvas out(5, 4, 32);
+       out.Fill(0x11);
+       EXPECT_TRUE(BitBlt(out.dc, -1, 1, 6, 4, dc, 2, 0, SRCCOPY));
+       return out.Bytes();
+     }},
+    {"halftone shrink",
+     [](HDC dc, HBITMAP) {
+       Canvas out(3, 2, 24);
+       SetStretchBltMode(out.dc, HALFTONE);
+       EXPECT_TRUE(StretchBlt(out.dc, 0, 0, 3, 2, dc, 0, 0, 7, 5, SRCCOPY));
+       return out.Bytes();
+     }},
+    {"mirrored grow",
+     [](HDC dc, HBITMAP) {
+       Canvas out(9, 6, 24, true);
+       SetStretchBltMode(out.dc, COLORONCOLOR);
+       EXPECT_TRUE(StretchBlt(out.dc, 8, 0, -9, 6, dc, 0, 0, 7, 5, SRCCOPY));
+       return out.Bytes();
+     }},
+    {"parallelogram",
+     [](HDC dc, HBITMAP) {
+       Canvas out(8, 8, 24);
+       const POINT points[3] = {{1, 0}, {7, 2}, {0, 6}};
+       EXPECT_TRUE(PlgBlt(out.dc, points, dc, 0, 0, 7, 5, 0, 0, 0));
+       return out.Bytes();
+     }},
+    {"rows handed out at 32 bits, top-down",
+     [](HDC dc, HBITMAP bitmap) {
+       std::vector<uint8_t> rows(4 * 7 * 4, 0x33);
+       BITMAPINFO info{};
+       info.bmiHeader = MakeBitmapHeader(7, -4, 32);
+       EXPECT_EQ(GetDIBits(dc, bitmap, 1, 4, rows.data(), &info, DIB_RGB_COLORS), 4);
+       return rows;
+     }},
+    {"read-only view", ReadThroughView},
+};
+
+// A bitmap covered one to one by the whole of a picture whose pixels lie in memory reads
+// them there, as does the next bitmap covered by it: every reading call gives what it
+// gives on a copy, and nothing is decoded or copied.
+TEST(DrawShared, ACoveringCopyOfPixelsInMemoryReadsThemWhereTheyLie) {
+  for (bool top_down : {false, true}) {
+    SCOPED_TRACE(top_down ? "top-down rows" : "bottom-up rows");
+    SharedSource s(top_down);
+    Calls first_calls, second_calls;
+    Deferred first(SharedSource::kW, SharedSource::kH, &first_calls);
+    Deferred second(SharedSource::kW, SharedSource::kH, &second_calls);
+    ASSERT_TRUE(s.ShareInto(first));
+    SetStretchBltMode(second.dc, COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(second.dc, 0, 0, 7, 5, first.dc, 0, 0, 7, 5, SRCCOPY));
+    for (const auto& r : kReads) {
+      SCOPED_TRACE(r.name);
+      const std::vector<uint8_t> want = r.read(s.same.dc, s.same.bitmap);
+      ASSERT_FALSE(want.empty());
+      EXPECT_EQ(r.read(s.source.dc, s.source.bitmap), want);
+      EXPECT_EQ(r.read(first.dc, first.bitmap), want);
+      EXPECT_EQ(r.read(second.dc, second.bitmap), want);
+    }
+    EXPECT_EQ(s.state.decodes, 0);
+    EXPECT_EQ(first_calls.full + second_calls.full, 0);
+    EXPECT_TRUE(s.ReadInPlace(first.bitmap));
+    EXPECT_TRUE(s.ReadInPlace(second.bitmap));
+  }
+  // Anything but the whole, one to one, over the whole of an undecoded bitmap is drawn as
+  // before: from the rows where they lie, or decoded straight into a target's own memory.
+  SharedSource s;
+  Calls calls;
+  Deferred part(SharedSource::kW, SharedSource::kH, &calls);
+  ASSERT_TRUE(StretchBlt(part.dc, 0, 0, 7, 5, s.source.dc, 0, 0, 7, 4, SRCCOPY));
+  EXPECT_FALSE(s.ReadInPlace(part.bitmap));
+  EXPECT_EQ(s.state.decodes, 0);
+  Canvas made(7, 5, 24);
+  ASSERT_TRUE(StretchBlt(made.dc, 0, 0, 7, 5, s.source.dc, 0, 0, 7, 5, SRCCOPY));
+  EXPECT_EQ(made.Bytes(), s.same.Bytes());
+  EXPECT_EQ(s.state.decodes, 1);
+  EXPECT_TRUE(s.ReadInPlace(s.source.bitmap));
+}
+
+// Anything that writes to a bitmap sharing the pixels, or hands its memory out, gives it a
+// copy of its own first (none when the write covers it whole); the source is left as it
+// was, and the result is the same drawing on a copy.
+TEST(DrawShared, WritingGivesTheBitmapItsOwnCopyFirst) {
+  using Write = bool (*)(HDC dc, HBITMAP bitmap);
+  const struct {
+    const char* name;
+    Write write;
+    int copies;
+  } cases[] = {
+      {"copy into a part",
+       [](HDC dc, HBITMAP) {
+         Canvas from(3, 3, 24);
+         from.Randomise(3);
+         return BitBlt(dc, 2, 1, 3, 3, from.dc, 0, 0, SRCCOPY) != 0;
+       },
+       1},
+      {"copy over the whole",
+       [](HDC dc, HBITMAP) {
+         Canvas from(7, 5, 24);
+         from.Randomise(4);
+         return BitBlt(dc, 0, 0, 7, 5, from.dc, 0, 0, SRCCOPY) != 0;
+       },
+       0},
+      {"inverting the whole", [](HDC dc, HBITMAP) { return BitBlt(dc, 0, 0, 7, 5, 0, 0, 0, DSTINVERT) != 0; }, 1},
+      {"rectangle", [](HDC dc, HBITMAP) { return Rectangle(dc, 1, 1, 5, 4) != 0; }, 1},
+      {"copy within itself", [](HDC dc, HBITMAP) { return BitBlt(dc, 1, 0, 6, 5, dc, 0, 0, SRCCOPY) != 0; }, 1},
+      {"stretch within itself",
+       [](HDC dc, HBITMAP) { return StretchBlt(dc, 0, 0, 7, 5, dc, 1, 1, 3, 2, SRCCOPY) != 0; }, 1},
+      {"memory handed out",
+       [](HDC, HBITMAP bitmap) {
+         auto* bits = static_cast<uint8_t*>(BitmapBits(bitmap));
+         if (bits != nullptr) bits[4] ^= 0xFF;
+         return bits != nullptr;
+       },
+       1},
+      {"view to write through",
+       [](HDC, HBITMAP bitmap) {
+         pixels::PixelView view;
+         if (!GetBitmapView(bitmap, &view)) return false;
+         view.Row(3)[7] = 1;
+         return true;
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedSource s;
+    const std::vector<uint8_t> rows_before = s.state.rows;
+    Calls calls;
+    Deferred shared(SharedSource::kW, SharedSource::kH, &calls);
+    ASSERT_TRUE(s.ShareInto(shared));
+    SetStretchBltMode(s.same.dc, HALFTONE);
+    ASSERT_TRUE(c.write(s.same.dc, s.same.bitmap));
+    ASSERT_TRUE(c.write(shared.dc, shared.bitmap));
+    EXPECT_EQ(s.state.decodes, c.copies);
+    EXPECT_EQ(calls.full, 0);
+    EXPECT_FALSE(s.ReadInPlace(shared.bitmap));
+    EXPECT_EQ(ReadThroughView(shared.dc, shared.bitmap), ReadThroughView(s.same.dc, s.same.bitmap));
+    EXPECT_EQ(s.state.rows, rows_before);
+    EXPECT_TRUE(s.ReadInPlace(s.source.bitmap));
+  }
+}
+
+// Pixels that can no longer be read in place and do not decode fail every bitmap sharing
+// them, with the reason; none of them shows anything as a success.
+TEST(DrawShared, ASourceThatCannotBeMadeFailsEveryBitmapSharingIt) {
+  SharedSource s;
+  Calls calls;
+  Deferred shared(SharedSource::kW, SharedSource::kH, &calls);
+  ASSERT_TRUE(s.ShareInto(shared));
+  s.state.resident = false;
+  s.state.fail = true;
+  Canvas out(7, 5, 24);
+  for (const Deferred* d : {&shared, &s.source}) {
+    EXPECT_FALSE(BitBlt(out.dc, 0, 0, 7, 5, d->dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(PixelsFailureOf(d->bitmap), PixelsFailure::kUnreadable);
+    ReadOnlyPixels pixels;
+    EXPECT_FALSE(ReadBitmapView(d->bitmap, &pixels));
+    EXPECT_EQ(BitmapBits(d->bitmap), nullptr);
+  }
+  EXPECT_EQ(out.Bytes(), std::vector<uint8_t>(out.Bytes().size(), 0));
+}
+
+// Bitmaps sharing one source, each in a thread of its own, share it, read it in place and
+// copy it while another thread reads the source itself and, halfway, gives it memory of
+// its own.
+TEST(DrawShared, BitmapsSharingOneSourceWorkInParallel) {
+  SharedSource s;
+  Canvas want(SharedSource::kW, SharedSource::kH, 24);
+  ASSERT_TRUE(BitBlt(want.dc, 0, 0, 7, 5, s.same.dc, 0, 0, SRCCOPY));
+  ASSERT_TRUE(Rectangle(want.dc, 1, 1, 5, 4));
+  constexpr int kThreads = 4, kRounds = 20;
+  std::vector<int> good(kThreads + 1, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        Calls calls;
+        Deferred mine(SharedSource::kW, SharedSource::kH, &calls);
+        Canvas read(7, 5, 24);
+        const bool ok = s.ShareInto(mine) && BitBlt(read.dc, 0, 0, 7, 5, mine.dc, 0, 0, SRCCOPY) &&
+                        read.Bytes() == s.same.Bytes() && Rectangle(mine.dc, 1, 1, 5, 4) &&
+                        std::memcmp(BitmapBits(mine.bitmap), want.bits, want.stride * 5) == 0;
+        good[t] += ok ? 1 : 0;
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      Canvas read(7, 5, 24);
+      if (round == kRounds / 2 && BitmapBits(s.source.bitmap) == nullptr) break;
+      good[kThreads] += BitBlt(read.dc, 0, 0, 7, 5, s.source.dc, 0, 0, SRCCOPY) && read.Bytes() == s.same.Bytes();
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good, std::vector<int>(kThreads + 1, kRounds));
+  // Each bitmap copied the pixels once, into its own memory, until the source did.
+  EXPECT_GE(s.state.decodes, 1);
+  EXPECT_LE(s.state.decodes, kThreads * kRounds + 1);
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ TEST(BmpReader, EveryTruncatedCopyGivesNoPicture) {
 }
 
 // The straight copy into bitmap rows takes exactly the uncompressed 24-bit files (whole),
-// gives DecodeBmp's pixels with zero padding, and writes nothing for any other file.
+// gives DecodeBmp's pixels with zero padding, and writes nothing for any other file. The
+// same files, and only they, show DecodeBmp's pixels where they lie in the bytes.
 TEST(BmpReader, PlainTrueColourCopiesStraightIntoRows) {
   for (const BmpCase& c : BmpCases()) {
     SCOPED_TRACE(c.name);
@@ -149,18 +150,29 @@ TEST(BmpReader, PlainTrueColourCopiesStraightIntoRows) {
       const auto view = pixels::PixelView::Of(rows.data() + size_t{stride} * (kH - 1), kW, kH,
                                               -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
       const bool copied = CopyPlainBmp24(bytes, DecodeLimits(), view);
+      const std::optional<pixels::PixelView> in_place = PlainBmp24Rows(bytes, DecodeLimits());
       const bool plain = c.options.bits == 24 && bytes.size() == file.size();
       ASSERT_EQ(copied, plain) << bytes.size() << " bytes";
+      ASSERT_EQ(in_place.has_value(), plain) << bytes.size() << " bytes";
       if (!copied) {
         EXPECT_EQ(rows, std::vector<uint8_t>(rows.size(), 0xA5));
         continue;
       }
       const std::optional<Image> image = DecodeBmp(bytes);
       ASSERT_TRUE(image.has_value());
+      ASSERT_EQ(in_place->width, kW);
+      ASSERT_EQ(in_place->height, kH);
+      EXPECT_EQ(in_place->bottom_up(), !c.options.top_down);
       for (int y = 0; y < kH; ++y) {
         EXPECT_EQ(std::memcmp(view.Row(y), image->Row(y), 3 * kW), 0) << y;
         for (uint32_t b = 3 * kW; b < stride; ++b) EXPECT_EQ(view.Row(y)[b], 0) << y;
+        const uint8_t* row = in_place->Row(y);
+        ASSERT_TRUE(row >= bytes.data() && row + stride <= bytes.data() + bytes.size()) << y;
+        EXPECT_EQ(std::memcmp(row, image->Row(y), 3 * kW), 0) << y;
       }
+      // Over the pixel limit neither reads the rows.
+      EXPECT_FALSE(PlainBmp24Rows(bytes, DecodeLimits{uint64_t{kW} * kH - 1}).has_value());
+      EXPECT_FALSE(CopyPlainBmp24(bytes, DecodeLimits{uint64_t{kW} * kH - 1}, view));
     }
   }
 }

@@ -50,7 +50,7 @@ TEST_F(BitmapFileTest, WritesA24BitBmpThatReadsBackAndReplacesTheOldFile) {
   // 5 x 3, bottom-up rows of 16 bytes (15 padded to 16).
   std::vector<uint8_t> rows(16 * 3);
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 5);
-  const std::vector<uint8_t> file = EncodeBmp24(rows.data(), 5, 3, 16);
+  const std::vector<uint8_t> file = EncodeBmp24(pixels::PixelView::BottomUp(rows.data(), 5, 3, 16, pixels::PixelFormat::kBgr24));
   EXPECT_EQ(file.size(), 54u + rows.size());
   const std::string path = (dir_ / "out.bmp").string();
   std::ofstream(path) << "old content";

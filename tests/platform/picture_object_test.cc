@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/failure.h"
+#include "base/limits.h"
 #include "platform/draw_helpers.h"
 #include "platform/picture.h"
 #include "platform/picture/readers.h"
@@ -258,6 +259,72 @@ TEST_F(PictureFiles, SavedBitmapFileHoldsThePicturesCurrentPixels) {
   } catch (const Failure& f) {
     EXPECT_EQ(f.number(), 76);
   }
+}
+
+// A plain 24-bit BMP's pixels are read where they lie in the loaded bytes, in both row
+// orders: by the picture's bitmap, by a canvas it covers one to one, and when it is saved.
+// Under limits lowered since, reading fails as making the pixels would, for the same
+// reason; a file whose row padding is not zero is copied as before.
+TEST_F(PictureFiles, PlainBmpPixelsAreReadWhereTheyLieInTheBytes) {
+  constexpr int32_t kW = 37, kH = 21;  // 111 bytes a row, padded to 112
+  const struct {
+    const char* name;
+    ResourceLimits limits;
+    gdi::PixelsFailure failure;
+  } limits[] = {
+      {"default limits", kDefaultLimits, gdi::PixelsFailure::kNone},
+      {"pixel limit", {kW * kH - 1, kDefaultLimits.max_bitmap_bytes, kDefaultLimits.max_scans}, gdi::PixelsFailure::kUnreadable},
+      {"bitmap limit", {kDefaultLimits.max_pixels, 112 * kH - 1, kDefaultLimits.max_scans}, gdi::PixelsFailure::kOutOfMemory},
+  };
+  for (bool top_down : {false, true}) {
+    for (const auto& l : limits) {
+      SCOPED_TRACE(::testing::Message() << (top_down ? "top-down, " : "bottom-up, ") << l.name);
+      BmpOptions options;
+      options.top_down = top_down;
+      const auto bytes = std::make_shared<const Bytes>(WriteBmp(options, kW, kH, Rgb));
+      const PicturePtr picture = LoadPictureFromShared(bytes);
+      ASSERT_NE(picture, nullptr);
+      const gdi::MemorySurface source = gdi::MemorySurface::Wrap(picture->Handle());
+      const gdi::MemorySurface canvas =
+          gdi::MemorySurface::Adopt(gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, kW, kH, gdi::LR_CREATEDIBSECTION));
+      ASSERT_TRUE(source.ok() && canvas.ok());
+      ASSERT_TRUE(gdi::StretchBlt(canvas.hdc(), 0, 0, kW, kH, source.hdc(), 0, 0, kW, kH, gdi::SRCCOPY));
+      ASSERT_TRUE(SetLimits(l.limits));
+      const auto in_bytes = [&](gdi::HBITMAP bitmap) {
+        gdi::ReadOnlyPixels rows;
+        return gdi::ReadBitmapView(bitmap, &rows) && rows.view.top >= bytes->data() &&
+               rows.view.top < bytes->data() + bytes->size();
+      };
+      const bool readable = l.failure == gdi::PixelsFailure::kNone;
+      EXPECT_EQ(in_bytes(picture->Handle()), readable);
+      EXPECT_EQ(in_bytes(canvas.bitmap()), readable);
+      Canvas read(kW, kH, 24);
+      EXPECT_EQ(gdi::BitBlt(read.dc, 0, 0, kW, kH, canvas.hdc(), 0, 0, gdi::SRCCOPY) != 0, readable);
+      EXPECT_EQ(gdi::PixelsFailureOf(canvas.bitmap()), l.failure);
+      EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), l.failure);
+      ASSERT_TRUE(SetLimits(kDefaultLimits));
+      if (!readable) continue;
+      for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x) ASSERT_EQ(read.Bgr(x, y), Rgb(x, y)) << x << "," << y;
+      }
+      const std::string path = (dir_ / "saved.bmp").string();
+      picture->SaveAsBitmapFile(path);
+      const std::optional<Image> saved = DecodeBmp(Read(path));
+      ASSERT_TRUE(saved.has_value());
+      EXPECT_TRUE(SamePixels(*saved, kW, kH, Pattern));
+      EXPECT_TRUE(in_bytes(picture->Handle()));
+    }
+  }
+  Bytes padded = WriteBmp(BmpOptions{}, kW, kH, Rgb);
+  padded.at(54 + 3 * kW) = 9;  // the bottom row's padding byte
+  const auto bytes = std::make_shared<const Bytes>(padded);
+  const PicturePtr picture = LoadPictureFromShared(bytes);
+  ASSERT_NE(picture, nullptr);
+  gdi::ReadOnlyPixels rows;
+  ASSERT_TRUE(gdi::ReadBitmapView(picture->Handle(), &rows));
+  EXPECT_FALSE(rows.view.top >= bytes->data() && rows.view.top < bytes->data() + bytes->size());
+  EXPECT_EQ(rows.view.Row(kH - 1)[3 * kW], 0);
+  EXPECT_TRUE(SamePixels(PixelsOf(*picture), kW, kH, Pattern));
 }
 
 TEST_F(PictureFiles, LoadingByPathFindsOnlyVisibleRegularFiles) {

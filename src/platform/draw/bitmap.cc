@@ -146,7 +146,51 @@ uint8_t* Bitmap::Bits() {
   return pixels_.get();
 }
 
-PixelView Bitmap::View() { return ViewOf(Bits()); }
+PixelView Bitmap::WriteView() { return ViewOf(Bits()); }
+
+std::shared_ptr<DeferredPixels> Bitmap::PendingSource() {
+  std::lock_guard lock(decode_mutex_);
+  return ready_.load(std::memory_order_acquire) ? nullptr : deferred_;
+}
+
+// The source's pixels where they lie, when they are this bitmap's pixels in its own layout
+// and the bitmap could have taken memory for them (so that reading in place succeeds
+// exactly where making the pixels would).
+std::optional<PixelView> Bitmap::ResidentPixels(const DeferredPixels& source) const {
+  if (layout_.format != PixelFormat::kBgr24 || !WithinBitmapLimit(byte_size())) return std::nullopt;
+  std::optional<PixelView> view = source.ResidentView();
+  if (!view || view->width != layout_.width || view->height != layout_.height ||
+      view->format != PixelFormat::kBgr24 || view->top == nullptr) {
+    return std::nullopt;
+  }
+  return view;
+}
+
+PixelView Bitmap::ReadView(std::shared_ptr<const void>* source) {
+  if (Undecoded()) {
+    if (std::shared_ptr<DeferredPixels> pending = PendingSource()) {
+      if (std::optional<PixelView> view = ResidentPixels(*pending)) {
+        *source = std::move(pending);
+        return *view;
+      }
+    }
+  }
+  return WriteView();
+}
+
+bool Bitmap::ShareResidentSource(Bitmap& from) {
+  if (&from == this || from.layout_.width != layout_.width || from.layout_.height != layout_.height ||
+      from.layout_.top_down != layout_.top_down || from.layout_.format != layout_.format || !Undecoded()) {
+    return false;
+  }
+  std::shared_ptr<DeferredPixels> shared = from.PendingSource();
+  if (shared == nullptr || !ResidentPixels(*shared)) return false;
+  std::lock_guard lock(decode_mutex_);
+  // Undecoded still, so no memory of this bitmap has been handed out.
+  if (ready_.load(std::memory_order_acquire)) return false;
+  deferred_ = std::move(shared);
+  return true;
+}
 
 PixelView Bitmap::ViewForOverwrite() {
   if (Undecoded()) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/zeroed_memory.h"
@@ -52,14 +53,28 @@ class Bitmap final : public Object {
   std::vector<RGBQUAD>& palette() { return palette_; }
   const std::vector<RGBQUAD>& palette() const { return palette_; }
 
+  // Write access. Every caller that may write the pixels, or hands their memory out,
+  // takes one of these; a deferred bitmap then gets memory of its own first.
+  //
   // The pixels, decoding deferred ones first; nullptr when memory for them ran out.
   uint8_t* Bits();
   // A view of all pixels (decoding deferred ones first); `top` is null without memory.
-  PixelView View();
+  PixelView WriteView();
   // The same for a caller that writes every pixel before it reads any: a deferred bitmap
   // gets its memory (fresh, all zero) and drops its source, since nothing it would decode
   // could still be seen.
   PixelView ViewForOverwrite();
+
+  // Read access, for a caller that only reads: a still deferred bitmap whose source holds
+  // the pixels in this bitmap's layout gives them where they lie, and `*source` then keeps
+  // them (it is left alone otherwise); any other bitmap gives WriteView(). Nothing may be
+  // written through the view.
+  PixelView ReadView(std::shared_ptr<const void>* source);
+  // Makes this still undecoded bitmap a second reader of `from`'s source, where that source
+  // holds its pixels in the layout both bitmaps share: this bitmap's own pending pixels are
+  // dropped, as a copy of the whole of `from` over the whole of it would leave nothing of
+  // them. False, with nothing changed, when that does not apply.
+  bool ShareResidentSource(Bitmap& from);
   // A deferred bitmap that has not been decoded yet, and its source (for reduced decodes).
   bool Undecoded() const { return !ready_.load(std::memory_order_acquire); }
   // A reduced decode of a still undecoded bitmap (serialised with the full decode); false
@@ -88,6 +103,9 @@ class Bitmap final : public Object {
   void FinishDecode(PixelsFailure failure);
   template <class Decode>
   bool DecodeElsewhere(Decode decode);
+  // The source while the bitmap is still undecoded, else null.
+  std::shared_ptr<DeferredPixels> PendingSource();
+  std::optional<PixelView> ResidentPixels(const DeferredPixels& source) const;
   PixelView ViewOf(uint8_t* bits);
 
   BitmapLayout layout_;
@@ -95,7 +113,8 @@ class Bitmap final : public Object {
   uint32_t token_ = 0;
   std::vector<RGBQUAD> palette_;
   ZeroedBytes pixels_;
-  std::unique_ptr<DeferredPixels> deferred_;
+  // Shared with other bitmaps only when it holds its pixels where they lie.
+  std::shared_ptr<DeferredPixels> deferred_;
   std::mutex decode_mutex_;
   std::atomic<bool> ready_{true};
   std::atomic<PixelsFailure> failure_{PixelsFailure::kNone};

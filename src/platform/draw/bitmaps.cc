@@ -49,9 +49,20 @@ PixelsFailure PixelsFailureOf(HBITMAP handle) {
 bool GetBitmapView(HBITMAP handle, PixelView* view) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
   if (bitmap == nullptr || bitmap->stock() || view == nullptr) return false;
-  const PixelView pixels = bitmap->View();
+  const PixelView pixels = bitmap->WriteView();
   if (pixels.top == nullptr) return false;
   *view = pixels;
+  return true;
+}
+
+bool ReadBitmapView(HBITMAP handle, ReadOnlyPixels* pixels) {
+  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
+  if (bitmap == nullptr || bitmap->stock() || pixels == nullptr) return false;
+  std::shared_ptr<const void> source;
+  const PixelView view = bitmap->ReadView(&source);
+  if (view.top == nullptr) return false;
+  pixels->view = view;
+  pixels->owner = source != nullptr ? std::move(source) : std::shared_ptr<const void>(std::move(bitmap));
   return true;
 }
 

@@ -107,14 +107,14 @@ BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int3
                              (!source_state || (source_state->bitmap != target_state->bitmap &&
                                                 InsideBitmap(*source_state->bitmap, int64_t{x1} - x, int64_t{y1} - y,
                                                              target_bitmap.width(), target_bitmap.height())));
-  std::optional<Surface> target = SurfaceOf(std::move(*target_state), overwrite_all);
+  std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), overwrite_all);
   if (!target) return FALSE;
   std::optional<Surface> source;
   if (source_state) {
     if (code == RopCode(SRCCOPY) && DecodePartStraight(*source_state->bitmap, *target, x1, y1, x, y, cx, cy)) {
       return TRUE;
     }
-    source = SurfaceOf(std::move(*source_state), false);
+    source = ReadSurfaceOf(std::move(*source_state));
     if (!source) return FALSE;
   }
   const ClippedTransfer t = ClipTransfer(source ? &source->view : nullptr, x1, y1, target->view, x, y, cx, cy);

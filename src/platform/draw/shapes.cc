@@ -21,7 +21,7 @@ BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom
   // Outline and fill together paint every pixel they span.
   const bool overwrite_all =
       CoversBitmap(*state->bitmap, left, top, int64_t{right} - left, int64_t{bottom} - top);
-  std::optional<Surface> target = SurfaceOf(std::move(*state), overwrite_all);
+  std::optional<Surface> target = WriteSurfaceOf(std::move(*state), overwrite_all);
   if (!target) return FALSE;
   const PixelView& view = target->view;
   const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, view.width);

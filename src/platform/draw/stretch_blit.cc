@@ -176,7 +176,14 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   const bool overwrite_all = from->bitmap != target_state->bitmap &&
                              CoversBitmap(*target_state->bitmap, d.x, d.y, d.w, d.h) &&
                              InsideBitmap(bitmap, s.x, s.y, s.w, s.h);
-  std::optional<Surface> target = SurfaceOf(std::move(*target_state), overwrite_all);
+  // The whole of a picture whose pixels lie in memory, one to one over the whole of an
+  // undecoded bitmap of its size: the target reads them there too, until it is written.
+  if (overwrite_all && !mirror_x && !mirror_y && s.x == 0 && s.y == 0 && d.x == 0 && d.y == 0 &&
+      s.w == bitmap.width() && s.h == bitmap.height() && d.w == s.w && d.h == s.h &&
+      target_state->bitmap->ShareResidentSource(bitmap)) {
+    return TRUE;
+  }
+  std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), overwrite_all);
   if (!target) return FALSE;
 
   if (halftone && bitmap.Undecoded() && xs == 0 && ys == 0 && ws == bitmap.width() &&

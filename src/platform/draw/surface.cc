@@ -4,13 +4,18 @@
 
 namespace pictora::gdi::draw {
 
-std::optional<Surface> ReadSurface(HDC hdc) {
-  std::optional<DcState> state = ReadContext(hdc);
-  if (!state || state->bitmap == nullptr) return std::nullopt;
-  Surface surface{std::move(*state), {}};
-  surface.view = surface.state.bitmap->View();
+std::optional<Surface> ReadSurfaceOf(DcState state) {
+  if (state.bitmap == nullptr) return std::nullopt;
+  Surface surface{std::move(state), {}, nullptr};
+  surface.view = surface.state.bitmap->ReadView(&surface.source);
   if (surface.view.top == nullptr) return std::nullopt;
   return surface;
+}
+
+std::optional<Surface> ReadSurface(HDC hdc) {
+  std::optional<DcState> state = ReadContext(hdc);
+  if (!state) return std::nullopt;
+  return ReadSurfaceOf(std::move(*state));
 }
 
 std::optional<DcState> WritableContext(HDC hdc) {
@@ -19,9 +24,9 @@ std::optional<DcState> WritableContext(HDC hdc) {
   return state;
 }
 
-std::optional<Surface> SurfaceOf(DcState state, bool overwrite_all) {
-  Surface surface{std::move(state), {}};
-  surface.view = overwrite_all ? surface.state.bitmap->ViewForOverwrite() : surface.state.bitmap->View();
+std::optional<Surface> WriteSurfaceOf(DcState state, bool overwrite_all) {
+  Surface surface{std::move(state), {}, nullptr};
+  surface.view = overwrite_all ? surface.state.bitmap->ViewForOverwrite() : surface.state.bitmap->WriteView();
   if (surface.view.top == nullptr) return std::nullopt;
   return surface;
 }
@@ -29,7 +34,7 @@ std::optional<Surface> SurfaceOf(DcState state, bool overwrite_all) {
 std::optional<Surface> WriteSurface(HDC hdc) {
   std::optional<DcState> state = WritableContext(hdc);
   if (!state) return std::nullopt;
-  return SurfaceOf(std::move(*state), false);
+  return WriteSurfaceOf(std::move(*state), false);
 }
 
 bool CoversBitmap(const Bitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h) {

@@ -14,19 +14,26 @@ namespace pictora::gdi::draw {
 
 // A context with its selected bitmap's pixels. Reading works on every bitmap; writing is
 // refused for the shared stock bitmap (a new context's 1x1 bitmap) and the screen.
+//
+// A read surface may show a deferred bitmap's pixels where its source holds them (see
+// Bitmap::ReadView), kept by `source`: nothing may be written through it. A call that
+// reads from and writes to the same bitmap takes its write surface first, so that both
+// then show the bitmap's own memory.
 struct Surface {
   DcState state;
   PixelView view;
+  std::shared_ptr<const void> source;  // what holds the pixels of a read surface, if not the bitmap
   Bitmap& bitmap() const { return *state.bitmap; }
 };
 std::optional<Surface> ReadSurface(HDC hdc);
+std::optional<Surface> ReadSurfaceOf(DcState state);
 std::optional<Surface> WriteSurface(HDC hdc);
 // The two steps of WriteSurface, for a call that may write every pixel of the bitmap
 // before reading any: the writable context first (its bitmap's size is known without
 // touching pixels), then its view, `overwrite_all` giving a deferred bitmap fresh memory
 // instead of making its pixels first.
 std::optional<DcState> WritableContext(HDC hdc);
-std::optional<Surface> SurfaceOf(DcState state, bool overwrite_all);
+std::optional<Surface> WriteSurfaceOf(DcState state, bool overwrite_all);
 // True when the rectangle (x, y, w, h), extents positive, holds every pixel of `bitmap`.
 bool CoversBitmap(const Bitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h);
 // True when the rectangle, extents positive, lies inside `bitmap`.

@@ -1,5 +1,7 @@
 #include "platform/picture/bitmap_file.h"
 
+#include "base/numeric.h"
+
 namespace pictora::picture {
 namespace {
 
@@ -9,9 +11,9 @@ void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp24(const uint8_t* bottom_up_rows, int32_t width, int32_t height,
-                                 uint32_t stride) {
-  const uint32_t pixels = stride * static_cast<uint32_t>(height);
+std::vector<uint8_t> EncodeBmp24(const pixels::PixelView& rows) {
+  const uint32_t stride = PaddedRowBytes(static_cast<uint32_t>(rows.width), 24);
+  const uint32_t pixels = stride * static_cast<uint32_t>(rows.height);
   std::vector<uint8_t> out;
   out.reserve(54 + pixels);
   out.push_back('B'), out.push_back('M');
@@ -19,8 +21,8 @@ std::vector<uint8_t> EncodeBmp24(const uint8_t* bottom_up_rows, int32_t width, i
   Put(out, 0, 4);
   Put(out, 54, 4);
   Put(out, 40, 4);
-  Put(out, static_cast<uint32_t>(width), 4);
-  Put(out, static_cast<uint32_t>(height), 4);
+  Put(out, static_cast<uint32_t>(rows.width), 4);
+  Put(out, static_cast<uint32_t>(rows.height), 4);
   Put(out, 1, 2);
   Put(out, 24, 2);
   Put(out, 0, 4);  // BI_RGB
@@ -29,7 +31,7 @@ std::vector<uint8_t> EncodeBmp24(const uint8_t* bottom_up_rows, int32_t width, i
   Put(out, 3780, 4);
   Put(out, 0, 4);
   Put(out, 0, 4);
-  out.insert(out.end(), bottom_up_rows, bottom_up_rows + pixels);
+  for (int32_t y = rows.height - 1; y >= 0; --y) out.insert(out.end(), rows.Row(y), rows.Row(y) + stride);
   return out;
 }
 

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pixels.h"
+
 namespace pictora::picture {
 
-// A BMP file of a 24-bit bottom-up bitmap whose rows are `stride` bytes apart (3 * width
-// padded to 4, as in the bitmap's own memory).
-std::vector<uint8_t> EncodeBmp24(const uint8_t* bottom_up_rows, int32_t width, int32_t height,
-                                 uint32_t stride);
+// A bottom-up BMP file of a 24-bit view in either row order, each row written with its
+// padding as the view's memory holds it (3 * width padded to 4, as in a bitmap's memory).
+std::vector<uint8_t> EncodeBmp24(const pixels::PixelView& rows);
 
 }  // namespace pictora::picture

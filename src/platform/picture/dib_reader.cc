@@ -291,24 +291,33 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
   return image;
 }
 
-bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits, const pixels::PixelView& out) {
+std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offset, const DecodeLimits& limits) {
   DibHeader h;
-  if (!ParseHeader(dib, h) || h.bits != 24 || h.compression != kRgb) return false;
-  // Everything DecodeDib checks, without its allocation.
+  if (!ParseHeader(dib, h) || h.bits != 24 || h.compression != kRgb) return std::nullopt;
+  // Everything DecodeDib checks, without its allocation; it makes sure, among the rest, that
+  // every row lies inside the bytes.
   DecodeLimits check = limits;
   check.size_only = true;
   const std::optional<Image> size = DecodeDib(dib, pixel_offset, false, check);
-  if (!size || size->width != out.width || size->height != out.height || out.format != pixels::PixelFormat::kBgr24) {
+  if (!size) return std::nullopt;
+  const uint64_t stride = (static_cast<uint64_t>(h.width) * 24 + 31) / 32 * 4;
+  // Read only: the view's type has no read-only form.
+  uint8_t* rows = const_cast<uint8_t*>(dib.data() + pixel_offset);
+  const int32_t width = size->width, height = size->height;
+  if (h.top_down) return pixels::PixelView::Of(rows, width, height, static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+  return pixels::PixelView::BottomUp(rows, width, height, static_cast<uint32_t>(stride), pixels::PixelFormat::kBgr24);
+}
+
+bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits, const pixels::PixelView& out) {
+  const std::optional<pixels::PixelView> rows = PlainDib24Rows(dib, pixel_offset, limits);
+  if (!rows || rows->width != out.width || rows->height != out.height || out.format != pixels::PixelFormat::kBgr24) {
     return false;
   }
-  const uint64_t stride = (static_cast<uint64_t>(h.width) * 24 + 31) / 32 * 4;
-  const size_t pixels = 3 * static_cast<size_t>(h.width);
+  const size_t pixels = rows->RowBytes();
   const size_t padded = static_cast<size_t>(out.stride < 0 ? -out.stride : out.stride);
-  const uint8_t* rows = dib.data() + pixel_offset;
   for (int32_t y = 0; y < out.height; ++y) {
-    const int64_t i = h.top_down ? y : h.height - 1 - y;  // the file's row
     uint8_t* row = out.Row(y);
-    std::memcpy(row, rows + static_cast<uint64_t>(i) * stride, pixels);
+    std::memcpy(row, rows->Row(y), pixels);
     std::memset(row + pixels, 0, padded - pixels);
   }
   return true;

@@ -3,6 +3,7 @@
 // decodes them the first time the pixels are used; making it reads only the header.
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "base/failure.h"
@@ -54,14 +55,11 @@ class BitmapPicture final : public Picture {
   }
 
   void SaveAsBitmapFile(const std::string& path) const override {
-    pixels::PixelView view;
-    if (!gdi::GetBitmapView(bitmap_, &view) || view.format != pixels::PixelFormat::kBgr24 || !view.bottom_up()) {
+    gdi::ReadOnlyPixels rows;
+    if (!gdi::ReadBitmapView(bitmap_, &rows) || rows.view.format != pixels::PixelFormat::kBgr24) {
       throw Failure(FailureCode::kNoObject);
     }
-    // The bitmap's memory starts with its bottom row, as the pixels of a BMP file do.
-    const std::vector<uint8_t> file =
-        EncodeBmp24(view.Row(view.height - 1), view.width, view.height, static_cast<uint32_t>(-view.stride));
-    files::WriteWholeFile(path, file, files::WriteMode::kReplace);
+    files::WriteWholeFile(path, EncodeBmp24(rows.view), files::WriteMode::kReplace);
   }
 
  private:
@@ -147,9 +145,35 @@ class ReaderPixels final : public gdi::DeferredPixels {
     return false;
   }
 
+  // The pixel array of a plain 24-bit BMP is the bitmap's layout already, where the file
+  // pads its rows with zeros as the bitmap does (the padding is part of what a bitmap's
+  // memory shows, as when it is saved).
+  std::optional<pixels::PixelView> ResidentView() const override {
+    if (DetectFormat(*bytes_) != Format::kBmp) return std::nullopt;
+    const std::optional<pixels::PixelView> rows = PlainBmp24Rows(*bytes_, DecodeLimits());
+    if (!rows || rows->width != width_ || rows->height != height_) return std::nullopt;
+    std::call_once(padding_checked_, [&] { padding_zero_ = PaddingIsZero(*rows); });
+    if (!padding_zero_) return std::nullopt;
+    return rows;
+  }
+
  private:
+  static bool PaddingIsZero(const pixels::PixelView& rows) {
+    const size_t used = rows.RowBytes();
+    const size_t padded = static_cast<size_t>(rows.stride < 0 ? -rows.stride : rows.stride);
+    for (int32_t y = 0; y < rows.height; ++y) {
+      const uint8_t* row = rows.Row(y);
+      for (size_t i = used; i < padded; ++i) {
+        if (row[i] != 0) return false;
+      }
+    }
+    return true;
+  }
+
   SharedBytes bytes_;
   int32_t width_, height_;
+  mutable std::once_flag padding_checked_;
+  mutable bool padding_zero_ = false;
 };
 
 PicturePtr Deferred(int32_t width, int32_t height, std::unique_ptr<gdi::DeferredPixels> pixels) {
