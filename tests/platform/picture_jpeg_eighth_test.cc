@@ -112,6 +112,7 @@ TEST(JpegEighth, GivesLibjpegsBytesForEveryFormItTakes) {
       {"tables made for the picture", Ycc(2, 2, 85, 0, true), 120, 90},
       {"one pixel", Ycc(2, 2), 1, 1},
       {"one block across", Ycc(2, 1, 85, 4), 8, 300},
+      {"large enough for the reader to take the fast decode", Ycc(2, 2, 85, 64), 1800, 1200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,6 +125,45 @@ TEST(JpegEighth, GivesLibjpegsBytesForEveryFormItTakes) {
     const Decode reader = Reader(file);
     EXPECT_TRUE(reader.ok);
     EXPECT_EQ(reader.pixels, expected.pixels);
+  }
+}
+
+// The file with every entry of quantisation table `table` set to `value` (the entropy data
+// stays valid; its coefficients then dequantise to other values).
+Bytes WithQuantisation(Bytes file, int table, uint8_t value) {
+  for (size_t i = 2; i + 4 <= file.size() && file[i] == 0xFF && file[i + 1] != 0xDA;) {
+    const size_t end = i + 2 + (size_t{file[i + 2]} << 8 | file[i + 3]);
+    for (size_t at = i + 4; file[i + 1] == 0xDB && at < end;) {
+      const bool wide = file[at] >> 4 != 0;
+      if ((file[at] & 15) == table && !wide) std::fill(file.begin() + static_cast<ptrdiff_t>(at) + 1, file.begin() + static_cast<ptrdiff_t>(at) + 65, value);
+      at += 1 + (wide ? 128 : 64);
+    }
+    i = end;
+  }
+  return file;
+}
+
+TEST(JpegEighth, KeepsLibjpegsArithmeticForValuesOutsideTheUsualRange) {
+  // Large quantisation steps make dequantised values that wrap through libjpeg's range
+  // limit (the luma's 1x1 inverse DCT) or overflow the 16-bit steps of its vector 2x2
+  // inverse DCT (4:2:0 chroma), where the fast path must match or give up.
+  const Bytes file = WriteJpeg(Ycc(2, 2, 85), 96, 64, Scene);
+  for (const int table : {0, 1}) {
+    for (const uint8_t value : {uint8_t{9}, uint8_t{40}, uint8_t{120}, uint8_t{255}}) {
+      SCOPED_TRACE(::testing::Message() << "table " << table << " all " << int{value});
+      const Bytes patched = WithQuantisation(file, table, value);
+      ASSERT_NE(patched, file);
+      const Decode expected = Libjpeg(patched);
+      ASSERT_TRUE(expected.ok);
+      const std::optional<std::vector<uint8_t>> fast = Fast(patched);
+      if (table == 0) {
+        EXPECT_TRUE(fast.has_value());  // the 1x1 transform has no vector form
+      }
+      if (fast) {
+        EXPECT_EQ(*fast, expected.pixels);
+      }
+      EXPECT_EQ(Reader(patched).pixels, expected.pixels);
+    }
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // The entropy decode's helpers are inlined into the MCU loop, where the bit window then
 // stays in registers.
-#define Inline [[gnu::always_inline]] inline
+#define ALWAYS_INLINE [[gnu::always_inline]] inline
 
 constexpr int kMaxBlocksInMcu = 10;  // libjpeg refuses larger MCUs
 
@@ -88,7 +88,7 @@ bool TakesForm(const jpeg_decompress_struct& c, int max_scans) {
 
 // The table of number `index` (0-3) of a kind, built once per scan; null when missing or
 // refused.
-const HuffmanLookup* Table(const jpeg_decompress_struct& c, Scan& scan, int index, bool dc) {
+HuffmanLookup* Table(const jpeg_decompress_struct& c, Scan& scan, int index, bool dc) {
   if (index < 0 || index > 3) return nullptr;
   const JHUFF_TBL* source = dc ? c.dc_huff_tbl_ptrs[index] : c.ac_huff_tbl_ptrs[index];
   if (source == nullptr) return nullptr;
@@ -121,8 +121,15 @@ bool SetUpComponent(const jpeg_decompress_struct& c, Scan& scan, const jpeg_comp
   if (quant == nullptr) return false;
   for (int k = 0; k < 64; ++k) out.quant[k] = static_cast<int16_t>(quant->quantval[k]);
   out.dc = Table(c, scan, info.dc_tbl_no, true);
-  out.ac = Table(c, scan, info.ac_tbl_no, false);
-  if (out.dc == nullptr || out.ac == nullptr) return false;
+  HuffmanLookup* ac = Table(c, scan, info.ac_tbl_no, false);
+  if (out.dc == nullptr || ac == nullptr) return false;
+  // Blocks of one pixel step over their AC codes; 2x2 ones need the values.
+  if (out.scale == 1) {
+    ac->NeedSkipLookup();
+  } else {
+    ac->NeedValueLookup();
+  }
+  out.ac = ac;
   out.plane_width = static_cast<size_t>(scan.mcus_across) * out.h * out.scale;
   out.plane.assign(out.plane_width * out.v * out.scale, 0);
   if (out.x_repeat > 1) out.expanded.assign(c.output_width, 0);
@@ -155,7 +162,7 @@ std::unique_ptr<Scan> PlanScan(const jpeg_decompress_struct& c, int max_scans) {
 }
 
 // The DC difference of the next block; false on a code not in the table.
-Inline bool DecodeDc(EntropyBits& bits, const HuffmanLookup& table, int32_t* difference) {
+ALWAYS_INLINE bool DecodeDc(EntropyBits& bits, const HuffmanLookup& table, int32_t* difference) {
   bits.FillIfLow();
   const uint32_t entry = table.ValueEntry(bits.Peek(HuffmanLookup::kDcBits));
   int size;
@@ -195,7 +202,7 @@ int DecodeAcSlow(EntropyBits& bits, const HuffmanLookup& table, int k, int16_t* 
 
 // Steps over a block's AC coefficients. Several codes go at once while the last of them
 // still starts inside the block; near its end, one at a time.
-Inline bool SkipAc(EntropyBits& bits, const HuffmanLookup& table) {
+ALWAYS_INLINE bool SkipAc(EntropyBits& bits, const HuffmanLookup& table) {
   const uint32_t* entries = table.SkipEntries();
   int k = 1;
   do {
@@ -206,16 +213,16 @@ Inline bool SkipAc(EntropyBits& bits, const HuffmanLookup& table) {
       if (k < 0) return false;
       continue;
     }
-    const bool all = k + static_cast<int>((entry >> 15) & 0x7F) < 64;
-    bits.Skip(static_cast<int>(all ? (entry >> 11) & 0xF : entry & 0xF));
-    k += static_cast<int>(all ? entry >> 22 : (entry >> 4) & 0x7F);
+    const bool all = k + HuffmanLookup::StepsBeforeLast(entry) < 64;
+    bits.Skip(all ? HuffmanLookup::AllLength(entry) : HuffmanLookup::FirstLength(entry));
+    k += all ? HuffmanLookup::AllSteps(entry) : HuffmanLookup::FirstStep(entry);
   } while (k < 64);
   return true;
 }
 
 // Decodes a block's AC coefficients into `block` (natural order) as libjpeg does, and
 // marks in *stored the positions written.
-Inline bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* block, uint64_t* stored) {
+ALWAYS_INLINE bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* block, uint64_t* stored) {
   const uint32_t* entries = table.ValueEntries();
   int k = 1;
   do {
@@ -230,10 +237,15 @@ Inline bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* blo
     }
     bits.Skip(length);
     const int step = HuffmanLookup::Step(entry);
+    int16_t value = HuffmanLookup::Value(entry);
+    if (entry & HuffmanLookup::kExtraPending) [[unlikely]] {
+      value = static_cast<int16_t>(ExtendValue(bits.Peek(value), value));
+      bits.Skip(HuffmanLookup::Value(entry));
+    }
     // A coefficient's value is never 0; the end of block and sixteen zeros carry 0.
-    if (HuffmanLookup::Value(entry) != 0) {
+    if (value != 0) {
       const int at = kNaturalOrder[k + step - 1];
-      block[at] = HuffmanLookup::Value(entry);
+      block[at] = value;
       *stored |= uint64_t{1} << at;
     }
     k += step;
@@ -285,12 +297,15 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
 // 2048 in size, no step of either form can wrap or saturate (the largest sum, in the
 // second pass, stays below 2^31) and the result lies inside [-512, 511], where the
 // plain form's limit table and the vector form's saturation agree. Kept out of the
-// entropy loop, whose bit window should stay in registers.
+// entropy loop, whose bit window should stay in registers; its loops are unrolled, so
+// that the row and column indices become constants.
 [[gnu::noinline]] bool Idct2x2(const int16_t* coef, const int16_t* quant, uint8_t* top, uint8_t* bottom) {
   constexpr int kUsed[5] = {0, 1, 3, 5, 7};
   int32_t d[5][5];
   int32_t bound = 0;  // every |value| is at most this OR of them (less 1 for negatives)
+#pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) {
+#pragma GCC unroll 5
     for (int j = 0; j < 5; ++j) {
       const int at = kUsed[i] * 8 + kUsed[j];
       const int32_t v = int32_t{coef[at]} * quant[at];
@@ -305,6 +320,7 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
     return v7 * -5906 + v5 * 6967 + v3 * -10426 + v1 * 29692;
   };
   int32_t upper[5], lower[5];
+#pragma GCC unroll 5
   for (int j = 0; j < 5; ++j) {
     const int32_t even = d[0][j] * 32768, o = odd(d[1][j], d[2][j], d[3][j], d[4][j]);
     upper[j] = (even + o + 4096) >> 13;
@@ -312,6 +328,7 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
   }
   uint8_t* rows[2] = {top, bottom};
   const int32_t* pass1[2] = {upper, lower};
+#pragma GCC unroll 2
   for (int r = 0; r < 2; ++r) {
     const int32_t* w = pass1[r];
     const int32_t even = w[0] * 32768, o = odd(w[1], w[2], w[3], w[4]);
@@ -324,7 +341,7 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
 }
 
 // Decodes one block of `comp` into its plane at block (column, row) of the MCU row.
-Inline bool DecodeBlock(EntropyBits& bits, Component& comp, size_t column, int row) {
+ALWAYS_INLINE bool DecodeBlock(EntropyBits& bits, Component& comp, size_t column, int row) {
   int32_t difference;
   if (!DecodeDc(bits, *comp.dc, &difference)) return false;
   comp.prediction = static_cast<uint16_t>(comp.prediction + static_cast<uint32_t>(difference));

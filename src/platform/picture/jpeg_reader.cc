@@ -74,6 +74,9 @@ std::optional<Segments> FindSegments(const ByteView& v) {
 
 enum class ShimResult { kDecoded, kUnreadable, kOutOfMemory };
 
+// Below about 2 megapixels the fast 1/8 decode is no faster than libjpeg's.
+constexpr uint64_t kFastEighthFromPixels = 2'000'000;
+
 // Opens the shim on the bytes at 1/denominator scale; false unless it reads the header
 // and the picture there has the size the caller expects.
 bool OpenShim(JpegShim* shim, std::span<const uint8_t> bytes, uint32_t denominator, uint32_t max_scans,
@@ -106,8 +109,10 @@ ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc,
     transform = TransformToSrgb(icc, input);
     if (shim->cmyk) shim->cmyk_transform = transform.get();
   }
-  // At 1/8 the fast decode runs first; where it gives up, libjpeg decodes and decides.
+  // At 1/8 the fast decode runs first, on pictures large enough that building its lookups
+  // costs less than it saves; where it gives up, libjpeg decodes and decides.
   const bool fast = ok && denominator == 8 && !shim->cmyk &&
+                    uint64_t{shim->cinfo.image_width} * shim->cinfo.image_height >= kFastEighthFromPixels &&
                     DecodeJpegEighth(shim->cinfo, shim->max_scans, first_row, row_step);
   ok = ok && (fast || JpegShimRead(shim.get(), first_row, row_step, scratch.get()));
   const bool bgr_transform = transform && !shim->cmyk;
