@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/numeric.h"
 #include "platform/picture/jpeg_entropy_bits.h"
 #include "platform/picture/jpeg_huffman_lookup.h"
 
@@ -58,8 +59,6 @@ struct Scan {
   bool grey = false;
 };
 
-uint32_t CeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
-
 // libjpeg's limit after an inverse DCT of 8-bit samples: a level-shifted value masked to
 // 10 bits, with the ends of the range wrapping as its table does.
 constexpr std::array<uint8_t, 1024> kIdctLimit = [] {
@@ -82,7 +81,7 @@ bool TakesForm(const jpeg_decompress_struct& c, int max_scans) {
   if (c.out_color_space != JCS_EXT_BGR || c.quantize_colors || c.raw_data_out || c.buffered_image) return false;
   if (c.scale_num != 1 || c.scale_denom != 8 || c.min_DCT_scaled_size != 1) return false;
   if (c.Ss != 0 || c.Se != 63 || c.Ah != 0 || c.Al != 0) return false;
-  return c.output_width == CeilDiv(c.image_width, 8) && c.output_height == CeilDiv(c.image_height, 8) &&
+  return c.output_width == DivideRoundUp(c.image_width, 8) && c.output_height == DivideRoundUp(c.image_height, 8) &&
          c.output_width > 0 && c.output_height > 0;
 }
 
@@ -148,8 +147,8 @@ std::unique_ptr<Scan> PlanScan(const jpeg_decompress_struct& c, int max_scans) {
     scan->mcu_rows = info->height_in_blocks;
   } else {
     scan->max_h = c.max_h_samp_factor, scan->max_v = c.max_v_samp_factor;
-    scan->mcus_across = CeilDiv(c.image_width, 8 * static_cast<uint32_t>(scan->max_h));
-    scan->mcu_rows = CeilDiv(c.image_height, 8 * static_cast<uint32_t>(scan->max_v));
+    scan->mcus_across = DivideRoundUp(c.image_width, 8 * static_cast<uint32_t>(scan->max_h));
+    scan->mcu_rows = DivideRoundUp(c.image_height, 8 * static_cast<uint32_t>(scan->max_v));
   }
   int blocks = 0;
   scan->components.resize(static_cast<size_t>(c.comps_in_scan));
