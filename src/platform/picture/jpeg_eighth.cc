@@ -151,10 +151,15 @@ std::unique_ptr<Scan> PlanScan(const jpeg_decompress_struct& c, int max_scans) {
     scan->mcu_rows = DivideRoundUp(c.image_height, 8 * static_cast<uint32_t>(scan->max_v));
   }
   int blocks = 0;
+  bool seen[3] = {};  // the three frame components must each appear once in the scan
   scan->components.resize(static_cast<size_t>(c.comps_in_scan));
   for (int i = 0; i < c.comps_in_scan; ++i) {
-    if (!SetUpComponent(c, *scan, *c.cur_comp_info[i], scan->components[static_cast<size_t>(i)])) return nullptr;
-    blocks += scan->components[static_cast<size_t>(i)].h * scan->components[static_cast<size_t>(i)].v;
+    Component& comp = scan->components[static_cast<size_t>(i)];
+    if (!SetUpComponent(c, *scan, *c.cur_comp_info[i], comp)) return nullptr;
+    blocks += comp.h * comp.v;
+    if (scan->grey) continue;
+    if (comp.frame_index < 0 || comp.frame_index > 2 || seen[comp.frame_index]) return nullptr;
+    seen[comp.frame_index] = true;
   }
   if (blocks > kMaxBlocksInMcu) return nullptr;
   return scan;
@@ -440,14 +445,6 @@ void WriteRows(Scan& scan, const YccTables* ycc, uint32_t width, uint32_t rows, 
 bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_t* first_row, ptrdiff_t row_step) {
   const std::unique_ptr<Scan> scan = PlanScan(cinfo, max_scans);
   if (!scan) return false;
-  // The three frame components must each appear once in the scan.
-  if (!scan->grey) {
-    bool seen[3] = {};
-    for (const Component& comp : scan->components) {
-      if (comp.frame_index < 0 || comp.frame_index > 2 || seen[comp.frame_index]) return false;
-      seen[comp.frame_index] = true;
-    }
-  }
   const std::unique_ptr<YccTables> ycc = scan->grey ? nullptr : std::make_unique<YccTables>();
   EntropyBits bits(cinfo.src->next_input_byte, cinfo.src->bytes_in_buffer);
   uint32_t to_restart = scan->restart_interval;
