@@ -32,16 +32,7 @@ print(" ".join(times))
 PY
 )
 
-best_ms() {  # best wall time of 3 runs of the command, in milliseconds
-  local best=""
-  for _ in 1 2 3; do
-    local t0 t1 ms
-    t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
-    ms=$(( (t1 - t0) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
+source bench/timing.sh
 
 printf '%-8s %11s %11s %16s %11s %11s\n' radius "ours (ms)" "Pillow (ms)" "ImageMagick (ms)" "ours/Pillow" "ours/IM"
 read -r -a pillow_ms <<<"$pillow"
@@ -50,8 +41,8 @@ for case in "1 300" "10 30" "100 3"; do
   set -- $case
   radius=$1; rows=$2; side=$((2 * radius + 1))
   $convert "$work/source.ppm" -crop "4000x${rows}+0+0" +repage "$work/strip.mpc"
-  read_ms=$(best_ms $convert -limit thread 1 "$work/strip.mpc" null:)
-  mean_ms=$(best_ms $convert -limit thread 1 "$work/strip.mpc" -statistic Mean "${side}x${side}" null:)
+  read_ms=$(best_ms 3 $convert -limit thread 1 "$work/strip.mpc" null:)
+  mean_ms=$(best_ms 3 $convert -limit thread 1 "$work/strip.mpc" -statistic Mean "${side}x${side}" null:)
   /usr/bin/python3 - "$work/ours.json" "$radius" "${pillow_ms[$i]}" "$mean_ms" "$read_ms" "$rows" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))

@@ -41,13 +41,8 @@ PY
 # load that comes and goes on a shared machine then slows every tool alike, and the best
 # round of each is kept.
 pin=(taskset -c "$(( $(nproc) - 1 ))")
-ms_of() {  # wall time of a command in milliseconds
-  local start end
-  start=$(date +%s%N)
-  "${pin[@]}" "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
-}
+source "$root/bench/timing.sh"
+ms_of() { echo $(( $(wall_us "${pin[@]}" "$@") / 1000 )); }  # wall time of a pinned command
 declare -A time size
 keep_best() {  # $1: key, $2: milliseconds
   if [ -z "${time[$1]:-}" ] || [ "$2" -lt "${time[$1]}" ]; then time[$1]=$2; fi

@@ -17,29 +17,20 @@ export VIPS_CONCURRENCY=1
 vips copy "$work/source.ppm" "$work/source.v"
 vips copy "$work/tiny.ppm" "$work/tiny.v"
 
-best_ms() {  # best wall time of 7 runs of the command, in milliseconds
-  local best=""
-  for _ in 1 2 3 4 5 6 7; do
-    local t0 t1 ms
-    t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
-    ms=$(( (t1 - t0) / 1000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
+source bench/timing.sh
 
 json=$work/ours.json
 "$bench" --ppm="$work/source.ppm" --benchmark_filter=StretchHalftone --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$json" 2>/dev/null
 
-startup=$(best_ms vips shrink "$work/tiny.v" "$work/out_tiny.v" 1 1)
-read_pass=$(best_ms vips avg "$work/source.v")
+startup=$(best_us 7 vips shrink "$work/tiny.v" "$work/out_tiny.v" 1 1)
+read_pass=$(best_us 7 vips avg "$work/source.v")
 printf '%-22s %12s %12s %8s\n' reduction "vips (ms)" "ours (ms)" ratio
 for case in "200 133" "3000 2000"; do
   set -- $case
   w=$1; h=$2
   hs=$(/usr/bin/python3 -c "print(6000 / $w)"); vs=$(/usr/bin/python3 -c "print(4000 / $h)")
-  total=$(best_ms vips shrink "$work/source.v" "$work/out.v" "$hs" "$vs")
+  total=$(best_us 7 vips shrink "$work/source.v" "$work/out.v" "$hs" "$vs")
   ours=$(/usr/bin/python3 - "$json" "$w" "$h" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))

@@ -23,16 +23,7 @@ text="Pictora watermark test line, 40 chars ok"  # 40 characters
 # The benchmarks' photograph-like 4000x3000 JPEG.
 /usr/bin/python3 bench/make_photo.py 4000 3000 "$work/in.jpg"
 
-best_ms() {  # best wall time of 5 runs of the command, in milliseconds
-  local best=""
-  for _ in 1 2 3 4 5; do
-    local t0 t1 ms
-    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
-    ms=$(( (t1 - t0) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
+source bench/timing.sh
 
 ours() {  # ours N: AddTxtMark with N shadow passes
   PYTHONPATH=$build/python /usr/bin/python3 - "$work/in.jpg" "$work/ours.jpg" "$text" "$1" <<'PY'
@@ -71,12 +62,12 @@ vips_pipeline() {
 }
 
 ours 3 && magick_idiom && vips_pipeline  # each must work before it is timed
-t3=$(best_ms ours 3)
-t1=$(best_ms ours 1)
-t50=$(best_ms ours 50)
-tm=$(best_ms magick_idiom)
-tv=$(best_ms vips_pipeline)
-startup=$(best_ms /usr/bin/python3 -c "import sys; sys.path.insert(0, '$build/python'); import pictora")
+t3=$(best_ms 5 ours 3 2>/dev/null)
+t1=$(best_ms 5 ours 1 2>/dev/null)
+t50=$(best_ms 5 ours 50 2>/dev/null)
+tm=$(best_ms 5 magick_idiom 2>/dev/null)
+tv=$(best_ms 5 vips_pipeline 2>/dev/null)
+startup=$(best_ms 5 /usr/bin/python3 -c "import sys; sys.path.insert(0, '$build/python'); import pictora" 2>/dev/null)
 printf '%-44s %8s\n' "command (4000x3000 JPEG, 40-character line)" "ms"
 printf '%-44s %8d\n' "ours, AddTxtMark, 3 shadow passes" "$t3"
 printf '%-44s %8d\n' "  of which Python start-up and import" "$startup"

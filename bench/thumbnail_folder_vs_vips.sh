@@ -45,8 +45,7 @@ PY
 du -sh "$work/src" >&2
 cat "$work/src"/*.jpg >/dev/null  # warm the file cache for both
 
-# Wall time of a command in milliseconds.
-millis() { local t0; t0=$(date +%s%N); "$@"; echo $(( ($(date +%s%N) - t0) / 1000000 )); }
+source bench/timing.sh
 run_pictora() {
   rm -rf "$work/ours"
   PYTHONPATH=build/python "$py" -m pictora.thumbnail "$work/src" -o "$work/ours" -s 200 --jobs "$jobs" 2>/dev/null
@@ -58,7 +57,7 @@ run_vips() {
 }
 best_ours=0; best_vips=0
 for round in $(seq "$rounds"); do
-  v=$(millis run_vips); o=$(millis run_pictora)
+  v=$(( $(wall_us run_vips) / 1000 )); o=$(( $(wall_us run_pictora) / 1000 ))
   echo "round $round: pictora ${o} ms, vipsthumbnail ${v} ms" >&2
   (( best_vips == 0 || v < best_vips )) && best_vips=$v
   (( best_ours == 0 || o < best_ours )) && best_ours=$o

@@ -31,7 +31,8 @@ uint64_t Setting(const char* name, uint64_t fallback) {
 bool RegisterLimitSettings(int module_number) {
   if (zend_register_ini_entries(ini_entries, module_number) != SUCCESS) return false;
   const ResourceLimits now = CurrentLimits();
-  if (SetLimits(Setting("pictora.max_pixels", now.max_pixels), Setting("pictora.max_bitmap_bytes", now.max_bitmap_bytes),
+  if (SetLimits(Setting("pictora.max_pixels", now.max_pixels),
+                Setting("pictora.max_bitmap_bytes", now.max_bitmap_bytes),
                 Setting("pictora.max_scans", now.max_scans))) {
     return true;
   }

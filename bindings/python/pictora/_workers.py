@@ -14,13 +14,6 @@ import struct
 
 _INDEX = struct.Struct("<I")
 _RESULT = struct.Struct("<II")  # index, length of the UTF-8 reason (0: success)
-# Items a worker holds at once: just the one at work, so that Ctrl+C leaves nothing
-# queued behind it (the round trip for the next one costs microseconds).
-_IN_FLIGHT = 1
-
-
-class WorkerLost(Exception):
-    """A worker process ended without finishing an item given to it."""
 
 
 def _serve(function, items, tasks, results):
@@ -32,13 +25,16 @@ def _serve(function, items, tasks, results):
             try:
                 reason = function(items[index]) or ""
             except Exception as e:  # an unforeseen failure is that item's failure, not the run's
-                reason = f"{type(e).__name__}: {e}" or type(e).__name__
+                reason = f"{type(e).__name__}: {e}"
             encoded = reason.encode("utf-8", "backslashreplace")
             outbox.write(_RESULT.pack(index, len(encoded)) + encoded)
             outbox.flush()
 
 
 class _Worker:
+    """One forked worker. It holds one item at a time, the one at work, so that Ctrl+C
+    leaves nothing queued behind it (the round trip for the next costs microseconds)."""
+
     def __init__(self, function, items, others):
         task_read, self.tasks = os.pipe()
         self.results, result_write = os.pipe()
@@ -56,7 +52,7 @@ class _Worker:
                 os._exit(status)
         os.close(task_read)
         os.close(result_write)
-        self.given = []  # indices handed over and not yet answered, oldest first
+        self.holding = None  # the index handed over and not yet answered
         self.buffer = b""
 
     def fds(self):
@@ -64,7 +60,7 @@ class _Worker:
 
     def give(self, index):
         os.write(self.tasks, _INDEX.pack(index))
-        self.given.append(index)
+        self.holding = index
 
     def stop_giving(self):
         if self.tasks is not None:
@@ -80,15 +76,15 @@ class _Worker:
                 break
             reason = self.buffer[_RESULT.size:_RESULT.size + length].decode("utf-8")
             self.buffer = self.buffer[_RESULT.size + length:]
-            self.given.remove(index)
+            self.holding = None
             yield index, reason or None
 
 
 def run(function, items, workers, finished):
     """Calls function(item) for every item in `workers` forked processes; function returns
     None or a reason text, and finished(index, reason) is called in this process as each
-    item ends, in the order they end. An item whose worker died ends with a WorkerLost
-    reason. KeyboardInterrupt (Ctrl+C) stops giving out items: those at work finish and
+    item ends, in the order they end. An item whose worker died ends with a "WorkerLost"
+    reason, and a new worker takes the rest. KeyboardInterrupt (Ctrl+C) stops giving out items: those at work finish and
     are reported, the rest are dropped, and the interrupt is raised again."""
     pool = []
     selector = selectors.DefaultSelector()
@@ -103,7 +99,7 @@ def run(function, items, workers, finished):
 
     def give_more(worker):
         nonlocal next_index
-        while worker.tasks is not None and len(worker.given) < _IN_FLIGHT and next_index < len(items):
+        if worker.tasks is not None and worker.holding is None and next_index < len(items):
             worker.give(next_index)
             next_index += 1
         if next_index == len(items):
@@ -118,10 +114,10 @@ def run(function, items, workers, finished):
             worker.results = None
             worker.stop_giving()
             _, status = os.waitpid(worker.pid, 0)
-            for index in worker.given:
-                finished(index, f"{WorkerLost.__name__}: the worker process ended "
-                                f"({_describe(status)}) before finishing this picture")
-            worker.given = []
+            if worker.holding is not None:
+                finished(worker.holding, f"WorkerLost: the worker process ended "
+                                         f"({_describe(status)}) before finishing this picture")
+                worker.holding = None
             if next_index < len(items) and not interrupted:
                 start_worker()  # one picture that kills its worker does not stop the rest
 
@@ -136,7 +132,7 @@ def run(function, items, workers, finished):
     except BaseException:
         interrupted = True
         for worker in pool:
-            worker.stop_giving()  # a worker ends after the items it holds
+            worker.stop_giving()  # a worker ends after the item it holds
         while selector.get_map():
             for key, _ in selector.select():
                 collect(key.data, os.read(key.data.results, 65536))
@@ -146,6 +142,5 @@ def run(function, items, workers, finished):
 
 
 def _describe(status):
-    if os.WIFSIGNALED(status):
-        return f"signal {os.WTERMSIG(status)}"
-    return f"status {os.waitstatus_to_exitcode(status)}"
+    code = os.waitstatus_to_exitcode(status)  # minus the signal's number when one ended it
+    return f"signal {-code}" if code < 0 else f"status {code}"

@@ -2,7 +2,6 @@
 // notices to the logging logger "pictora" at WARNING level.
 #include <pybind11/stl.h>
 
-#include <algorithm>
 #include <optional>
 
 #include "base/limits.h"
