@@ -55,4 +55,10 @@ constexpr uint8_t RoundedDivideBy255(uint32_t numerator) {
   return static_cast<uint8_t>((numerator + 127) / 255);
 }
 
+// numerator / denominator rounded up (denominator > 0): how many blocks, or pixels of a
+// reduced picture, cover a length.
+constexpr uint32_t DivideRoundUp(uint32_t numerator, uint32_t denominator) {
+  return static_cast<uint32_t>((uint64_t{numerator} + denominator - 1) / denominator);
+}
+
 }  // namespace pictora

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/numeric.h"
+
 namespace pictora::picture {
 namespace {
 
@@ -300,12 +302,12 @@ std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offse
   check.size_only = true;
   const std::optional<Image> size = DecodeDib(dib, pixel_offset, false, check);
   if (!size) return std::nullopt;
-  const uint64_t stride = (static_cast<uint64_t>(h.width) * 24 + 31) / 32 * 4;
   // Read only: the view's type has no read-only form.
   uint8_t* rows = const_cast<uint8_t*>(dib.data() + pixel_offset);
   const int32_t width = size->width, height = size->height;
+  const uint32_t stride = PaddedRowBytes(static_cast<uint32_t>(width), 24);
   if (h.top_down) return pixels::PixelView::Of(rows, width, height, static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
-  return pixels::PixelView::BottomUp(rows, width, height, static_cast<uint32_t>(stride), pixels::PixelFormat::kBgr24);
+  return pixels::PixelView::BottomUp(rows, width, height, stride, pixels::PixelFormat::kBgr24);
 }
 
 bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits, const pixels::PixelView& out) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/limits.h"
+#include "base/numeric.h"
 #include "platform/pixels.h"
 
 namespace pictora::picture {
@@ -54,7 +55,7 @@ std::optional<Image> NewImage(int64_t width, int64_t height, const DecodeLimits&
 
 // A colour with an 8-bit alpha composited over white, rounded to nearest.
 inline uint8_t OverWhite(uint32_t value, uint32_t alpha) {
-  return static_cast<uint8_t>((value * alpha + 255u * (255u - alpha) + 127u) / 255u);
+  return RoundedDivideBy255(value * alpha + 255u * (255u - alpha));
 }
 
 // Copies rows of 4-byte B,G,R,A pixels into the picture, composited over white.

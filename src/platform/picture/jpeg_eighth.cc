@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/numeric.h"
 #include "platform/picture/jpeg_entropy_bits.h"
 #include "platform/picture/jpeg_huffman_lookup.h"
 
@@ -58,8 +59,6 @@ struct Scan {
   bool grey = false;
 };
 
-uint32_t CeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
-
 // libjpeg's limit after an inverse DCT of 8-bit samples: a level-shifted value masked to
 // 10 bits, with the ends of the range wrapping as its table does.
 constexpr std::array<uint8_t, 1024> kIdctLimit = [] {
@@ -82,7 +81,7 @@ bool TakesForm(const jpeg_decompress_struct& c, int max_scans) {
   if (c.out_color_space != JCS_EXT_BGR || c.quantize_colors || c.raw_data_out || c.buffered_image) return false;
   if (c.scale_num != 1 || c.scale_denom != 8 || c.min_DCT_scaled_size != 1) return false;
   if (c.Ss != 0 || c.Se != 63 || c.Ah != 0 || c.Al != 0) return false;
-  return c.output_width == CeilDiv(c.image_width, 8) && c.output_height == CeilDiv(c.image_height, 8) &&
+  return c.output_width == DivideRoundUp(c.image_width, 8) && c.output_height == DivideRoundUp(c.image_height, 8) &&
          c.output_width > 0 && c.output_height > 0;
 }
 
@@ -148,14 +147,19 @@ std::unique_ptr<Scan> PlanScan(const jpeg_decompress_struct& c, int max_scans) {
     scan->mcu_rows = info->height_in_blocks;
   } else {
     scan->max_h = c.max_h_samp_factor, scan->max_v = c.max_v_samp_factor;
-    scan->mcus_across = CeilDiv(c.image_width, 8 * static_cast<uint32_t>(scan->max_h));
-    scan->mcu_rows = CeilDiv(c.image_height, 8 * static_cast<uint32_t>(scan->max_v));
+    scan->mcus_across = DivideRoundUp(c.image_width, 8 * static_cast<uint32_t>(scan->max_h));
+    scan->mcu_rows = DivideRoundUp(c.image_height, 8 * static_cast<uint32_t>(scan->max_v));
   }
   int blocks = 0;
+  bool seen[3] = {};  // the three frame components must each appear once in the scan
   scan->components.resize(static_cast<size_t>(c.comps_in_scan));
   for (int i = 0; i < c.comps_in_scan; ++i) {
-    if (!SetUpComponent(c, *scan, *c.cur_comp_info[i], scan->components[static_cast<size_t>(i)])) return nullptr;
-    blocks += scan->components[static_cast<size_t>(i)].h * scan->components[static_cast<size_t>(i)].v;
+    Component& comp = scan->components[static_cast<size_t>(i)];
+    if (!SetUpComponent(c, *scan, *c.cur_comp_info[i], comp)) return nullptr;
+    blocks += comp.h * comp.v;
+    if (scan->grey) continue;
+    if (comp.frame_index < 0 || comp.frame_index > 2 || seen[comp.frame_index]) return nullptr;
+    seen[comp.frame_index] = true;
   }
   if (blocks > kMaxBlocksInMcu) return nullptr;
   return scan;
@@ -441,14 +445,6 @@ void WriteRows(Scan& scan, const YccTables* ycc, uint32_t width, uint32_t rows, 
 bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_t* first_row, ptrdiff_t row_step) {
   const std::unique_ptr<Scan> scan = PlanScan(cinfo, max_scans);
   if (!scan) return false;
-  // The three frame components must each appear once in the scan.
-  if (!scan->grey) {
-    bool seen[3] = {};
-    for (const Component& comp : scan->components) {
-      if (comp.frame_index < 0 || comp.frame_index > 2 || seen[comp.frame_index]) return false;
-      seen[comp.frame_index] = true;
-    }
-  }
   const std::unique_ptr<YccTables> ycc = scan->grey ? nullptr : std::make_unique<YccTables>();
   EntropyBits bits(cinfo.src->next_input_byte, cinfo.src->bytes_in_buffer);
   uint32_t to_restart = scan->restart_interval;

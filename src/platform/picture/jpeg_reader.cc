@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base/numeric.h"
 #include "platform/picture/colour_profile.h"
 #include "platform/picture/exif.h"
 #include "platform/picture/jpeg_eighth.h"
@@ -142,8 +143,6 @@ std::optional<ShimResult> RunShimRegion(std::span<const uint8_t> bytes, uint32_t
   return CloseShim(shim.get(), ok);
 }
 
-uint32_t CeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
-
 }  // namespace
 
 bool EndsWithEndMarker(std::span<const uint8_t> bytes) {
@@ -176,8 +175,8 @@ std::optional<JpegInfo> ReadJpegInfo(std::span<const uint8_t> bytes, const Decod
 }
 
 void ReducedJpegSize(const JpegInfo& info, uint32_t denominator, int32_t* width, int32_t* height) {
-  *width = static_cast<int32_t>(CeilDiv(static_cast<uint32_t>(info.width), denominator));
-  *height = static_cast<int32_t>(CeilDiv(static_cast<uint32_t>(info.height), denominator));
+  *width = static_cast<int32_t>(DivideRoundUp(static_cast<uint32_t>(info.width), denominator));
+  *height = static_cast<int32_t>(DivideRoundUp(static_cast<uint32_t>(info.height), denominator));
 }
 
 bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32_t denominator,
