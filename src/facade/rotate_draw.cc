@@ -50,7 +50,6 @@ bool RotateInPlace(gdi::HDC dst, gdi::HBITMAP bmp, int32_t ox, int32_t oy, int32
   const std::optional<pixels::PixelView> target = View24(target_bitmap);
   gdi::ReadOnlyPixels source_pixels;
   if (!target || !ReadView24(bmp, &source_pixels)) return false;
-  const pixels::PixelView* source = &source_pixels.view;
   // The square's columns and rows (from the top) that lie on the target.
   const int64_t x0 = std::max<int64_t>(0, -int64_t{ox}), x1 = std::min<int64_t>(side, int64_t{target->width} - ox);
   const int64_t y0 = std::max<int64_t>(0, -int64_t{oy}), y1 = std::min<int64_t>(side, int64_t{target->height} - oy);
@@ -59,7 +58,7 @@ bool RotateInPlace(gdi::HDC dst, gdi::HBITMAP bmp, int32_t ox, int32_t oy, int32
   out.top = target->Row(static_cast<int32_t>(oy + y0)) + 3 * (ox + x0);
   out.width = static_cast<int32_t>(x1 - x0);
   out.height = static_cast<int32_t>(y1 - y0);
-  RotateWindow(*source, {out, static_cast<int32_t>(x0), static_cast<int32_t>(y0), side}, angle_degrees, key);
+  RotateWindow(source_pixels.view, {out, static_cast<int32_t>(x0), static_cast<int32_t>(y0), side}, angle_degrees, key);
   return true;
 }
 

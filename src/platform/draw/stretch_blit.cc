@@ -135,17 +135,14 @@ bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
   return false;
 }
 
-// A one-to-one copy of the whole of an undecoded picture onto the whole of a 24-bit
-// bottom-up bitmap of its size: the picture is decoded straight into the target's rows,
-// and itself stays undecoded. False when that does not apply or the decode failed (the
-// caller then copies the decoded picture as usual, which writes every pixel again).
-bool DecodeStraight(Bitmap& bitmap, Rect s, const Surface& target, Rect d) {
+// A one-to-one copy of the whole of an undecoded picture onto the whole of a bitmap of
+// its size, where that is 24-bit and bottom-up: the picture is decoded straight into the
+// target's rows, and itself stays undecoded. False when that does not apply or the decode
+// failed (the caller then copies the decoded picture as usual, which writes every pixel
+// again).
+bool DecodeStraight(Bitmap& bitmap, const Surface& target) {
   const PixelView& to = target.view;
-  if (s.x != 0 || s.y != 0 || s.w != bitmap.width() || s.h != bitmap.height() || d.x != 0 || d.y != 0 ||
-      d.w != to.width || d.h != to.height || s.w != d.w || s.h != d.h || to.format != PixelFormat::kBgr24 ||
-      to.stride >= 0) {
-    return false;
-  }
+  if (to.format != PixelFormat::kBgr24 || to.stride >= 0) return false;
   uint8_t* bottom = to.top + to.stride * (to.height - 1);
   return bitmap.DecodeCopy(bottom, static_cast<uint32_t>(-to.stride));
 }
@@ -176,13 +173,15 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   const bool overwrite_all = from->bitmap != target_state->bitmap &&
                              CoversBitmap(*target_state->bitmap, d.x, d.y, d.w, d.h) &&
                              InsideBitmap(bitmap, s.x, s.y, s.w, s.h);
-  // The whole of a picture whose pixels lie in memory, one to one over the whole of an
-  // undecoded bitmap of its size: the target reads them there too, until it is written.
-  if (overwrite_all && !mirror_x && !mirror_y && s.x == 0 && s.y == 0 && d.x == 0 && d.y == 0 &&
-      s.w == bitmap.width() && s.h == bitmap.height() && d.w == s.w && d.h == s.h &&
-      target_state->bitmap->ShareResidentSource(bitmap)) {
-    return TRUE;
-  }
+  // The whole source one to one, unmirrored, over the whole of a target of its size.
+  const Bitmap& target_bitmap = *target_state->bitmap;
+  const bool whole_onto_whole = overwrite_all && !mirror_x && !mirror_y && s.x == 0 && s.y == 0 &&
+                                s.w == bitmap.width() && s.h == bitmap.height() && d.x == 0 && d.y == 0 &&
+                                d.w == target_bitmap.width() && d.h == target_bitmap.height() && d.w == s.w &&
+                                d.h == s.h;
+  // A picture whose pixels lie in memory, so copied onto an undecoded bitmap: the target
+  // reads them there too, until it is written.
+  if (whole_onto_whole && target_state->bitmap->ShareResidentSource(bitmap)) return TRUE;
   std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), overwrite_all);
   if (!target) return FALSE;
 
@@ -191,9 +190,7 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
       StretchReduced(bitmap, *target, Rect{x, y, w, h})) {
     return TRUE;
   }
-  if (overwrite_all && !mirror_x && !mirror_y && bitmap.Undecoded() && DecodeStraight(bitmap, s, *target, d)) {
-    return TRUE;
-  }
+  if (whole_onto_whole && bitmap.Undecoded() && DecodeStraight(bitmap, *target)) return TRUE;
   std::optional<Surface> source = ReadSurface(src);
   if (!source) return FALSE;
   StretchView(source->view, s, source->state.bitmap == target->state.bitmap, target->view, d, mirror_x,
