@@ -322,8 +322,8 @@ class DeferredPixels {
   // either row order; checked as Decode checks them under the limits as they stand now.
   // Nothing when Decode has to make them. The view is only ever read, and stays valid
   // while the source lives. A source that has such a view may be shared by several
-  // bitmaps, so its Decode and ResidentView must be safe to run from several threads at
-  // once.
+  // bitmaps, each serialising only its own calls, so every call of such a source
+  // (DecodeReduced and DecodeRegion too) must be safe to run from several threads at once.
   virtual std::optional<pixels::PixelView> ResidentView() const { return std::nullopt; }
 };
 // A 24-bit top-level DIB section of width x height whose pixels come from `source`.
