@@ -72,10 +72,18 @@ void BM_BmpJob(benchmark::State& state, Job job) {
   }
 }
 int32_t Thumbnail(facade::Resize& r, const std::string& t) { return r.OutputSpic(t, 200, 0, 1); }
-int32_t Crop(facade::Resize& r, const std::string& t) { return r.CropImage(t, 1000, 750, 2000, 1500); }
-int32_t Rotate90(facade::Resize& r, const std::string& t) { return r.RotateImg(t, 90, 0xFFFFFF, 1); }
-int32_t Rotate30(facade::Resize& r, const std::string& t) { return r.RotateImg(t, 30, 0xFFFFFF, 1); }
-int32_t TextMark(facade::Resize& r, const std::string& t) { return r.AddTxtMark(t, "Pictora", 0xFFFFFF, 100, 100); }
+int32_t Crop(facade::Resize& r, const std::string& t) {
+  return r.CropImage(t, 1000, 750, 2000, 1500);
+}
+int32_t Rotate90(facade::Resize& r, const std::string& t) {
+  return r.RotateImg(t, 90, 0xFFFFFF, 1);
+}
+int32_t Rotate30(facade::Resize& r, const std::string& t) {
+  return r.RotateImg(t, 30, 0xFFFFFF, 1);
+}
+int32_t TextMark(facade::Resize& r, const std::string& t) {
+  return r.AddTxtMark(t, "Pictora", 0xFFFFFF, 100, 100);
+}
 
 // The encoder alone on the same pixels, already on a canvas: the floor of both outputs.
 void BM_EncoderAlone(benchmark::State& state, int32_t factor) {
@@ -103,8 +111,10 @@ void BM_RotateRows(benchmark::State& state) {
   for (uint8_t& b : source) b = uint8_t(random());
   const facade::KeyColour key{255, 255, 255, true};
   for (auto _ : state) {
-    facade::RotateRows(pixels::PixelView::Of(source.data(), width, height, source_stride, pixels::PixelFormat::kBgr24),
-                       pixels::PixelView::Of(square.data(), side, side, square_stride, pixels::PixelFormat::kBgr24),
+    facade::RotateRows(pixels::PixelView::Of(source.data(), width, height, source_stride,
+                                             pixels::PixelFormat::kBgr24),
+                       pixels::PixelView::Of(square.data(), side, side, square_stride,
+                                             pixels::PixelFormat::kBgr24),
                        double(state.range(0)), key);
     benchmark::DoNotOptimize(square.data());
   }

@@ -35,7 +35,8 @@ const char* BenchSource() {
 }
 
 void BM_Thumbnail(benchmark::State& state, bool binary) {
-  const std::string target = binary ? "/tmp/pictora-bench-binary.jpg" : "/tmp/pictora-bench-spic.jpg";
+  const std::string target =
+      binary ? "/tmp/pictora-bench-binary.jpg" : "/tmp/pictora-bench-spic.jpg";
   for (auto _ : state) {
     if (!MakeThumbnail(BenchSource(), target, binary)) {
       state.SkipWithError("set PICTORA_BENCH_SOURCE to a picture file");

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "jpeg/cjpeg.h"
+#include "bench_picture.h"
 #include "jpeg/block_kernels.h"
+#include "jpeg/cjpeg.h"
 #include "jpeg/coded_plane.h"
 #include "jpeg/encoder_state.h"
 #include "jpeg/tables.h"
 #include "platform/gdi.h"
-#include "bench_picture.h"
 
 namespace pictora::jpeg {
 namespace {
@@ -92,12 +92,14 @@ void BM_CodedPlane(benchmark::State& state) {
       }
       ConvertRow(kernels, bgr.data(), kWidth, kColourWeights[0], band.data() + y * kWidth);
     }
-    kernels.encode_band(band.data(), kWidth, across, quant.divisors.data(), &blocks[r * across * 64]);
+    kernels.encode_band(band.data(), kWidth, across, quant.divisors.data(),
+                        &blocks[r * across * 64]);
   }
   CodedPlane plane;
   for (auto _ : state) {
     plane.Start(int32_t(across), int32_t(down));
-    for (size_t r = 0; r < down; ++r) plane.AppendRow(&blocks[(r % kRows) * across * 64], kernels.ac_masks);
+    for (size_t r = 0; r < down; ++r)
+      plane.AppendRow(&blocks[(r % kRows) * across * 64], kernels.ac_masks);
     benchmark::DoNotOptimize(plane.ac_counts().data());
   }
   state.counters["tokens_per_block"] = double(plane.token_count()) / double(plane.block_count());
@@ -121,7 +123,8 @@ int WriteOurStream(const char* path) {
   pictora::bench::Canvas canvas;
   pictora::jpeg::cJpeg encoder;
   encoder.SetQuality(75);
-  if (encoder.SampleHDC(canvas.dc(), pictora::bench::kWidth, pictora::bench::kHeight) != 0) return 1;
+  if (encoder.SampleHDC(canvas.dc(), pictora::bench::kWidth, pictora::bench::kHeight) != 0)
+    return 1;
   const pictora::ByteArray stream = encoder.SaveBinary();
   FILE* f = std::fopen(path, "wb");
   if (f == nullptr) return 1;

@@ -24,8 +24,8 @@ void EncodeBand(benchmark::State& state, const BlockKernels& kernels, bool flat_
   std::vector<float> source(8 * kWidth), band(8 * kWidth);
   for (size_t i = 0; i < source.size(); ++i) {
     const size_t block = i % kWidth / 8;
-    source[i] = flat_odd ? float(2 * (block % 64) + 1) - 64.0f
-                         : float(random() % 25600) / 100.0f - 128.0f;
+    source[i] =
+        flat_odd ? float(2 * (block % 64) + 1) - 64.0f : float(random() % 25600) / 100.0f - 128.0f;
   }
   std::vector<int16_t> out(64 * kBlocks);
   for (auto _ : state) {

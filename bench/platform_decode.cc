@@ -40,9 +40,11 @@ std::vector<uint8_t> Generate() {
     const double y = row;
     noise = noise * 1664525u + 1013904223u;
     const int grain = static_cast<int>(noise >> 28) - 8;
-    const double v = 128 + 60 * std::sin(x / 190.0) * std::cos(y / 230.0) + 30 * std::sin((x + y) / 37.0);
+    const double v =
+        128 + 60 * std::sin(x / 190.0) * std::cos(y / 230.0) + 30 * std::sin((x + y) / 37.0);
     const auto r = static_cast<uint8_t>(std::clamp(v + grain, 0.0, 255.0));
-    const auto g = static_cast<uint8_t>(std::clamp(255 - v + grain + 20 * std::sin(x / 11.0), 0.0, 255.0));
+    const auto g =
+        static_cast<uint8_t>(std::clamp(255 - v + grain + 20 * std::sin(x / 11.0), 0.0, 255.0));
     const auto b = static_cast<uint8_t>(std::clamp(y * 255 / kHeight + grain, 0.0, 255.0));
     return pictora::testing::Bgr{b, g, r};
   });
@@ -53,11 +55,14 @@ const std::vector<uint8_t>& Jpeg() {
     const char* env = std::getenv("PICTORA_BENCH_JPEG");
     const std::string path = env != nullptr ? env : "/tmp/pictora_bench_6000x4000.jpg";
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     const auto info = pictora::picture::ReadJpegInfo(kept);
     if (!info || info->width != kWidth || info->height != kHeight) {
       kept = Generate();
-      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(kept.data()),
+                 static_cast<std::streamsize>(kept.size()));
     }
     return kept;
   }();
@@ -99,7 +104,8 @@ void EighthReader(benchmark::State& state) {
   const auto info = pictora::picture::ReadJpegInfo(bytes);
   int32_t w, h;
   pictora::picture::ReducedJpegSize(*info, 8, &w, &h);
-  std::optional<pictora::picture::Image> image = pictora::picture::NewImage(w, h, pictora::picture::DecodeLimits{});
+  std::optional<pictora::picture::Image> image =
+      pictora::picture::NewImage(w, h, pictora::picture::DecodeLimits{});
   for (auto _ : state) {
     if (!pictora::picture::DecodeJpegInto(bytes, *info, 8, image->View())) {
       state.SkipWithError("not decoded");
@@ -120,7 +126,8 @@ void EighthLibjpeg(benchmark::State& state) {
     if (ok) {
       pixels.resize(size_t{shim->width} * shim->height * 3);
       scratch.resize(size_t{shim->width} * 4);
-      ok = pictora::picture::JpegShimRead(shim.get(), pixels.data(), ptrdiff_t{shim->width} * 3, scratch.data());
+      ok = pictora::picture::JpegShimRead(shim.get(), pixels.data(), ptrdiff_t{shim->width} * 3,
+                                          scratch.data());
     }
     pictora::picture::JpegShimClose(shim.get());
     if (!ok) {

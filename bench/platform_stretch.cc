@@ -6,12 +6,12 @@
 // ones (bench/stretch_vs_vips.sh uses it to give vips and this benchmark the same input).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <vector>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/gdi.h"
 #include "ppm.h"
@@ -81,8 +81,8 @@ Surface& Source() {
 }
 
 void Report(benchmark::State& state) {
-  state.counters["Mpixels"] = benchmark::Counter(double(kWidth) * kHeight / 1e6 * double(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  state.counters["Mpixels"] = benchmark::Counter(
+      double(kWidth) * kHeight / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_StretchHalftone(benchmark::State& state) {
@@ -90,7 +90,8 @@ void BM_StretchHalftone(benchmark::State& state) {
   Surface& src = Source();
   Surface dst(w, h, 24);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(StretchBlt(dst.dc, 0, 0, w, h, src.dc, 0, 0, kWidth, kHeight, SRCCOPY));
+    benchmark::DoNotOptimize(
+        StretchBlt(dst.dc, 0, 0, w, h, src.dc, 0, 0, kWidth, kHeight, SRCCOPY));
     benchmark::ClobberMemory();
   }
   Report(state);

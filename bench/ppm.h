@@ -11,7 +11,8 @@ namespace pictora::bench {
 
 // The top-down R, G, B rows of the binary PPM at `path` into `rgb`; false unless the file
 // is one of exactly width x height pixels with 255 as its largest value.
-inline bool ReadPpm(const std::string& path, int32_t width, int32_t height, std::vector<uint8_t>& rgb) {
+inline bool ReadPpm(const std::string& path, int32_t width, int32_t height,
+                    std::vector<uint8_t>& rgb) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   rgb.resize(size_t{3} * size_t(width) * size_t(height));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "raster/box_blur.h"
 #include "ppm.h"
+#include "raster/box_blur.h"
 
 namespace {
 
@@ -45,8 +45,10 @@ void Blur(benchmark::State& state, const BlurKernels& kernels) {
   static const std::vector<uint8_t> src = SourcePixels();
   std::vector<uint8_t> dst(src.size());
   using pictora::pixels::PixelFormat;
-  const PixelView in = PixelView::Of(const_cast<uint8_t*>(src.data()), kWidth, kHeight, 4 * kWidth, PixelFormat::kBgrx32);
-  const PixelView out = PixelView::Of(dst.data(), kWidth, kHeight, 4 * kWidth, PixelFormat::kBgrx32);
+  const PixelView in = PixelView::Of(const_cast<uint8_t*>(src.data()), kWidth, kHeight, 4 * kWidth,
+                                     PixelFormat::kBgrx32);
+  const PixelView out =
+      PixelView::Of(dst.data(), kWidth, kHeight, 4 * kWidth, PixelFormat::kBgrx32);
   const auto radius = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     BoxBlur(in, out, radius, kernels);
@@ -59,7 +61,12 @@ void Blur(benchmark::State& state, const BlurKernels& kernels) {
 void BM_FastBlur(benchmark::State& state) { Blur(state, VectorBlurKernels()); }
 void BM_FastBlurScalar(benchmark::State& state) { Blur(state, ScalarBlurKernels()); }
 BENCHMARK(BM_FastBlur)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FastBlurScalar)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FastBlurScalar)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

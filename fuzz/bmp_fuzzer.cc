@@ -7,7 +7,8 @@
 #include "platform/picture/readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::optional<pictora::picture::Image> image = pictora::picture::DecodeBmp({data, size}, pictora::fuzz::kFuzzLimits);
+  const std::optional<pictora::picture::Image> image =
+      pictora::picture::DecodeBmp({data, size}, pictora::fuzz::kFuzzLimits);
   pictora::fuzz::Touch(image);
   const std::optional<pictora::pixels::PixelView> rows =
       pictora::picture::PlainBmp24Rows({data, size}, pictora::fuzz::kFuzzLimits);
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t padded = pictora::PaddedRowBytes(static_cast<uint32_t>(rows->width), 24);
   for (int32_t y = 0; y < rows->height; ++y) {
     pictora::fuzz::TouchBytes({rows->Row(y), padded});
-    if (std::memcmp(rows->Row(y), image->Row(y), 3 * static_cast<size_t>(rows->width)) != 0) std::abort();
+    if (std::memcmp(rows->Row(y), image->Row(y), 3 * static_cast<size_t>(rows->width)) != 0)
+      std::abort();
   }
   return 0;
 }

@@ -30,23 +30,29 @@ namespace {
 
 constexpr const char* kClasses[] = {"Pictora.Resize", "Pictora.cJpeg", "Pictora.cImage"};
 // Files in the private folder that calls may read: a picture, a mask and a PNG.
-constexpr const char* kFiles[] = {"source.bmp", "mask.bmp", "mark.png", "missing.jpg", "", ".", ".."};
+constexpr const char* kFiles[] = {"source.bmp", "mask.bmp", "mark.png", "missing.jpg",
+                                  "",           ".",        ".."};
 
 // A 24-bit BMP of 24 x 16, and a 1x1 PNG (grey, with its checksums).
 std::vector<uint8_t> SmallBmp() {
   const int w = 24, h = 16, row = 72;
   std::vector<uint8_t> f(54 + row * h, 0);
-  auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i)); };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
+  };
   f[0] = 'B', f[1] = 'M';
-  put32(2, static_cast<uint32_t>(f.size())), put32(10, 54), put32(14, 40), put32(18, w), put32(22, h);
+  put32(2, static_cast<uint32_t>(f.size())), put32(10, 54), put32(14, 40), put32(18, w),
+      put32(22, h);
   f[26] = 1, f[28] = 24;
   for (size_t i = 54; i < f.size(); ++i) f[i] = uint8_t(i * 7);
   return f;
 }
-const uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R',
-                        0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0, 0x3A, 0x7E, 0x9B, 0x55, 0, 0, 0, 0x0A,
-                        'I', 'D', 'A', 'T', 0x78, 0x9C, 0x63, 0x60, 0, 0, 0, 2, 0, 1, 0xE5, 0x27, 0xDE,
-                        0xFC, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+const uint8_t kPng[] = {0x89, 'P', 'N', 'G',  0x0D, 0x0A, 0x1A, 0x0A, 0,    0, 0, 0x0D,
+                        'I',  'H', 'D', 'R',  0,    0,    0,    1,    0,    0, 0, 1,
+                        8,    0,   0,   0,    0,    0x3A, 0x7E, 0x9B, 0x55, 0, 0, 0,
+                        0x0A, 'I', 'D', 'A',  'T',  0x78, 0x9C, 0x63, 0x60, 0, 0, 0,
+                        2,    0,   1,   0xE5, 0x27, 0xDE, 0xFC, 0,    0,    0, 0, 'I',
+                        'E',  'N', 'D', 0xAE, 0x42, 0x60, 0x82};
 
 struct Folder {
   std::filesystem::path path;
@@ -62,9 +68,12 @@ struct Folder {
       std::filesystem::remove_all(name, ignored);
     });
     const std::vector<uint8_t> bmp = SmallBmp();
-    std::ofstream("source.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
-    std::ofstream("mask.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
-    std::ofstream("mark.png", std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    std::ofstream("source.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    std::ofstream("mask.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    std::ofstream("mark.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
     SetLimits({uint64_t{1} << 20, uint64_t{8} << 20, 20});
     Leave();
   }
@@ -94,7 +103,8 @@ const Folder& folder() {
 // A name: a member's own in random letter case, or random bytes.
 std::string MemberName(fuzz::Input& in, const InterfaceInfo& interface_info) {
   if (in.Choice(8) == 0 || interface_info.members.empty()) return in.Bytes(12);
-  std::string name(interface_info.members[in.Choice(static_cast<uint32_t>(interface_info.members.size()))].name);
+  std::string name(
+      interface_info.members[in.Choice(static_cast<uint32_t>(interface_info.members.size()))].name);
   const uint32_t flips = in.U8();
   for (size_t i = 0; i < name.size() && i < 8; ++i) {
     if (flips >> i & 1) name[i] = static_cast<char>(name[i] ^ 0x20);
@@ -113,20 +123,33 @@ std::string Text(fuzz::Input& in) {
 
 Variant Value(fuzz::Input& in, const std::vector<ObjectPtr>& objects) {
   switch (in.Choice(12)) {
-    case 0: return {};
-    case 1: return Variant::Int16(static_cast<int16_t>(in.U32(2)));
-    case 2: case 3: return Variant::Int32(in.Number());
-    case 4: return Variant::Double(in.Double());
-    case 5: return Variant::Single(static_cast<float>(in.Number()) / 4.0f);
-    case 6: return Variant::Bool(in.U8() & 1);
-    case 7: return Variant::String(kFiles[in.Choice(std::size(kFiles))]);
-    case 8: return Variant::String(Text(in));
-    case 9: return Variant::String(std::to_string(in.Number()));
+    case 0:
+      return {};
+    case 1:
+      return Variant::Int16(static_cast<int16_t>(in.U32(2)));
+    case 2:
+    case 3:
+      return Variant::Int32(in.Number());
+    case 4:
+      return Variant::Double(in.Double());
+    case 5:
+      return Variant::Single(static_cast<float>(in.Number()) / 4.0f);
+    case 6:
+      return Variant::Bool(in.U8() & 1);
+    case 7:
+      return Variant::String(kFiles[in.Choice(std::size(kFiles))]);
+    case 8:
+      return Variant::String(Text(in));
+    case 9:
+      return Variant::String(std::to_string(in.Number()));
     case 10: {
       const std::string bytes = in.Bytes(64);
       return Variant::Bytes(ByteArray(std::vector<uint8_t>(bytes.begin(), bytes.end())));
     }
-    default: return objects.empty() ? Variant() : Variant::Object(objects[in.Choice(static_cast<uint32_t>(objects.size()))]);
+    default:
+      return objects.empty()
+                 ? Variant()
+                 : Variant::Object(objects[in.Choice(static_cast<uint32_t>(objects.size()))]);
   }
 }
 
@@ -164,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
       Variant result = Invoke(*object, name, kind, positional, named);
-      if (result.type() == VarType::kObject && result.object() && objects.size() < 8) objects.push_back(result.object());
+      if (result.type() == VarType::kObject && result.object() && objects.size() < 8)
+        objects.push_back(result.object());
     } catch (const Failure&) {
     }
   }

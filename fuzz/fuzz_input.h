@@ -28,9 +28,12 @@ class Input {
   // Mostly small numbers, sometimes any: sizes and offsets a script could pass.
   int32_t Number() {
     switch (Choice(4)) {
-      case 0: return Int32();
-      case 1: return static_cast<int32_t>(U32(2)) - 1000;
-      default: return static_cast<int32_t>(U8()) - 16;
+      case 0:
+        return Int32();
+      case 1:
+        return static_cast<int32_t>(U32(2)) - 1000;
+      default:
+        return static_cast<int32_t>(U8()) - 16;
     }
   }
   double Double() {

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t w, h;
   ReducedJpegSize(*info, denominator, &w, &h);
   std::optional<Image> reduced = NewImage(w, h, pictora::fuzz::kFuzzLimits);
-  if (reduced && DecodeJpegInto(bytes, *info, denominator, reduced->View())) pictora::fuzz::Touch(reduced);
+  if (reduced && DecodeJpegInto(bytes, *info, denominator, reduced->View()))
+    pictora::fuzz::Touch(reduced);
   return 0;
 }

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> in(256 * 4), out(256 * 3);
   for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 7);
   for (ColourInput input : {ColourInput::kBgr, ColourInput::kCmyk, ColourInput::kCmykInverted}) {
-    const pictora::picture::ColourTransformPtr transform = pictora::picture::TransformToSrgb({data, size}, input);
+    const pictora::picture::ColourTransformPtr transform =
+        pictora::picture::TransformToSrgb({data, size}, input);
     if (transform) transform->Convert(in.data(), out.data(), 256);
   }
   volatile uint8_t sink = out[0];

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mark.y = y;
     mark.text_colour = 0xF0F0F0;
     mark.passes = watermark::ShadowPasses(
-        watermark::ShadowGeometryOf(static_cast<int32_t>(shadow >> 8), static_cast<int32_t>(shadow & 15),
+        watermark::ShadowGeometryOf(static_cast<int32_t>(shadow >> 8),
+                                    static_cast<int32_t>(shadow & 15),
                                     static_cast<int32_t>((shadow >> 4) & 7)),
         60);
     watermark::DrawTextMark(canvas.hdc(), font, mark);

@@ -19,7 +19,8 @@ bool Within(T value, T ceiling) {
 }  // namespace
 
 ResourceLimits CurrentLimits() {
-  return {max_pixels.load(std::memory_order_relaxed), max_bitmap_bytes.load(std::memory_order_relaxed),
+  return {max_pixels.load(std::memory_order_relaxed),
+          max_bitmap_bytes.load(std::memory_order_relaxed),
           max_scans.load(std::memory_order_relaxed)};
 }
 

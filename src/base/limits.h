@@ -9,9 +9,9 @@
 namespace pictora {
 
 struct ResourceLimits {
-  uint64_t max_pixels = 256'000'000;           // pixels of a picture read
+  uint64_t max_pixels = 256'000'000;              // pixels of a picture read
   uint64_t max_bitmap_bytes = uint64_t{1} << 30;  // bytes of a bitmap made
-  uint32_t max_scans = 100;                     // scans of a JPEG
+  uint32_t max_scans = 100;                       // scans of a JPEG
 };
 
 // The defaults, and the ceiling no setting may pass.

@@ -55,7 +55,8 @@ std::optional<char32_t> DecodeOne(std::string_view s, size_t& pos) {
 std::u32string DecodeUtf8(std::string_view utf8) {
   std::u32string out;
   out.reserve(utf8.size());
-  for (size_t pos = 0; pos < utf8.size();) out.push_back(DecodeOne(utf8, pos).value_or(kReplacement));
+  for (size_t pos = 0; pos < utf8.size();)
+    out.push_back(DecodeOne(utf8, pos).value_or(kReplacement));
   return out;
 }
 

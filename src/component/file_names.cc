@@ -9,7 +9,8 @@ namespace pictora::component {
 
 bool NamesAFile(const ParamInfo& param) {
   static constexpr std::array<std::string_view, 8> kFileParameters = {
-      "FilePath", "strOutputPic", "TargetFile", "MaskFile", "pngFile", "srcFile", "SaveFile", "Filename"};
+      "FilePath", "strOutputPic", "TargetFile", "MaskFile",
+      "pngFile",  "srcFile",      "SaveFile",   "Filename"};
   if (param.type != VarType::kString) return false;
   for (std::string_view name : kFileParameters) {
     if (name == param.name) return true;
@@ -17,7 +18,8 @@ bool NamesAFile(const ParamInfo& param) {
   return false;
 }
 
-bool ArgumentNamesAFile(const InterfaceInfo& interface_info, std::string_view name, size_t position) {
+bool ArgumentNamesAFile(const InterfaceInfo& interface_info, std::string_view name,
+                        size_t position) {
   for (const MemberInfo* member : FindMembers(interface_info, name)) {
     if (position < member->params.size() && NamesAFile(member->params[position])) return true;
   }

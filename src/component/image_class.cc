@@ -14,7 +14,9 @@ using enum MemberKind;
 
 ObjectPtr Wrap(std::unique_ptr<cImage> image);
 
-Variant ObjectResult(std::unique_ptr<cImage> image) { return Variant::Object(Wrap(std::move(image))); }
+Variant ObjectResult(std::unique_ptr<cImage> image) {
+  return Variant::Object(Wrap(std::move(image)));
+}
 
 gdi::HDC Handle(const Variant& v) { return static_cast<gdi::HDC>(v.int32()); }
 

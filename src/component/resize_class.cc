@@ -37,9 +37,9 @@ Variant CropImage(Resize& r, Args a) {
 }
 
 Variant AddTxtMark(Resize& r, Args a) {
-  return Variant::Int32(r.AddTxtMark(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(), a[4].int32(),
-                                     a[5].int32(), a[6].int32(), a[7].int32(), a[8].int32(), a[9].int32(),
-                                     a[10].int32()));
+  return Variant::Int32(r.AddTxtMark(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(),
+                                     a[4].int32(), a[5].int32(), a[6].int32(), a[7].int32(),
+                                     a[8].int32(), a[9].int32(), a[10].int32()));
 }
 
 Variant AddImgMark(Resize& r, Args a) {
@@ -48,8 +48,8 @@ Variant AddImgMark(Resize& r, Args a) {
 }
 
 Variant AddImgMarkByPng(Resize& r, Args a) {
-  return Variant::Int32(r.AddImgMarkByPng(a[0].string(), a[1].string(), a[2].int32(),
-                                          a[3].int32(), a[4].int32()));
+  return Variant::Int32(
+      r.AddImgMarkByPng(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(), a[4].int32()));
 }
 
 Variant RotateImg(Resize& r, Args a) {
@@ -58,8 +58,8 @@ Variant RotateImg(Resize& r, Args a) {
 
 template <auto Method>
 Variant Diagnostic(Resize& r, Args a) {
-  return Variant::Int32((r.*Method)(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(),
-                                    a[4].int32()));
+  return Variant::Int32(
+      (r.*Method)(a[0].string(), a[1].string(), a[2].int32(), a[3].int32(), a[4].int32()));
 }
 
 Variant GetSourceInfo(Resize& r, Args a) {

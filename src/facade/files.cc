@@ -1,4 +1,6 @@
 // ReadFileBytes, FileExists and DeleteIfExists.
+#include "platform/files.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 #include "base/failure.h"
 #include "base/notice.h"
 #include "facade/picture_loading.h"
-#include "platform/files.h"
 
 namespace pictora::facade {
 namespace {
@@ -24,10 +25,16 @@ ByteArray ReadFileBytes(const std::string& path) {
   // A script's byte array has 32-bit bounds, so no file of 2 GiB or more fits one.
   files::FileRead read = files::ReadVisibleFile(path, INT32_MAX);
   switch (read.status) {
-    case files::FileRead::Status::kNotFound: return ByteArray();
-    case files::FileRead::Status::kTooLarge: ReportFailure(Failure(FailureCode::kOutOfMemory)); return ByteArray();
-    case files::FileRead::Status::kFailed: ReportFailure(files::FailureOf(read.error)); return ByteArray();
-    case files::FileRead::Status::kRead: break;
+    case files::FileRead::Status::kNotFound:
+      return ByteArray();
+    case files::FileRead::Status::kTooLarge:
+      ReportFailure(Failure(FailureCode::kOutOfMemory));
+      return ByteArray();
+    case files::FileRead::Status::kFailed:
+      ReportFailure(files::FailureOf(read.error));
+      return ByteArray();
+    case files::FileRead::Status::kRead:
+      break;
   }
   // An array of length 0 cannot be made: bounds 0 to -1 are out of range.
   if (read.bytes.empty()) {
@@ -42,11 +49,14 @@ bool FileExists(const std::string& path) {
   int error;
   switch (files::KindOfPath(path, &error)) {
     case files::PathKind::kRegular:
-    case files::PathKind::kSystem: return true;
+    case files::PathKind::kSystem:
+      return true;
     case files::PathKind::kMissing:
     case files::PathKind::kDirectory:
-    case files::PathKind::kLink: return false;  // never: links are followed
-    case files::PathKind::kFailed: break;
+    case files::PathKind::kLink:
+      return false;  // never: links are followed
+    case files::PathKind::kFailed:
+      break;
   }
   throw files::FailureOf(error);
 }
@@ -56,7 +66,8 @@ void DeleteIfExists(const std::string& path) {
   // A FIFO, socket or device named directly is never removed (a script naming /dev/null
   // must not take it away); a link to one is removed as the link it is.
   int error;
-  if (files::KindOfEntry(path, &error) == files::PathKind::kSystem) throw Failure(FailureCode::kPathAccess);
+  if (files::KindOfEntry(path, &error) == files::PathKind::kSystem)
+    throw Failure(FailureCode::kPathAccess);
   // Removing a directory entry needs no write permission on the file itself, so a
   // read-only file goes without changing its mode first (which, through a link, would
   // change the file the link points to).

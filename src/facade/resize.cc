@@ -31,7 +31,9 @@ void Resize::LoadSoucePic(const std::string& file_path) {
   // A trapped failure gets this fixed message instead of its number and description. A
   // missing or unreadable file is no failure here: the bytes are then unallocated.
   std::string trapped;
-  if (!RunFramed(trapped, [&] { state_->source_bytes = std::make_shared<const ByteArray>(ReadFileBytes(file_path)); })) {
+  if (!RunFramed(trapped, [&] {
+        state_->source_bytes = std::make_shared<const ByteArray>(ReadFileBytes(file_path));
+      })) {
     state_->error_text = "装载文件失败,请检查路径是否正确!";
   }
 }

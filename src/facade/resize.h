@@ -53,8 +53,8 @@ class Resize {
   // source by the opacities (percent) and written as a JPEG file. Colours 0x00BBGGRR.
   int32_t AddTxtMark(const std::string& target_file, const std::string& text, int32_t text_color,
                      int32_t top, int32_t left, int32_t txt_opacity = 100, int32_t shade_color = 0,
-                     int32_t shade_opacity = 100, int32_t shade_angle = 45, int32_t shade_distance = 0,
-                     int32_t shade_blur = 0);
+                     int32_t shade_opacity = 100, int32_t shade_angle = 45,
+                     int32_t shade_distance = 0, int32_t shade_blur = 0);
   // The watermark picture laid over the source at x = top, y = left (the parameters' names
   // are swapped), pixels of `trans_color` (0x00RRGGBB) left out, at `opacity` percent, faded
   // by the blue byte of an optional mask picture; the source at its own size as a JPEG.
@@ -62,8 +62,8 @@ class Resize {
                      int32_t opacity, const std::string& mask_file = "");
   // The PNG file drawn through its own alpha over the source at x = top, y = left, at
   // `opacity` percent; the source at its own size as a JPEG.
-  int32_t AddImgMarkByPng(const std::string& target_file, const std::string& png_file,
-                          int32_t top, int32_t left, int32_t opacity);
+  int32_t AddImgMarkByPng(const std::string& target_file, const std::string& png_file, int32_t top,
+                          int32_t left, int32_t opacity);
   int32_t RotateImg(const std::string& target_file, int32_t angle, int32_t bg_color,
                     int16_t auto_size = -1);
   // On success writes the source size in pixels into width and height and returns 1.

@@ -4,8 +4,8 @@
 
 namespace pictora::facade {
 
-int32_t Resize::CropImage(const std::string& target_file, int32_t left, int32_t top,
-                          int32_t width, int32_t height) {
+int32_t Resize::CropImage(const std::string& target_file, int32_t left, int32_t top, int32_t width,
+                          int32_t height) {
   ResizeState& s = *state_;
   return RunOnSourcePicture(s, [&] {
     const gdi::HDC canvas = MakeWorkingCanvas(s, width, height, s.alt_canvas_bitmap);

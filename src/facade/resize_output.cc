@@ -17,22 +17,29 @@ SourceSize BitmapSize(gdi::HBITMAP bitmap) {
   return {description.bmWidth, description.bmHeight};
 }
 
-SourceSize SourcePictureSize(const ResizeState& state) { return BitmapSize(state.source_picture->Handle()); }
+SourceSize SourcePictureSize(const ResizeState& state) {
+  return BitmapSize(state.source_picture->Handle());
+}
 
 namespace {
 
 bool PixelsMade(gdi::HBITMAP bitmap) {
   switch (gdi::PixelsFailureOf(bitmap)) {
-    case gdi::PixelsFailure::kNone: return true;
-    case gdi::PixelsFailure::kUnreadable: return false;
-    case gdi::PixelsFailure::kOutOfMemory: break;
+    case gdi::PixelsFailure::kNone:
+      return true;
+    case gdi::PixelsFailure::kUnreadable:
+      return false;
+    case gdi::PixelsFailure::kOutOfMemory:
+      break;
   }
   throw Failure(FailureCode::kOutOfMemory);
 }
 
 }  // namespace
 
-bool SourcePixelsMade(const ResizeState& state) { return PixelsMade(state.source_picture->Handle()); }
+bool SourcePixelsMade(const ResizeState& state) {
+  return PixelsMade(state.source_picture->Handle());
+}
 
 bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
   // Makes the pixels of a picture still to decode, unless they can be read where they lie.
@@ -55,15 +62,16 @@ namespace {
 
 // Outputs are never made with a side decoders refuse to read.
 void RequireStreamSize(int32_t width, int32_t height) {
-  if (width > jpeg::kMaxStreamSide || height > jpeg::kMaxStreamSide) throw Failure(FailureCode::kOverflow);
+  if (width > jpeg::kMaxStreamSide || height > jpeg::kMaxStreamSide)
+    throw Failure(FailureCode::kOverflow);
 }
 
 }  // namespace
 
 gdi::HBITMAP MakeResourceCanvas(int32_t cx, int32_t cy) {
   RequireStreamSize(cx, cy);
-  const gdi::HBITMAP bitmap = gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, cx, cy,
-                                              gdi::LR_CREATEDIBSECTION);
+  const gdi::HBITMAP bitmap =
+      gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, cx, cy, gdi::LR_CREATEDIBSECTION);
   // A canvas that cannot be made would leave nothing to draw on and the encoder would
   // sample an empty context: refuse a negative size as a bad argument, anything else as
   // memory running out.
@@ -98,7 +106,8 @@ jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t w
   encoder.SampleHDC(canvas, width, height, 0, 0);
   // A canvas whose memory could not be taken when it was first drawn on has given the
   // encoder nothing; that is memory running out, never a picture of zeros.
-  if (gdi::PixelsFailureOf(gdi::GetCurrentObject(canvas, gdi::OBJ_BITMAP)) != gdi::PixelsFailure::kNone) {
+  if (gdi::PixelsFailureOf(gdi::GetCurrentObject(canvas, gdi::OBJ_BITMAP)) !=
+      gdi::PixelsFailure::kNone) {
     throw Failure(FailureCode::kOutOfMemory);
   }
   return encoder;
@@ -118,8 +127,8 @@ void ReleaseAfterOutput(ResizeState& state) {
 
 }  // namespace
 
-void OutputJpegFileKeepingPictures(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
-                                   FactorSet factors, const std::string& path) {
+void OutputJpegFileKeepingPictures(ResizeState& state, gdi::HDC canvas, int32_t width,
+                                   int32_t height, FactorSet factors, const std::string& path) {
   SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
 }
 

@@ -72,8 +72,8 @@ jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t w
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path);
 // The file form of the sequence without its last step: the encoder and the source picture
 // stay held (the watermark methods).
-void OutputJpegFileKeepingPictures(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
-                                   FactorSet factors, const std::string& path);
+void OutputJpegFileKeepingPictures(ResizeState& state, gdi::HDC canvas, int32_t width,
+                                   int32_t height, FactorSet factors, const std::string& path);
 // The full file form of the sequence, then the encoder and the source picture released.
 void OutputJpegFile(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path);

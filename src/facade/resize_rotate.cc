@@ -35,10 +35,11 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
         auto_size != 0 ? box : CanvasSize{source_size.width, source_size.height};
     // The rotation canvas bitmap is no slot's: it goes when the method ends, whether the
     // output was written or not, and the canvas context gets its own bitmap back.
-    const gdi::MemorySurface canvas_bitmap = gdi::MemorySurface::AdoptInto(canvas, MakeResourceCanvas(size.cx, size.cy));
+    const gdi::MemorySurface canvas_bitmap =
+        gdi::MemorySurface::AdoptInto(canvas, MakeResourceCanvas(size.cx, size.cy));
     PaintBackground(canvas, size, bg_color);
-    RotateDraw(canvas, RoundToInt32(size.cx / 2.0), RoundToInt32(size.cy / 2.0), source,
-               picture, bg_color, angle, 1);
+    RotateDraw(canvas, RoundToInt32(size.cx / 2.0), RoundToInt32(size.cy / 2.0), source, picture,
+               bg_color, angle, 1);
     RequireSourcePixels(s);
     OutputJpegFile(s, canvas, size.cx, size.cy, FactorSet::kChromaHalved, target_file);
   });

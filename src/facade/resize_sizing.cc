@@ -4,32 +4,40 @@
 
 namespace pictora::facade {
 
-float AspectRatio(int32_t width, int32_t height) {
-  return ToSingle(CheckedDivide(width, height));
-}
+float AspectRatio(int32_t width, int32_t height) { return ToSingle(CheckedDivide(width, height)); }
 
 CanvasSize SpicCanvasSize(int32_t width, int32_t height, float w, float h, int32_t type) {
   const double ratio = AspectRatio(width, height);
   const double dw = w;
   const double dh = h;
   switch (type) {
-    case 0: return {RoundToInt32(dw), RoundToInt32(dh)};
+    case 0:
+      return {RoundToInt32(dw), RoundToInt32(dh)};
     // The height follows from w itself, not from the rounded width.
-    case 1: return {RoundToInt32(dw), RoundToInt32(CheckedDivide(dw, ratio))};
-    case 2: return {RoundToInt32(ratio * dh), RoundToInt32(dh)};
-    case 3: return {RoundToInt32(dw * width), RoundToInt32(dh * height)};
-    default: return {0, 0};
+    case 1:
+      return {RoundToInt32(dw), RoundToInt32(CheckedDivide(dw, ratio))};
+    case 2:
+      return {RoundToInt32(ratio * dh), RoundToInt32(dh)};
+    case 3:
+      return {RoundToInt32(dw * width), RoundToInt32(dh * height)};
+    default:
+      return {0, 0};
   }
 }
 
 CanvasSize BinaryCanvasSize(int32_t width, int32_t height, int32_t w, int32_t h, int32_t type) {
   const double ratio = AspectRatio(width, height);
   switch (type) {
-    case 0: return {w, h};
-    case 1: return {w, RoundToInt32(CheckedDivide(w, ratio))};
-    case 2: return {RoundToInt32(ratio * h), h};
-    case 3: return {CheckedMul(width, w), CheckedMul(height, h)};
-    default: return {0, 0};
+    case 0:
+      return {w, h};
+    case 1:
+      return {w, RoundToInt32(CheckedDivide(w, ratio))};
+    case 2:
+      return {RoundToInt32(ratio * h), h};
+    case 3:
+      return {CheckedMul(width, w), CheckedMul(height, h)};
+    default:
+      return {0, 0};
   }
 }
 

@@ -28,10 +28,10 @@ class FontObject {
 
 }  // namespace
 
-int32_t Resize::AddTxtMark(const std::string& target_file, const std::string& text, int32_t text_color,
-                           int32_t top, int32_t left, int32_t txt_opacity, int32_t shade_color,
-                           int32_t shade_opacity, int32_t shade_angle, int32_t shade_distance,
-                           int32_t shade_blur) {
+int32_t Resize::AddTxtMark(const std::string& target_file, const std::string& text,
+                           int32_t text_color, int32_t top, int32_t left, int32_t txt_opacity,
+                           int32_t shade_color, int32_t shade_opacity, int32_t shade_angle,
+                           int32_t shade_distance, int32_t shade_blur) {
   ResizeState& s = *state_;
   return RunOnSourcePicture(s, [&] {
     const SourceSize size = SourcePictureSize(s);
@@ -44,9 +44,10 @@ int32_t Resize::AddTxtMark(const std::string& target_file, const std::string& te
     const watermark::ShadowGeometry geometry =
         watermark::ShadowGeometryOf(shade_angle, shade_distance, shade_blur);
     if (s.txt_mark_font.empty()) s.txt_mark_font = kDefaultFace;
-    const FontObject font(watermark::TextMarkFont(s.txt_mark_height, s.txt_mark_width, s.mark_rotate,
-                                                  gdi::ScreenTwipsPerPixelY(), s.txt_mark_font),
-                          s.txt_mark_font);
+    const FontObject font(
+        watermark::TextMarkFont(s.txt_mark_height, s.txt_mark_width, s.mark_rotate,
+                                gdi::ScreenTwipsPerPixelY(), s.txt_mark_font),
+        s.txt_mark_font);
     watermark::TextMark mark;
     mark.text = text;
     mark.text_colour = static_cast<gdi::COLORREF>(text_color);
@@ -57,7 +58,8 @@ int32_t Resize::AddTxtMark(const std::string& target_file, const std::string& te
     mark.text_weight = watermark::OpacityWeight(txt_opacity);
     watermark::DrawTextMark(canvas, font.get(), mark);
 
-    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kChromaHalved, target_file);
+    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kChromaHalved,
+                                  target_file);
   });
 }
 

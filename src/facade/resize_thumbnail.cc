@@ -59,7 +59,8 @@ BinaryResult Resize::OutputBinary(int32_t w, int32_t h, int32_t lng_type) {
       s.error_text = kNoSourcePicture;
       return;
     }
-    result.bytes = OutputJpegBytes(s, s.canvas_dc.get(), size->cx, size->cy, FactorSet::kFullChroma);
+    result.bytes =
+        OutputJpegBytes(s, s.canvas_dc.get(), size->cx, size->cy, FactorSet::kFullChroma);
     result.kind = BinaryResult::Kind::kBytes;
   });
   if (!completed) result = {BinaryResult::Kind::kZero, ByteArray()};

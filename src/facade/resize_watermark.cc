@@ -53,13 +53,14 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
       const picture::PicturePtr mask = LoadMask(mask_file);
       const gdi::MemorySurface mask_dc = gdi::MemorySurface::Wrap(mask->Handle());
       const uint8_t weight = watermark::OpacityWeight(opacity);
-      watermark::BlendHDCMasked(canvas, top, left, mark.width, mark.height, watermark, 0, 0,
-                                weight, key, mask_dc.hdc());
+      watermark::BlendHDCMasked(canvas, top, left, mark.width, mark.height, watermark, 0, 0, weight,
+                                key, mask_dc.hdc());
     } else {
       watermark::BlendHDC(canvas, top, left, mark.width, mark.height, watermark, 0, 0,
                           watermark::OpacityWeight(opacity), key);
     }
-    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma, target_file);
+    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma,
+                                  target_file);
     result = 1;
   });
   return result;
@@ -73,7 +74,8 @@ int32_t Resize::AddImgMarkByPng(const std::string& target_file, const std::strin
     const SourceSize size = SourcePictureSize(s);
     const gdi::HDC canvas = SelectSourceIntoNewCanvas(s);
     watermark::DrawPng(png_file, canvas, top, left, opacity);
-    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma, target_file);
+    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma,
+                                  target_file);
   });
 }
 

@@ -30,7 +30,8 @@ size_t BufferBytes(uint32_t stride, int32_t rows) {
 // A 24-bit view of a bitmap's pixels to write, or nothing for any other bitmap.
 std::optional<pixels::PixelView> View24(gdi::HBITMAP bitmap) {
   pixels::PixelView view;
-  if (!gdi::GetBitmapView(bitmap, &view) || view.format != pixels::PixelFormat::kBgr24) return std::nullopt;
+  if (!gdi::GetBitmapView(bitmap, &view) || view.format != pixels::PixelFormat::kBgr24)
+    return std::nullopt;
   return view;
 }
 
@@ -43,22 +44,25 @@ bool ReadView24(gdi::HBITMAP bitmap, gdi::ReadOnlyPixels* rows) {
 // (target pixels copied into it, mapped, copied back where it overlaps the target) changes
 // exactly the target pixels that the mapping writes: they are mapped in the target's own
 // rows instead, and the rest of the square is never made. False when that does not apply.
-bool RotateInPlace(gdi::HDC dst, gdi::HBITMAP bmp, int32_t ox, int32_t oy, int32_t side, double angle_degrees,
-                   KeyColour key) {
+bool RotateInPlace(gdi::HDC dst, gdi::HBITMAP bmp, int32_t ox, int32_t oy, int32_t side,
+                   double angle_degrees, KeyColour key) {
   const gdi::HBITMAP target_bitmap = gdi::GetCurrentObject(dst, gdi::OBJ_BITMAP);
   if (target_bitmap == 0 || target_bitmap == bmp) return false;
   const std::optional<pixels::PixelView> target = View24(target_bitmap);
   gdi::ReadOnlyPixels source_pixels;
   if (!target || !ReadView24(bmp, &source_pixels)) return false;
   // The square's columns and rows (from the top) that lie on the target.
-  const int64_t x0 = std::max<int64_t>(0, -int64_t{ox}), x1 = std::min<int64_t>(side, int64_t{target->width} - ox);
-  const int64_t y0 = std::max<int64_t>(0, -int64_t{oy}), y1 = std::min<int64_t>(side, int64_t{target->height} - oy);
+  const int64_t x0 = std::max<int64_t>(0, -int64_t{ox}),
+                x1 = std::min<int64_t>(side, int64_t{target->width} - ox);
+  const int64_t y0 = std::max<int64_t>(0, -int64_t{oy}),
+                y1 = std::min<int64_t>(side, int64_t{target->height} - oy);
   if (x0 >= x1 || y0 >= y1) return true;
   pixels::PixelView out = *target;
   out.top = target->Row(static_cast<int32_t>(oy + y0)) + 3 * (ox + x0);
   out.width = static_cast<int32_t>(x1 - x0);
   out.height = static_cast<int32_t>(y1 - y0);
-  RotateWindow(source_pixels.view, {out, static_cast<int32_t>(x0), static_cast<int32_t>(y0), side}, angle_degrees, key);
+  RotateWindow(source_pixels.view, {out, static_cast<int32_t>(x0), static_cast<int32_t>(y0), side},
+               angle_degrees, key);
   return true;
 }
 
@@ -70,8 +74,8 @@ int32_t WorkingSquareSide(int32_t width, int32_t height) {
   return RoundToInt32(std::sqrt(h * h + w * w) + 2.0);
 }
 
-void MapRowScalar(const double* across_x, const double* across_y, int32_t n, double v_sin, double v_cos,
-                  const Mapping& m, int32_t* x, int32_t* y) {
+void MapRowScalar(const double* across_x, const double* across_y, int32_t n, double v_sin,
+                  double v_cos, const Mapping& m, int32_t* x, int32_t* y) {
   for (int32_t k = 0; k < n; ++k) {
     const double tx = (across_x[k] - v_sin) + 0.5;
     const double ty = (across_y[k] + v_cos) + 0.5;
@@ -89,8 +93,8 @@ constexpr int32_t kTileRows = 32;
 constexpr int32_t kTileColumns = 256;
 
 // Copies the mapped source pixels of one row, rows of the source counted from its bottom.
-void CopyMapped(const uint8_t* source_bottom, ptrdiff_t up, const int32_t* x, const int32_t* y, int32_t n,
-                KeyColour key, uint8_t* out) {
+void CopyMapped(const uint8_t* source_bottom, ptrdiff_t up, const int32_t* x, const int32_t* y,
+                int32_t n, KeyColour key, uint8_t* out) {
   for (int32_t k = 0; k < n; ++k, out += 3) {
     if (x[k] < 0) continue;
     const uint8_t* in = source_bottom + up * y[k] + 3 * static_cast<ptrdiff_t>(x[k]);
@@ -103,10 +107,12 @@ void CopyMapped(const uint8_t* source_bottom, ptrdiff_t up, const int32_t* x, co
 
 RotateKernels ScalarRotateKernels() { return {MapRowScalar}; }
 RotateKernels VectorRotateKernels() { return {MapRowVector}; }
-const RotateKernels& SelectedRotateKernels() { return SelectKernels(ScalarRotateKernels, VectorRotateKernels); }
+const RotateKernels& SelectedRotateKernels() {
+  return SelectKernels(ScalarRotateKernels, VectorRotateKernels);
+}
 
-void RotateRows(const pixels::PixelView& source, const pixels::PixelView& square, double angle_degrees,
-                KeyColour key) {
+void RotateRows(const pixels::PixelView& source, const pixels::PixelView& square,
+                double angle_degrees, KeyColour key) {
   RotateWindow(source, {square, 0, 0, square.width}, angle_degrees, key);
 }
 
@@ -124,7 +130,8 @@ void RotateWindow(const pixels::PixelView& source, const SquareWindow& window, d
   m.half_h = source.height / 2.0;
   m.w = source.width;
   m.h = source.height;
-  std::vector<double> across_x(static_cast<size_t>(out.width)), across_y(static_cast<size_t>(out.width));
+  std::vector<double> across_x(static_cast<size_t>(out.width)),
+      across_y(static_cast<size_t>(out.width));
   for (int32_t j = 0; j < out.width; ++j) {
     const double u = (window.x0 + j) - m.half_side;
     across_x[j] = u * m.cs + m.half_w;
@@ -185,24 +192,24 @@ void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP
   // whose pixels could not be made has none to give).
   auto source_rows = std::make_unique_for_overwrite<uint8_t[]>(source_bytes);
   auto square_rows = std::make_unique_for_overwrite<uint8_t[]>(square_bytes);
-  if (gdi::GetDIBits(src, bmp, 0, static_cast<uint32_t>(height), source_rows.get(), source_info.info(),
-                     gdi::DIB_RGB_COLORS) != height ||
-      gdi::GetDIBits(square.hdc(), square.bitmap(), 0, static_cast<uint32_t>(side), square_rows.get(),
-                     square_info.info(), gdi::DIB_RGB_COLORS) != side) {
+  if (gdi::GetDIBits(src, bmp, 0, static_cast<uint32_t>(height), source_rows.get(),
+                     source_info.info(), gdi::DIB_RGB_COLORS) != height ||
+      gdi::GetDIBits(square.hdc(), square.bitmap(), 0, static_cast<uint32_t>(side),
+                     square_rows.get(), square_info.info(), gdi::DIB_RGB_COLORS) != side) {
     return;
   }
 
   // Both buffers hold bottom-up rows: the top row is the last in memory.
   const auto bottom_up = [](uint8_t* rows, int32_t w, int32_t h, uint32_t stride) {
-    return pixels::PixelView::Of(rows + static_cast<size_t>(stride) * (h - 1), w, h, -static_cast<ptrdiff_t>(stride),
-                                 pixels::PixelFormat::kBgr24);
+    return pixels::PixelView::Of(rows + static_cast<size_t>(stride) * (h - 1), w, h,
+                                 -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
   };
   RotateRows(bottom_up(source_rows.get(), width, height, source_stride),
              bottom_up(square_rows.get(), side, side, square_stride), angle_degrees, key);
 
-  gdi::SetDIBitsToDevice(dst, ox, oy, static_cast<uint32_t>(side), static_cast<uint32_t>(side),
-                         0, 0, 0, static_cast<uint32_t>(side), square_rows.get(),
-                         square_info.info(), gdi::DIB_RGB_COLORS);
+  gdi::SetDIBitsToDevice(dst, ox, oy, static_cast<uint32_t>(side), static_cast<uint32_t>(side), 0,
+                         0, 0, static_cast<uint32_t>(side), square_rows.get(), square_info.info(),
+                         gdi::DIB_RGB_COLORS);
 }
 
 }  // namespace pictora::facade

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/gdi.h"
 #include "facade/rotate_kernels.h"
+#include "platform/gdi.h"
 #include "platform/pixels.h"
 
 namespace pictora::facade {
@@ -27,8 +27,8 @@ int32_t WorkingSquareSide(int32_t width, int32_t height);
 // outside the source or is of the key colour. The square's centre is the source's centre.
 // The mapping counts rows from the bottom of each picture, as the platform's bitmaps store
 // them. The source is only read.
-void RotateRows(const pixels::PixelView& source, const pixels::PixelView& square, double angle_degrees,
-                KeyColour key);
+void RotateRows(const pixels::PixelView& source, const pixels::PixelView& square,
+                double angle_degrees, KeyColour key);
 
 // The part of a side x side square that is kept: columns [x0, x0 + out.width) and rows
 // [y0, y0 + out.height) of it, counted from its top, held in the 24-bit view `out`.

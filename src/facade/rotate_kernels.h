@@ -19,10 +19,10 @@ struct Mapping {
 // v once per row: the same operations on the same values, so the same doubles.
 // floor(t) >= 0 and floor(t) < W hold exactly when t >= 0 and t < W, so the tests need no
 // floor, and truncation then gives floor(t).
-void MapRowScalar(const double* across_x, const double* across_y, int32_t n, double v_sin, double v_cos,
-                  const Mapping& m, int32_t* x, int32_t* y);
-void MapRowVector(const double* across_x, const double* across_y, int32_t n, double v_sin, double v_cos,
-                  const Mapping& m, int32_t* x, int32_t* y);
+void MapRowScalar(const double* across_x, const double* across_y, int32_t n, double v_sin,
+                  double v_cos, const Mapping& m, int32_t* x, int32_t* y);
+void MapRowVector(const double* across_x, const double* across_y, int32_t n, double v_sin,
+                  double v_cos, const Mapping& m, int32_t* x, int32_t* y);
 
 // The mapping's kernels as RotateWindow runs them: the scalar twin or the vectorised one.
 // SelectedRotateKernels is chosen once (base/simd_policy.h).

@@ -96,7 +96,8 @@ struct BitCursor {
       cursor += 8;
       return;
     }
-    for (int32_t shift = 56; shift >= 0; shift -= 8) PutStuffed(static_cast<uint8_t>(word >> shift));
+    for (int32_t shift = 56; shift >= 0; shift -= 8)
+      PutStuffed(static_cast<uint8_t>(word >> shift));
   }
 };
 

@@ -102,8 +102,8 @@ HWY_INLINE void TransformLines(VF v[8][kPerLine], size_t k) {
   auto add = [](auto a, auto b) { return hn::Add(a, b); };
   auto sub = [](auto a, auto b) { return hn::Sub(a, b); };
   auto scale = [](const Wide& a, auto c) { return Wide{hn::Mul(a.lo, c), hn::Mul(a.hi, c)}; };
-  VF& d0 = v[0][k], &d1 = v[1][k], &d2 = v[2][k], &d3 = v[3][k];
-  VF& d4 = v[4][k], &d5 = v[5][k], &d6 = v[6][k], &d7 = v[7][k];
+  VF &d0 = v[0][k], &d1 = v[1][k], &d2 = v[2][k], &d3 = v[3][k];
+  VF &d4 = v[4][k], &d5 = v[5][k], &d6 = v[6][k], &d7 = v[7][k];
 
   const VF t0 = hn::Add(d0, d7), t7 = hn::Sub(d0, d7);
   const VF t1 = hn::Add(d1, d6), t6 = hn::Sub(d1, d6);

@@ -18,11 +18,14 @@ int32_t CheckNewFileName(const std::string& path) {
   int error;
   switch (files::KindOfEntry(path, &error)) {
     case files::PathKind::kMissing:
-    case files::PathKind::kDirectory: return 0;
-    case files::PathKind::kLink: return files::KindOfPath(path, &error) == files::PathKind::kDirectory ? 0 : 2;
+    case files::PathKind::kDirectory:
+      return 0;
+    case files::PathKind::kLink:
+      return files::KindOfPath(path, &error) == files::PathKind::kDirectory ? 0 : 2;
     case files::PathKind::kRegular:
     case files::PathKind::kSystem:
-    case files::PathKind::kFailed: return 2;
+    case files::PathKind::kFailed:
+      return 2;
   }
   return 2;
 }

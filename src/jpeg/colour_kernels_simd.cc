@@ -51,8 +51,12 @@ template <class DF>
 struct WeightVectors {
   hn::Vec<DF> hr, hg, hb, offset, lr, lg, lb;
   explicit WeightVectors(const SplitWeights& s)
-      : hr(hn::Set(DF(), s.high_r)), hg(hn::Set(DF(), s.high_g)), hb(hn::Set(DF(), s.high_b)),
-        offset(hn::Set(DF(), s.offset)), lr(hn::Set(DF(), s.low_r)), lg(hn::Set(DF(), s.low_g)),
+      : hr(hn::Set(DF(), s.high_r)),
+        hg(hn::Set(DF(), s.high_g)),
+        hb(hn::Set(DF(), s.high_b)),
+        offset(hn::Set(DF(), s.offset)),
+        lr(hn::Set(DF(), s.low_r)),
+        lg(hn::Set(DF(), s.low_g)),
         lb(hn::Set(DF(), s.low_b)) {}
 };
 
@@ -68,7 +72,8 @@ void ConvertComponents(const uint8_t* bgr, size_t count, const ColourWeights* we
   const size_t lanes = hn::Lanes(df);
   const auto w = [&]<size_t... I>(std::index_sequence<I...>) {
     return std::array<WeightVectors<DF>, N>{WeightVectors<DF>(split[I])...};
-  }(std::make_index_sequence<N>());
+  }
+  (std::make_index_sequence<N>());
   alignas(64) uint8_t planes[3][64];
   constexpr size_t kChunk = 64;
   for (size_t x0 = 0; x0 < count; x0 += kChunk) {

@@ -26,8 +26,7 @@ struct ComponentSet {
 
 // Three components (Y, Cb, Cr) from six factors 1-4, or one grey component when the last
 // four are all zero. A factor out of range fails with "Invalid Sampling Value".
-ComponentSet MakeComponents(int32_t h1, int32_t v1, int32_t h2, int32_t v2, int32_t h3,
-                            int32_t v3);
+ComponentSet MakeComponents(int32_t h1, int32_t v1, int32_t h2, int32_t v2, int32_t h3, int32_t v3);
 
 // The size of a component's plane for a picture of width x height: w x h samples, padded
 // to whole blocks as padded_width x padded_height.

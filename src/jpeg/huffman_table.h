@@ -12,8 +12,8 @@ namespace pictora::jpeg {
 using SymbolCounts = std::array<int64_t, 257>;
 
 struct HuffmanTable {
-  std::array<uint8_t, 16> bits{};     // number of codes of length 1 to 16
-  std::array<uint8_t, 256> values{};  // symbols in code order; the first sum(bits) count
+  std::array<uint8_t, 16> bits{};        // number of codes of length 1 to 16
+  std::array<uint8_t, 256> values{};     // symbols in code order; the first sum(bits) count
   std::array<int32_t, 256> code_mask{};  // per symbol 2^(length - 1); 0 without a code
   std::array<int32_t, 256> code{};       // per symbol its code, right-aligned; -1 without
   std::array<uint8_t, 256> length{};     // per symbol its code length; 0 without a code

@@ -41,8 +41,9 @@ constexpr int32_t kStripRows = 32;
 // The source's own pixels as the strip of plane rows [first, first + rows), when copying
 // them would change nothing: a 24-bit source read at its own size, with no padding columns
 // or rows to repeat. Then the rows are sampled where they lie, without the copy.
-std::optional<pixels::PixelView> SourceRowsAsStrip(const pixels::PixelView& source, const PlaneGeometry& p,
-                                                   int32_t width, int32_t height, int32_t src_left,
+std::optional<pixels::PixelView> SourceRowsAsStrip(const pixels::PixelView& source,
+                                                   const PlaneGeometry& p, int32_t width,
+                                                   int32_t height, int32_t src_left,
                                                    int32_t src_top, int32_t first, int32_t rows) {
   if (source.empty() || source.format != pixels::PixelFormat::kBgr24 || p.width != width ||
       p.height != height || p.padded_width != p.width || first + rows > p.height) {
@@ -95,10 +96,12 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
     // The source's rows are only read: a canvas still sharing its picture's pixels is
     // sampled where they lie.
     gdi::ReadOnlyPixels source_pixels;
-    if (!gdi::ReadBitmapView(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), &source_pixels)) source_pixels = {};
+    if (!gdi::ReadBitmapView(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), &source_pixels))
+      source_pixels = {};
     const pixels::PixelView& source = source_pixels.view;
     auto strip = [&](const PlaneGeometry& p, int32_t first, int32_t rows) {
-      if (auto direct = SourceRowsAsStrip(source, p, width, height, src_left, src_top, first, rows)) {
+      if (auto direct =
+              SourceRowsAsStrip(source, p, width, height, src_left, src_top, first, rows)) {
         return *direct;
       }
       capture(p, first, rows, -first);

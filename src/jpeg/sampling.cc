@@ -12,8 +12,8 @@ namespace {
 // Each pixel row is converted into every component at once (the pixels read once, `band`
 // holds 8 rows per component); then each component's block row is quantised into
 // `blocks_row` (reused) and added to its coded plane while in cache.
-void SampleBlockRows(const PlaneGeometry& plane, const pixels::PixelView& strip, int32_t first_row, int32_t rows,
-                     std::vector<Component>& components, int32_t first, int32_t last,
+void SampleBlockRows(const PlaneGeometry& plane, const pixels::PixelView& strip, int32_t first_row,
+                     int32_t rows, std::vector<Component>& components, int32_t first, int32_t last,
                      const std::array<QuantTable, 4>& quant, const BlockKernels& kernels,
                      std::vector<float>& band, std::vector<int16_t>& blocks_row) {
   const auto width = static_cast<size_t>(plane.padded_width);
@@ -23,7 +23,8 @@ void SampleBlockRows(const PlaneGeometry& plane, const pixels::PixelView& strip,
     for (int32_t y = 0; y < 8; ++y) {
       const uint8_t* pixels = strip.Row(8 * r + y - first_row);
       float* out[3];
-      for (size_t c = 0; c < count; ++c) out[c] = band.data() + (8 * c + static_cast<size_t>(y)) * width;
+      for (size_t c = 0; c < count; ++c)
+        out[c] = band.data() + (8 * c + static_cast<size_t>(y)) * width;
       kernels.convert_rows(pixels, width, kColourWeights + first, out, count);
     }
     for (size_t c = 0; c < count; ++c) {
@@ -68,7 +69,8 @@ std::vector<PlaneGroup> GroupEqualPlanes(const ComponentSet& set, int32_t width,
     while (g.last + 1 < count) {
       const PlaneGeometry next =
           PlaneGeometryOf(set.components[g.last + 1], set.max_h, set.max_v, width, height);
-      if (next.padded_width != g.plane.padded_width || next.padded_height != g.plane.padded_height) break;
+      if (next.padded_width != g.plane.padded_width || next.padded_height != g.plane.padded_height)
+        break;
       ++g.last;
     }
     groups.push_back(g);
@@ -95,9 +97,9 @@ PlaneGroup* LeastAdvanced(std::vector<PlaneGroup>& groups) {
 
 }  // namespace
 
-void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant,
-                          int32_t width, int32_t height, int32_t strip_rows,
-                          const StripCaptureFn& capture, const BlockKernels& kernels) {
+void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant, int32_t width,
+                          int32_t height, int32_t strip_rows, const StripCaptureFn& capture,
+                          const BlockKernels& kernels) {
   const auto count = static_cast<int32_t>(set.components.size());
   for (int32_t i = 0; i < count; ++i) set.components[i].id = i + 1;
   std::vector<PlaneGroup> groups = GroupEqualPlanes(set, width, height);
@@ -108,13 +110,13 @@ void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& qu
     }
     widest = std::max(widest, static_cast<size_t>(g.plane.padded_width));
   }
-  std::vector<float> band(3 * 8 * widest);  // 8 rows of up to three components
+  std::vector<float> band(3 * 8 * widest);      // 8 rows of up to three components
   std::vector<int16_t> blocks_row(8 * widest);  // 64 coefficients for every 8 x 8 samples
   while (PlaneGroup* g = LeastAdvanced(groups)) {
     const int32_t row = g->next_row;
     const int32_t rows = std::min(strip_rows, g->plane.padded_height - row);
-    SampleBlockRows(g->plane, capture(g->plane, row, rows), row, rows, set.components, g->first, g->last,
-                    quant, kernels, band, blocks_row);
+    SampleBlockRows(g->plane, capture(g->plane, row, rows), row, rows, set.components, g->first,
+                    g->last, quant, kernels, band, blocks_row);
     g->next_row = row + rows;
   }
 }
@@ -125,7 +127,8 @@ void SamplePlanes(ComponentSet& set, const std::array<QuantTable, 4>& quant, int
   // The whole surface is one strip: each plane is captured once, into its lowest rows.
   auto whole = [&](const PlaneGeometry& plane, int32_t, int32_t) {
     capture(plane);
-    return surface.Sub(0, surface.height - plane.padded_height, plane.padded_width, plane.padded_height);
+    return surface.Sub(0, surface.height - plane.padded_height, plane.padded_width,
+                       plane.padded_height);
   };
   SamplePlanesInStrips(set, quant, width, height, surface.height, whole, kernels);
 }

@@ -42,8 +42,8 @@ using StripCaptureFn =
     std::function<pixels::PixelView(const PlaneGeometry& plane, int32_t first, int32_t rows)>;
 // The same planes strip by strip, at most `strip_rows` rows (a multiple of 8) at a time, so
 // that the pixels are sampled while they are in cache.
-void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant,
-                          int32_t width, int32_t height, int32_t strip_rows,
-                          const StripCaptureFn& capture, const BlockKernels& kernels);
+void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant, int32_t width,
+                          int32_t height, int32_t strip_rows, const StripCaptureFn& capture,
+                          const BlockKernels& kernels);
 
 }  // namespace pictora::jpeg

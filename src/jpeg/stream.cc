@@ -40,7 +40,8 @@ void BuildStream(EncoderState& state, std::string_view fixed_comment) {
   const std::vector<Component>& components = state.set.components;
   const int32_t estimate = PlanHuffmanTables(components, planes, frame, state.huffman);
 
-  const double capacity = estimate * 1.3 + 1000.0 + static_cast<double>(CharacterCount(state.comment));
+  const double capacity =
+      estimate * 1.3 + 1000.0 + static_cast<double>(CharacterCount(state.comment));
   OutputBuffer& out = state.output;
   out = OutputBuffer(static_cast<size_t>(RoundToInt32(capacity)) + 1);
 

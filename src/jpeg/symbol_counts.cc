@@ -87,7 +87,6 @@ void CountDcSymbolsInterleaved(const std::vector<Component>& components,
   tally.AddTo(counts);
 }
 
-
 int32_t PlanHuffmanTables(const std::vector<Component>& components,
                           const std::vector<PlaneGeometry>& planes, const FrameSize& frame,
                           HuffmanTables& tables) {
@@ -117,8 +116,8 @@ int32_t PlanHuffmanTables(const std::vector<Component>& components,
       const CodedPlane& plane = components[j].plane;
       for (int32_t s = 0; s < 256; ++s) counts[s] += plane.ac_counts()[s];
       if (IsInterleaved(groups, j)) {
-        const int64_t grid_blocks = int64_t{frame.mcus_across()} * frame.mcus_down() *
-                                    components[j].h * components[j].v;
+        const int64_t grid_blocks =
+            int64_t{frame.mcus_across()} * frame.mcus_down() * components[j].h * components[j].v;
         counts[token::kEndOfBlock] += grid_blocks - static_cast<int64_t>(plane.block_count());
       }
     }

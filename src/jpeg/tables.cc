@@ -15,10 +15,9 @@ constexpr std::array<int16_t, 64> kLuminanceRows = {
     18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
 constexpr std::array<int16_t, 64> kChrominanceRows = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
-    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 constexpr std::array<int16_t, 64> InZigZag(const std::array<int16_t, 64>& rows) {
   std::array<int16_t, 64> out{};
@@ -32,9 +31,8 @@ constexpr int32_t kLargestEntry = 255;  // 8-bit samples; 16-bit entries are nev
 
 const std::array<int16_t, 64> kBaseLuminanceQuant = InZigZag(kLuminanceRows);
 const std::array<int16_t, 64> kBaseChrominanceQuant = InZigZag(kChrominanceRows);
-const std::array<double, 8> kDctScale = {0.353553390593273, 0.25489778955208,
-                                         0.270598050073098, 0.300672443467523,
-                                         0.353553390593273, 0.449988111568207,
+const std::array<double, 8> kDctScale = {0.353553390593273, 0.25489778955208,  0.270598050073098,
+                                         0.300672443467523, 0.353553390593273, 0.449988111568207,
                                          0.653281482438186, 1.28145772387074};
 
 std::array<int16_t, 64> ScaledQuantEntries(const std::array<int16_t, 64>& base, int32_t quality) {

@@ -110,7 +110,8 @@ int LinkUnderTemporaryName(int fd, const std::string& path, std::string* tempora
 // Moves a named temporary to `path`, without replacing anything in kNeverReplace mode.
 int MoveIntoPlace(const std::string& temporary, const std::string& path, WriteMode mode) {
   if (mode == WriteMode::kReplace) return rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
-  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the no-replace rename: a hard link fails just as well on an
   // existing name.
@@ -121,7 +122,8 @@ int MoveIntoPlace(const std::string& temporary, const std::string& path, WriteMo
 
 // The unnamed file's way: write, flush, link. 0 or the errno; `*unsupported` when the
 // folder's file system has no unnamed files.
-int WriteUnnamed(const std::string& path, std::span<const uint8_t> bytes, WriteMode mode, bool* unsupported) {
+int WriteUnnamed(const std::string& path, std::span<const uint8_t> bytes, WriteMode mode,
+                 bool* unsupported) {
   *unsupported = false;
   const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -207,21 +209,31 @@ FileRead ReadVisibleFile(const std::string& path, size_t max_bytes) {
 Failure FailureOf(int error, Access access) {
   switch (error) {
     case ENOENT:
-      return Failure(access == Access::kCreate ? FailureCode::kPathNotFound : FailureCode::kFileNotFound);
-    case EEXIST: return Failure(FailureCode::kFileExists);
+      return Failure(access == Access::kCreate ? FailureCode::kPathNotFound
+                                               : FailureCode::kFileNotFound);
+    case EEXIST:
+      return Failure(FailureCode::kFileExists);
     case ENOSPC:
-    case EDQUOT: return Failure(FailureCode::kDiskFull);
+    case EDQUOT:
+      return Failure(FailureCode::kDiskFull);
     case EMFILE:
-    case ENFILE: return Failure(FailureCode::kTooManyFiles);
+    case ENFILE:
+      return Failure(FailureCode::kTooManyFiles);
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: return Failure(FailureCode::kPermissionDenied);
-    case ENOTDIR: return Failure(FailureCode::kPathNotFound);
-    case EINVAL: return Failure(FailureCode::kBadFileName);
-    case ENOMEM: return Failure(FailureCode::kOutOfMemory);
-    case EIO: return Failure(FailureCode::kDeviceIo);
-    default: return Failure(FailureCode::kPathAccess);  // a directory, a name too long, ...
+    case ETXTBSY:
+      return Failure(FailureCode::kPermissionDenied);
+    case ENOTDIR:
+      return Failure(FailureCode::kPathNotFound);
+    case EINVAL:
+      return Failure(FailureCode::kBadFileName);
+    case ENOMEM:
+      return Failure(FailureCode::kOutOfMemory);
+    case EIO:
+      return Failure(FailureCode::kDeviceIo);
+    default:
+      return Failure(FailureCode::kPathAccess);  // a directory, a name too long, ...
   }
 }
 
@@ -232,14 +244,16 @@ void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, Wri
   int error;
   const PathKind entry = KindOfEntry(path, &error);
   if (entry == PathKind::kDirectory) throw Failure(FailureCode::kPathAccess);
-  if (mode == WriteMode::kReplace && entry == PathKind::kSystem) throw Failure(FailureCode::kPathAccess);
+  if (mode == WriteMode::kReplace && entry == PathKind::kSystem)
+    throw Failure(FailureCode::kPathAccess);
   bool unsupported;
   error = WriteUnnamed(path, bytes, mode, &unsupported);
   if (unsupported) error = WriteNamed(path, bytes, mode);
   if (error == 0) return;
   // A folder that appeared at the name meanwhile (rename and link both refuse it).
   int lookup_error;
-  if ((error == EEXIST || error == EISDIR) && KindOfPath(path, &lookup_error) == PathKind::kDirectory) {
+  if ((error == EEXIST || error == EISDIR) &&
+      KindOfPath(path, &lookup_error) == PathKind::kDirectory) {
     throw Failure(FailureCode::kPathAccess);
   }
   throw FailureOf(error, Access::kCreate);

@@ -134,12 +134,12 @@ HDC CreateCompatibleDC(HDC hdc);  // 0: compatible with the screen
 HDC CreateDCA(const char* driver, const char* device, const char* output, const void* init);
 BOOL DeleteDC(HDC hdc);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);  // returns what was selected, 0 on failure
-BOOL DeleteObject(HGDIOBJ object);  // fails for an object still selected into a context
+BOOL DeleteObject(HGDIOBJ object);              // fails for an object still selected into a context
 // For owners that must let go of an object a context may still hold (a picture's bitmap
 // selected into a script's context): deletes it now, or when the last context deselects it
 // or is deleted, instead of leaving it in the table for good.
 BOOL DeleteObjectWhenUnselected(HGDIOBJ object);
-HGDIOBJ GetCurrentObject(HDC hdc, uint32_t type);  // type OBJ_BITMAP
+HGDIOBJ GetCurrentObject(HDC hdc, uint32_t type);             // type OBJ_BITMAP
 int32_t GetObjectA(HGDIOBJ object, int32_t size, void* out);  // bitmaps: 24-byte BITMAP
 int32_t GetDeviceCaps(HDC hdc, int32_t index);
 HWND GetDesktopWindow();
@@ -177,8 +177,8 @@ bool ReadBitmapView(HBITMAP bitmap, ReadOnlyPixels* pixels);
 BITMAPINFOHEADER MakeBitmapHeader(int32_t width, int32_t height, uint16_t bit_count);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int32_t width, int32_t height);
 // Only resource 102 exists ("#102" or MAKEINTRESOURCE-style 102); cx/cy 0 take its own size.
-HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx,
-                    int32_t cy, uint32_t flags);
+HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t cx, int32_t cy,
+                    uint32_t flags);
 
 // Transfers. Between formats pixels convert through RGB; into 1/4/8-bit bitmaps each colour
 // becomes the nearest colour-table entry (least squared RGB distance, lowest index on
@@ -187,8 +187,8 @@ HANDLE32 LoadImageA(HINSTANCE instance, const char* name, uint32_t type, int32_t
 // BitBlt: any ternary raster operation (the brush is the pattern); a destination pixel
 // changes only where it lies inside its bitmap and, if the operation reads the source,
 // its source pixel lies inside the source bitmap. Source and destination may overlap.
-BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t x1,
-            int32_t y1, uint32_t rop);
+BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t x1, int32_t y1,
+            uint32_t rop);
 // Returns the previous mode; 0 (and no change) for a bad context or a mode outside 1 to 4.
 int32_t SetStretchBltMode(HDC hdc, int32_t mode);
 int32_t GetStretchBltMode(HDC hdc);
@@ -202,8 +202,8 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
 // PlgBlt: points are where the source's upper-left, upper-right and lower-left corners
 // go; each destination pixel takes the source pixel under the exact preimage of its
 // centre. Masks are not supported (the call fails).
-BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32_t w,
-            int32_t h, HBITMAP mask, int32_t xm, int32_t ym);
+BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32_t w, int32_t h,
+            HBITMAP mask, int32_t xm, int32_t ym);
 // GetDIBits with bits null answers from the header alone (biBitCount 0: the bitmap's own
 // format and size; else the image size of the format asked). Scan lines count from the
 // bottom row; a paletted target of the bitmap's own bit count receives its colour table,
@@ -242,10 +242,10 @@ constexpr int32_t LF_FACESIZE = 32;
 // The narrow font description. Only the height, width, escapement and face name change
 // what is drawn: glyphs are of one weight, upright, without underline or strike-out.
 struct LOGFONTA {
-  int32_t lfHeight;       // < 0: the character (em) height in pixels; > 0: the cell
-                          // height (ascent plus descent); 0: 16 pixels
-  int32_t lfWidth;        // != 0: the average character width in pixels (its magnitude)
-  int32_t lfEscapement;   // tenths of a degree, counter-clockwise about the reference point
+  int32_t lfHeight;      // < 0: the character (em) height in pixels; > 0: the cell
+                         // height (ascent plus descent); 0: 16 pixels
+  int32_t lfWidth;       // != 0: the average character width in pixels (its magnitude)
+  int32_t lfEscapement;  // tenths of a degree, counter-clockwise about the reference point
   int32_t lfOrientation;
   int32_t lfWeight;
   uint8_t lfItalic;
@@ -314,7 +314,8 @@ class DeferredPixels {
   // Decodes only the out.width x out.height pixels from (x, y) of the picture (rows from
   // its top) into `out` (24 bits), checking the data as Decode does, with its results; or
   // nothing, with nothing written, when this source cannot decode a part alone.
-  virtual std::optional<bool> DecodeRegion(int32_t /*x*/, int32_t /*y*/, const pixels::PixelView& /*out*/) {
+  virtual std::optional<bool> DecodeRegion(int32_t /*x*/, int32_t /*y*/,
+                                           const pixels::PixelView& /*out*/) {
     return std::nullopt;
   }
   // The pixels where this source already holds them in the bitmap's own layout: 24-bit

@@ -22,13 +22,19 @@ bool MakeChannel(uint32_t mask, uint32_t bits_per_pixel, Channel* out) {
 
 uint16_t BitsPerPixel(PixelFormat format) {
   switch (format) {
-    case PixelFormat::kIndex1: return 1;
-    case PixelFormat::kIndex4: return 4;
-    case PixelFormat::kIndex8: return 8;
-    case PixelFormat::kMasked16: return 16;
-    case PixelFormat::kBgr24: return 24;
+    case PixelFormat::kIndex1:
+      return 1;
+    case PixelFormat::kIndex4:
+      return 4;
+    case PixelFormat::kIndex8:
+      return 8;
+    case PixelFormat::kMasked16:
+      return 16;
+    case PixelFormat::kBgr24:
+      return 24;
     case PixelFormat::kBgrx32:
-    case PixelFormat::kMasked32: return 32;
+    case PixelFormat::kMasked32:
+      return 32;
   }
   return 0;
 }
@@ -36,7 +42,8 @@ uint16_t BitsPerPixel(PixelFormat format) {
 bool ChannelMasks::Make(uint32_t red, uint32_t green, uint32_t blue, uint32_t bits_per_pixel,
                         ChannelMasks* out) {
   if ((red & green) || (red & blue) || (green & blue)) return false;
-  return MakeChannel(red, bits_per_pixel, &out->red) && MakeChannel(green, bits_per_pixel, &out->green) &&
+  return MakeChannel(red, bits_per_pixel, &out->red) &&
+         MakeChannel(green, bits_per_pixel, &out->green) &&
          MakeChannel(blue, bits_per_pixel, &out->blue);
 }
 
@@ -53,7 +60,8 @@ ChannelMasks ChannelMasks::Default32() {
 }
 
 bool ChannelMasks::operator==(const ChannelMasks& other) const {
-  return red.mask == other.red.mask && green.mask == other.green.mask && blue.mask == other.blue.mask;
+  return red.mask == other.red.mask && green.mask == other.green.mask &&
+         blue.mask == other.blue.mask;
 }
 
 PixelView PixelView::Sub(int32_t x, int32_t y, int32_t w, int32_t h) const {

@@ -81,9 +81,7 @@ struct PixelView {
   bool empty() const { return top == nullptr || width <= 0 || height <= 0; }
   bool bottom_up() const { return stride < 0; }
   // Bytes that one row's pixels cover (without padding).
-  size_t RowBytes() const {
-    return (static_cast<size_t>(width) * BitsPerPixel(format) + 7) / 8;
-  }
+  size_t RowBytes() const { return (static_cast<size_t>(width) * BitsPerPixel(format) + 7) / 8; }
 
   // The part of the rectangle (x, y, w, h) that lies inside this view, sharing its pixels,
   // colour table and masks. Empty (top null, no size) when nothing is inside, and for 1- and

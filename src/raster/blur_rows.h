@@ -27,7 +27,8 @@ BlurResult WalkRows(const PixelView& src, const PixelView& dst, int32_t radius, 
     const int64_t leaving = int64_t{j} - radius - 1;
     engine.Move(entering < height ? src.Row(static_cast<int32_t>(entering)) : nullptr,
                 leaving >= 0 ? src.Row(static_cast<int32_t>(leaving)) : nullptr);
-    const int64_t rows = std::min<int64_t>(entering, height - 1) - std::max<int64_t>(leaving + 1, 0) + 1;
+    const int64_t rows =
+        std::min<int64_t>(entering, height - 1) - std::max<int64_t>(leaving + 1, 0) + 1;
     if (engine.WriteRow(static_cast<int32_t>(rows), src.width, dst.Row(j)) < src.width) {
       return BlurResult::kOverflow;
     }

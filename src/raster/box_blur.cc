@@ -106,7 +106,9 @@ BlurResult VectorBlur(const PixelView& src, const PixelView& dst, int32_t radius
 
 BlurKernels ScalarBlurKernels() { return {ScalarBlur}; }
 BlurKernels VectorBlurKernels() { return {VectorBlur}; }
-const BlurKernels& SelectedBlurKernels() { return SelectKernels(ScalarBlurKernels, VectorBlurKernels); }
+const BlurKernels& SelectedBlurKernels() {
+  return SelectKernels(ScalarBlurKernels, VectorBlurKernels);
+}
 
 BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius,
                    const BlurKernels& kernels) {

@@ -28,7 +28,8 @@ void MoveColumnsImpl(const uint8_t* enter, const uint8_t* leave, uint32_t* colum
     if (leave) sum = hn::Sub(sum, hn::PromoteTo(d32, hn::LoadU(d8, leave + i)));
     hn::StoreU(sum, d32, columns + i);
   }
-  for (; i < n; ++i) columns[i] += uint32_t{enter ? enter[i] : 0u} - uint32_t{leave ? leave[i] : 0u};
+  for (; i < n; ++i)
+    columns[i] += uint32_t{enter ? enter[i] : 0u} - uint32_t{leave ? leave[i] : 0u};
 }
 
 // prefix[4 (k + 1) + c] = prefix[4 k + c] + columns[4 k + c] for k < pixels.
@@ -63,9 +64,9 @@ void DivideRowImpl(const uint32_t* high, const uint32_t* low, const uint32_t* co
     for (; i + lanes <= n; i += lanes) {
       const auto sum = hn::Sub(hn::LoadU(d32, high + i), hn::LoadU(d32, low + i));
       const auto count = hn::Mul(hn::LoadU(d32, columns + i), rows_v);
-      const auto estimate = hn::Mul(hn::Mul(hn::ConvertTo(df, hn::BitCast(di, sum)),
-                                            hn::LoadU(df, inverse_columns + i)),
-                                    inverse_rows);
+      const auto estimate = hn::Mul(
+          hn::Mul(hn::ConvertTo(df, hn::BitCast(di, sum)), hn::LoadU(df, inverse_columns + i)),
+          inverse_rows);
       auto q = hn::BitCast(d32, hn::ConvertTo(di, estimate));
       const auto product = hn::Mul(q, count);
       q = hn::IfThenElse(hn::Gt(product, sum), hn::Sub(q, one), q);
@@ -137,9 +138,9 @@ class VectorEngine {
       std::copy(last, last + 4, p);
     }
     const uint32_t* high = prefix_.data() + 4 * (2 * size_t(radius_) + 1);
-    HWY_DYNAMIC_DISPATCH(DivideRowImpl)(high, prefix_.data(), window_columns_.data(),
-                                        inverse_columns_.data(), static_cast<uint32_t>(rows),
-                                        4 * size_t(limit), out);
+    HWY_DYNAMIC_DISPATCH(DivideRowImpl)
+    (high, prefix_.data(), window_columns_.data(), inverse_columns_.data(),
+     static_cast<uint32_t>(rows), 4 * size_t(limit), out);
     return limit;
   }
 

@@ -22,7 +22,8 @@ void ColorKeyMask(gdi::HDC dest_dc, int32_t width, int32_t height, gdi::HDC src_
 
   gdi::BITMAPINFO info{};
   info.bmiHeader = gdi::MakeBitmapHeader(width, height, 32);  // bottom-up pixel words
-  std::vector<uint32_t> words(CheckedSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
+  std::vector<uint32_t> words(
+      CheckedSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
   const auto rows = static_cast<uint32_t>(height);
   gdi::GetDIBits(copy.hdc(), copy.bitmap(), 0, rows, words.data(), &info, gdi::DIB_RGB_COLORS);
   MaskWords(words.data(), words.size(), key);

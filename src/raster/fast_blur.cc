@@ -69,7 +69,9 @@ PixelView CFastBlur::Surface() const {
   PixelView view = surface_.view();
   if (view.empty()) return {};
   // Memory row 0 is the view's bottom row.
-  if (view.bottom_up()) view = PixelView::Of(view.Row(view.height - 1), view.width, view.height, -view.stride, view.format);
+  if (view.bottom_up())
+    view = PixelView::Of(view.Row(view.height - 1), view.width, view.height, -view.stride,
+                         view.format);
   return view;
 }
 

@@ -54,7 +54,8 @@ bool cImage::Create(int32_t width, int32_t height, int16_t bit_count) {
   header.biSizeImage = static_cast<uint32_t>(CheckedMul(height, BytesPerScanLine()));
   if (bit_count != 24) WriteGreyTable(info_.bmiColors, header.biBitCount);
   void* bits = nullptr;
-  const gdi::HBITMAP bitmap = gdi::CreateDIBSection(0, info_.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
+  const gdi::HBITMAP bitmap =
+      gdi::CreateDIBSection(0, info_.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
   if (bitmap == 0) return false;
   surface_ = gdi::MemorySurface::Adopt(bitmap);
   return surface_.ok();
@@ -69,8 +70,8 @@ bool cImage::CopyStdPicture(gdi::HBITMAP picture_bitmap, int16_t& bit_count) {
 
   // The picture's bitmap in a memory context like the desktop's (24 bits) or the display's.
   const gdi::HWND desktop = gdi::GetDesktopWindow();
-  const gdi::HDC reference = bit_count == 24 ? gdi::GetDC(desktop)
-                                             : gdi::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  const gdi::HDC reference =
+      bit_count == 24 ? gdi::GetDC(desktop) : gdi::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   if (reference == 0) return false;
   const gdi::MemorySurface picture = gdi::MemorySurface::Wrap(picture_bitmap, reference);
   bit_count == 24 ? gdi::ReleaseDC(desktop, reference) : gdi::DeleteDC(reference);

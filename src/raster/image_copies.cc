@@ -26,8 +26,7 @@ std::unique_ptr<cImage> cImage::Resample(int32_t width, int32_t height) const {
     if (gdi::SetStretchBltMode(copy->hdc(), gdi::HALFTONE) == 0) {
       gdi::SetStretchBltMode(copy->hdc(), gdi::COLORONCOLOR);
     }
-    gdi::StretchBlt(copy->hdc(), 0, 0, width, height, hdc(), 0, 0, Width(), Height(),
-                    gdi::SRCCOPY);
+    gdi::StretchBlt(copy->hdc(), 0, 0, width, height, hdc(), 0, 0, Width(), Height(), gdi::SRCCOPY);
   }
   return copy;
 }

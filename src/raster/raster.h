@@ -43,8 +43,8 @@ class CFastBlur {
   // The same from a picture; null is False. Failures of its steps reach the caller.
   bool LoadPictureFormPicture(const picture::Picture* stdpic);
   // BitBlt of the surface; a width or height of 0 means the surface's.
-  bool OutPut(gdi::HDC out_dc, int32_t x, int32_t y, int32_t width, int32_t height,
-              int32_t src_x, int32_t src_y, uint32_t rop) const;
+  bool OutPut(gdi::HDC out_dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t src_x,
+              int32_t src_y, uint32_t rop) const;
   void Destroy();
   // The box blur of the saved pixels into the surface (reserved bytes kept). Fails with 11
   // for a negative radius and with 9 / 91 without a surface, before writing anything; with

@@ -22,8 +22,8 @@ void BlendOverlap(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, int3
 
 }  // namespace
 
-void BlendHDC(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, int32_t h,
-              gdi::HDC source, int32_t src_x, int32_t src_y, uint8_t weight, uint32_t key) {
+void BlendHDC(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, int32_t h, gdi::HDC source,
+              int32_t src_x, int32_t src_y, uint8_t weight, uint32_t key) {
   BlendOverlap(dest, dest_x, dest_y, w, h, source, src_x, src_y, weight,
                [&](const pixels::PixelView& d, const pixels::PixelView& s, const Overlap&) {
                  BlendView(d, s, weight, key);

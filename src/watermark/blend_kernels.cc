@@ -15,8 +15,8 @@ void BlendRunScalar(uint32_t* dest, const uint32_t* source, size_t n, uint8_t we
   }
 }
 
-void BlendRunMaskedScalar(uint32_t* dest, const uint32_t* source, const uint32_t* mask,
-                          size_t n, uint8_t weight, uint32_t key) {
+void BlendRunMaskedScalar(uint32_t* dest, const uint32_t* source, const uint32_t* mask, size_t n,
+                          uint8_t weight, uint32_t key) {
   for (size_t i = 0; i < n; ++i) {
     if ((source[i] & kColourBits) == key) continue;
     const uint32_t faded = MixColor(dest[i], source[i], static_cast<uint8_t>(mask[i]));
@@ -28,7 +28,9 @@ void BlendRunMaskedScalar(uint32_t* dest, const uint32_t* source, const uint32_t
 
 BlendKernels ScalarBlendKernels() { return {BlendRunScalar, BlendRunMaskedScalar}; }
 
-const BlendKernels& SelectedBlendKernels() { return SelectKernels(ScalarBlendKernels, VectorBlendKernels); }
+const BlendKernels& SelectedBlendKernels() {
+  return SelectKernels(ScalarBlendKernels, VectorBlendKernels);
+}
 
 void BlendView(const pixels::PixelView& dest, const pixels::PixelView& source, uint8_t weight,
                uint32_t key) {

@@ -44,8 +44,8 @@ HWY_INLINE V32 MixBetween(V32 d, V32 s, V16 a16, V16 b16) {
   // Blue's rounding term, in the even lane of each word (the red one gets none).
   const V16 blue_half = hn::BitCast(d16, hn::Set(d32, 127u));
   const V16 dw = hn::BitCast(d16, d), sw = hn::BitCast(d16, s);
-  const V16 even = hn::Add(hn::Add(hn::Mul(hn::And(dw, low), b16), hn::Mul(hn::And(sw, low), a16)),
-                           blue_half);
+  const V16 even =
+      hn::Add(hn::Add(hn::Mul(hn::And(dw, low), b16), hn::Mul(hn::And(sw, low), a16)), blue_half);
   const V16 odd = hn::Add(hn::Mul(hn::ShiftRight<8>(dw), b16), hn::Mul(hn::ShiftRight<8>(sw), a16));
   const V16 words = hn::Or(Divide255(even), hn::ShiftLeft<8>(Divide255(odd)));
   return hn::And(hn::BitCast(d32, words), hn::Set(d32, 0x00FFFFFFu));

@@ -16,10 +16,14 @@ std::vector<uint8_t> ReadPngFile(const std::string& path) {
   // A script's byte array has 32-bit bounds; no picture file larger is read anywhere.
   files::FileRead read = files::ReadVisibleFile(path, INT32_MAX);
   switch (read.status) {
-    case files::FileRead::Status::kRead: return std::move(read.bytes);
-    case files::FileRead::Status::kNotFound: throw Failure(FailureCode::kFileNotFound);
-    case files::FileRead::Status::kTooLarge: throw Failure(FailureCode::kOutOfMemory);
-    case files::FileRead::Status::kFailed: break;
+    case files::FileRead::Status::kRead:
+      return std::move(read.bytes);
+    case files::FileRead::Status::kNotFound:
+      throw Failure(FailureCode::kFileNotFound);
+    case files::FileRead::Status::kTooLarge:
+      throw Failure(FailureCode::kOutOfMemory);
+    case files::FileRead::Status::kFailed:
+      break;
   }
   throw files::FailureOf(read.error);
 }
@@ -45,7 +49,8 @@ void CompositeRow(uint32_t* dest, const uint8_t* bgra, size_t n, uint32_t op) {
 
 void DrawPng(const std::string& png_file, gdi::HDC canvas, int32_t x, int32_t y, int32_t opacity) {
   if (opacity < 0 || opacity > 100) throw Failure(FailureCode::kOverflow);
-  const std::optional<picture::AlphaPicture> png = picture::DecodePngKeepingAlpha(ReadPngFile(png_file));
+  const std::optional<picture::AlphaPicture> png =
+      picture::DecodePngKeepingAlpha(ReadPngFile(png_file));
   if (!png) throw Failure(FailureCode::kInvalidPicture);
   const Overlap o = OverlapWithBitmap(canvas, x, y, png->width, png->height);
   if (o.width == 0 || opacity == 0) return;

@@ -23,9 +23,9 @@ Overlap OverlapWithBitmap(gdi::HDC dest, int32_t x, int32_t y, int32_t w, int32_
   const int64_t right = std::min<int64_t>(int64_t{x} + w, bitmap.bmWidth);
   const int64_t bottom = std::min<int64_t>(int64_t{y} + h, bitmap.bmHeight);
   if (right <= left || bottom <= top) return {};
-  return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left - x),
-          static_cast<int32_t>(top - y), static_cast<int32_t>(right - left),
-          static_cast<int32_t>(bottom - top)};
+  return {static_cast<int32_t>(left),         static_cast<int32_t>(top),
+          static_cast<int32_t>(left - x),     static_cast<int32_t>(top - y),
+          static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
 }
 
 gdi::MemorySurface ReadWords(gdi::HDC from, int64_t x, int64_t y, int32_t width, int32_t height) {

@@ -56,8 +56,8 @@ text::Rect ReachableLine(const std::vector<Point>& points, int32_t width, int32_
 }
 
 // The canvas rectangle the line touches from any of `points`.
-text::Rect TouchedCanvas(const text::Coverage& line, const std::vector<Point>& points, int32_t width,
-                         int32_t height) {
+text::Rect TouchedCanvas(const text::Coverage& line, const std::vector<Point>& points,
+                         int32_t width, int32_t height) {
   int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
   for (Point p : points) {
     left = std::min<int64_t>(left, int64_t{p.x} + line.left);
@@ -122,7 +122,8 @@ std::vector<ShadowPass> ShadowPasses(const ShadowGeometry& geometry, int32_t opa
   const int16_t step = RoundToInt16(100.0 / geometry.passes);
   passes.reserve(static_cast<size_t>(geometry.passes));
   for (int32_t i = 1; i <= geometry.passes; ++i) {
-    const int16_t h = static_cast<int16_t>(RoundToRange(static_cast<double>(step) * i, INT16_MIN, INT16_MAX));
+    const int16_t h =
+        static_cast<int16_t>(RoundToRange(static_cast<double>(step) * i, INT16_MIN, INT16_MAX));
     const int16_t p = RoundToInt16(h * kOpacityToWeight);
     const auto weight = static_cast<uint8_t>(RoundToRange((opacity / 100.0) * p, 0, 255));
     passes.push_back({CheckedSub(geometry.dx, i), CheckedSub(geometry.dy, i), weight});
@@ -136,7 +137,8 @@ void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
   if (mark.text_weight == 0 || mark.text.empty()) return;
   const gdi::BITMAP size = SelectedBitmap(canvas);
   text::Coverage line;
-  if (!text::LineCoverage(font, mark.text, ReachableLine(points, size.bmWidth, size.bmHeight), &line)) {
+  if (!text::LineCoverage(font, mark.text, ReachableLine(points, size.bmWidth, size.bmHeight),
+                          &line)) {
     throw Failure(FailureCode::kOverflow);
   }
   if (line.empty()) return;
@@ -146,7 +148,8 @@ void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
   if (touched.empty()) return;
   const int32_t width = touched.right - touched.left, height = touched.bottom - touched.top;
   gdi::MemorySurface text_layer = Layer(width, height);
-  gdi::BitBlt(text_layer.hdc(), 0, 0, width, height, canvas, touched.left, touched.top, gdi::SRCCOPY);
+  gdi::BitBlt(text_layer.hdc(), 0, 0, width, height, canvas, touched.left, touched.top,
+              gdi::SRCCOPY);
   if (points.size() > 1) {
     const gdi::MemorySurface shadow = ShadowLayer(line, mark.shade_colour);
     for (const ShadowPass& pass : mark.passes) {
@@ -162,7 +165,8 @@ void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
   gdi::SetBkMode(text_layer.hdc(), gdi::TRANSPARENT);
   text::DrawCoverage(text_layer.hdc(), line, SaturateToInt32(int64_t{mark.x} - touched.left),
                      SaturateToInt32(int64_t{mark.y} - touched.top));
-  BlendHDC(canvas, touched.left, touched.top, width, height, text_layer.hdc(), 0, 0, mark.text_weight, kWhiteKey);
+  BlendHDC(canvas, touched.left, touched.top, width, height, text_layer.hdc(), 0, 0,
+           mark.text_weight, kWhiteKey);
 }
 
 }  // namespace pictora::watermark

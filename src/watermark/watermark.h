@@ -31,8 +31,8 @@ uint32_t MixColor(uint32_t d, uint32_t s, uint8_t a);
 // destination's bitmap: only the overlap changes. Source pixels outside the source's
 // bitmap read as 0. Weight 0 or an empty rectangle does nothing. Throws failure 7 when
 // memory for the rectangles cannot be had.
-void BlendHDC(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, int32_t h,
-              gdi::HDC source, int32_t src_x, int32_t src_y, uint8_t weight, uint32_t key);
+void BlendHDC(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, int32_t h, gdi::HDC source,
+              int32_t src_x, int32_t src_y, uint8_t weight, uint32_t key);
 
 // BlendHDC with a per-pixel weight from the w x h rectangle at (0, 0) of `mask`: the mask
 // word's blue byte m fades the source in first, s' = MixColor(d, s, m), then d =

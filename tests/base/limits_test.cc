@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "base/limits.h"
+
+#include <gtest/gtest.h>
 
 namespace pictora {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "base/text.h"
 #include "component/dispatch.h"
-#include "support/failure_number.h"
 #include "component/registry.h"
+#include "support/failure_number.h"
 
 namespace pictora::component {
 namespace {

@@ -42,21 +42,32 @@ class UntrustedHandles : public ::testing::Test {
   // A handle as a script might pass one.
   int32_t AnyHandle(const std::vector<ObjectPtr>& images) {
     switch (rng_() % 8) {
-      case 0: return static_cast<int32_t>(rng_());
-      case 1: return static_cast<int32_t>(stale_dc_);
-      case 2: return static_cast<int32_t>(stale_bitmap_);
-      case 3: return static_cast<int32_t>(brush_);
-      case 4: return Call(*picture_, "Handle", {}, kPropertyGet).int32();  // a bitmap, no context
-      case 5: return 0;
-      default: return Call(*images[rng_() % images.size()], "hdc", {}, kPropertyGet).int32();
+      case 0:
+        return static_cast<int32_t>(rng_());
+      case 1:
+        return static_cast<int32_t>(stale_dc_);
+      case 2:
+        return static_cast<int32_t>(stale_bitmap_);
+      case 3:
+        return static_cast<int32_t>(brush_);
+      case 4:
+        return Call(*picture_, "Handle", {}, kPropertyGet).int32();  // a bitmap, no context
+      case 5:
+        return 0;
+      default:
+        return Call(*images[rng_() % images.size()], "hdc", {}, kPropertyGet).int32();
     }
   }
   int32_t AnySize() {
     switch (rng_() % 16) {
-      case 0: return std::numeric_limits<int32_t>::min();
-      case 1: return std::numeric_limits<int32_t>::max();
-      case 2: return 70'000;
-      default: return static_cast<int32_t>(rng_() % 60) - 3;
+      case 0:
+        return std::numeric_limits<int32_t>::min();
+      case 1:
+        return std::numeric_limits<int32_t>::max();
+      case 2:
+        return 70'000;
+      default:
+        return static_cast<int32_t>(rng_() % 60) - 3;
     }
   }
   int16_t AnyBitCount() {
@@ -85,36 +96,53 @@ TEST_F(UntrustedHandles, EveryImageMemberSurvivesThem) {
     try {
       switch (rng_() % 12) {
         case 0:
-          Call(image, "Create", {Variant::Int32(AnySize()), Variant::Int32(AnySize()), Variant::Int16(AnyBitCount())});
+          Call(image, "Create",
+               {Variant::Int32(AnySize()), Variant::Int32(AnySize()),
+                Variant::Int16(AnyBitCount())});
           break;
         case 1: {
           const ObjectPtr arguments[] = {picture_, images[0], nullptr};
           Variant bits = Variant::Int16(AnyBitCount());
-          Call(image, "CopyStdPicture", {Variant::Object(arguments[rng_() % 3]), Variant::Ref(&bits)});
+          Call(image, "CopyStdPicture",
+               {Variant::Object(arguments[rng_() % 3]), Variant::Ref(&bits)});
           break;
         }
         case 2:
-          Call(image, "CopyHDC", {Variant::Int32(AnyHandle(images)), Variant::Int32(AnySize()),
-                                  Variant::Int32(AnySize()), Variant::Int16(AnyBitCount()),
-                                  Variant::Int32(AnySize()), Variant::Int32(AnySize())});
+          Call(image, "CopyHDC",
+               {Variant::Int32(AnyHandle(images)), Variant::Int32(AnySize()),
+                Variant::Int32(AnySize()), Variant::Int16(AnyBitCount()), Variant::Int32(AnySize()),
+                Variant::Int32(AnySize())});
           break;
-        case 3: Call(image, "CopyPalletHDC", {Variant::Int32(AnyHandle(images))}); break;
+        case 3:
+          Call(image, "CopyPalletHDC", {Variant::Int32(AnyHandle(images))});
+          break;
         case 4:
-          Call(image, "PaintHDC", {Variant::Int32(AnyHandle(images)), Variant::Int32(AnySize()),
-                                   Variant::Int32(AnySize()), Variant::Int32(static_cast<int32_t>(rng_()))});
+          Call(image, "PaintHDC",
+               {Variant::Int32(AnyHandle(images)), Variant::Int32(AnySize()),
+                Variant::Int32(AnySize()), Variant::Int32(static_cast<int32_t>(rng_()))});
           break;
-        case 5: Call(image, "Greyscale", {}); break;
-        case 6: Call(image, "Resample", {Variant::Int32(AnySize()), Variant::Int32(AnySize())}); break;
-        case 7: Call(image, "Mirror", {Variant::Bool(rng_() % 2)}); break;
-        case 8: Call(image, "Rotate", {Variant::Int32(90 * static_cast<int32_t>(rng_() % 9) - 360)}); break;
+        case 5:
+          Call(image, "Greyscale", {});
+          break;
+        case 6:
+          Call(image, "Resample", {Variant::Int32(AnySize()), Variant::Int32(AnySize())});
+          break;
+        case 7:
+          Call(image, "Mirror", {Variant::Bool(rng_() % 2)});
+          break;
+        case 8:
+          Call(image, "Rotate", {Variant::Int32(90 * static_cast<int32_t>(rng_() % 9) - 360)});
+          break;
         case 9: {
           // A copy made here may replace one of the objects, so its handles go stale too.
           const Variant copy = Call(image, "Rotate", {Variant::Int32(90)});
-          if (copy.type() == VarType::kObject && copy.object()) images[rng_() % images.size()] = copy.object();
+          if (copy.type() == VarType::kObject && copy.object())
+            images[rng_() % images.size()] = copy.object();
           break;
         }
         default:
-          for (const char* property : {"Width", "Height", "BitCount", "hdc", "DIBitsPtr", "BytesPerScanLine"}) {
+          for (const char* property :
+               {"Width", "Height", "BitCount", "hdc", "DIBitsPtr", "BytesPerScanLine"}) {
             Call(image, property, {}, kPropertyGet);
           }
       }

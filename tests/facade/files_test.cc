@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pictora_files_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("pictora_files_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     previous_ = SetNoticeSink([this](std::string_view text) { notices_.emplace_back(text); });
@@ -49,7 +50,8 @@ TEST_F(FilesTest, ReadsWholeFilesAsBytes) {
   const std::string content("\x00\x01\xFF\r\n\x1A text", 10);
   const ByteArray bytes = ReadFileBytes(Make("a.bin", content));
   ASSERT_TRUE(bytes.allocated());
-  EXPECT_EQ(std::string(bytes.data(), bytes.data() + bytes.size()), content);  // no text translation
+  EXPECT_EQ(std::string(bytes.data(), bytes.data() + bytes.size()),
+            content);  // no text translation
   const ByteArray one = ReadFileBytes(Make("one", "x"));
   EXPECT_EQ(one.LowerBound(), 0);
   EXPECT_EQ(one.UpperBound(), 0);
@@ -69,8 +71,8 @@ TEST_F(FilesTest, WhatIsNotFoundGivesNoBytesAndNoNotice) {
   // opened, so the reads finish at once.
   auto reads = std::async(std::launch::async, [&] {
     std::vector<bool> allocated;
-    for (const char* name : {"missing", "no-folder/x.jpg", "target/x", ".hidden.jpg", "folder", "fifo",
-                             "link-to-fifo", ""}) {
+    for (const char* name : {"missing", "no-folder/x.jpg", "target/x", ".hidden.jpg", "folder",
+                             "fifo", "link-to-fifo", ""}) {
       allocated.push_back(ReadFileBytes(name[0] ? Path(name) : "").allocated());
     }
     allocated.push_back(ReadFileBytes("/dev/zero").allocated());

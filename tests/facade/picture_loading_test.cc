@@ -1,12 +1,13 @@
 // PictureFromBytes: which inputs give a picture, which give none, and which notices they
 // report.
+#include "facade/picture_loading.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "base/notice.h"
-#include "facade/picture_loading.h"
 #include "platform/gdi.h"
 #include "support/picture_files.h"
 
@@ -38,11 +39,13 @@ TEST_F(PictureFromBytesTest, ABitmapFileGivesAPictureOfItsSize) {
 
 TEST_F(PictureFromBytesTest, UnallocatedBytesGiveANoticeOtherNonPicturesNone) {
   EXPECT_EQ(PictureFromBytes(ByteArray()), nullptr);
-  EXPECT_EQ(notices_, std::vector<std::string>{"You must pass a non-empty byte array to this function!"});
+  EXPECT_EQ(notices_,
+            std::vector<std::string>{"You must pass a non-empty byte array to this function!"});
   notices_.clear();
   const std::string text = "Hello, this is a text file.\r\n";
-  for (const ByteArray& bytes : {ByteArray(std::vector<uint8_t>{}), ByteArray(std::vector<uint8_t>{'B'}),
-                                 ByteArray(std::vector<uint8_t>(text.begin(), text.end()))}) {
+  for (const ByteArray& bytes :
+       {ByteArray(std::vector<uint8_t>{}), ByteArray(std::vector<uint8_t>{'B'}),
+        ByteArray(std::vector<uint8_t>(text.begin(), text.end()))}) {
     EXPECT_EQ(PictureFromBytes(bytes), nullptr);
   }
   EXPECT_TRUE(notices_.empty());

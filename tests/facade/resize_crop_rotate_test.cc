@@ -23,7 +23,8 @@ Image ResourceCanvas(int32_t width, int32_t height) {
   info.bmiHeader = {40, width, height, 1, 24, gdi::BI_RGB, 0, 0, 0, 0, 0};
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
   std::vector<uint8_t> rows(stride * height);
-  EXPECT_EQ(gdi::GetDIBits(dc, bitmap, 0, height, rows.data(), info.info(), gdi::DIB_RGB_COLORS), height);
+  EXPECT_EQ(gdi::GetDIBits(dc, bitmap, 0, height, rows.data(), info.info(), gdi::DIB_RGB_COLORS),
+            height);
   gdi::DeleteDC(dc);
   gdi::DeleteObject(bitmap);
   return MakeImage(width, height, [&](int32_t x, int32_t y) {
@@ -62,11 +63,16 @@ TEST_F(Geometry, CropShowsTheSourceInsideAndTheResourcePictureOutside) {
   Load(source);
   struct Case {
     int32_t left, top, width, height;
-  } cases[] = {{100, 50, 200, 100}, {0, 0, 800, 600}, {700, 500, 200, 200},
-               {-50, 0, 100, 100},  {1000, 1000, 60, 40}};
+  } cases[] = {{100, 50, 200, 100},
+               {0, 0, 800, 600},
+               {700, 500, 200, 200},
+               {-50, 0, 100, 100},
+               {1000, 1000, 60, 40}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "crop " << c.left << "," << c.top << " " << c.width << "x" << c.height);
-    ASSERT_EQ(resize_.CropImage(target_, c.left, c.top, c.width, c.height), 1) << resize_.ErrorInfo();
+    SCOPED_TRACE(::testing::Message()
+                 << "crop " << c.left << "," << c.top << " " << c.width << "x" << c.height);
+    ASSERT_EQ(resize_.CropImage(target_, c.left, c.top, c.width, c.height), 1)
+        << resize_.ErrorInfo();
     const Image out = Written();
     ASSERT_EQ(out.width, c.width);
     ASSERT_EQ(out.height, c.height);
@@ -84,7 +90,8 @@ TEST_F(Geometry, CropShowsTheSourceInsideAndTheResourcePictureOutside) {
           ++checked_source;
         } else {
           // Away from the border between the two parts, where chroma is shared.
-          if (std::min({std::abs(sx), std::abs(sy), std::abs(sx - 800), std::abs(sy - 600)}) < 4) continue;
+          if (std::min({std::abs(sx), std::abs(sy), std::abs(sx - 800), std::abs(sy - 600)}) < 4)
+            continue;
           EXPECT_LE(ChannelDistance(out.At(x, y), resource.At(x, y)), 24) << x << "," << y;
           ++checked_resource;
         }
@@ -131,7 +138,8 @@ TEST_F(Geometry, RotationPixels) {
     // Expected colour of the output pixel, given the source picture.
     std::function<Rgb(const Image&, int32_t, int32_t)> expected;
   } cases[] = {
-      {"6x8 at 0", 6, 8, 0, dark, -1, 6, 8, [](const Image& s, int32_t x, int32_t y) { return s.At(x, y); }},
+      {"6x8 at 0", 6, 8, 0, dark, -1, 6, 8,
+       [](const Image& s, int32_t x, int32_t y) { return s.At(x, y); }},
       {"6x8 at 90", 6, 8, 90, dark, -1, 8, 6,
        [](const Image& s, int32_t x, int32_t y) { return y < 5 ? s.At(y + 1, 7 - x) : kBlack; }},
       {"6x8 at 90 on its own size", 6, 8, 90, white, 0, 6, 8,
@@ -145,11 +153,11 @@ TEST_F(Geometry, RotationPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Image source = MakeImage(c.width, c.height, [&](int32_t x, int32_t y) {
-      return Grey(GreyLevel(c.width, x, y));
-    });
+    const Image source = MakeImage(
+        c.width, c.height, [&](int32_t x, int32_t y) { return Grey(GreyLevel(c.width, x, y)); });
     Load(source);
-    ASSERT_EQ(resize_.RotateImg(target_, c.angle, c.background, c.auto_size), 1) << resize_.ErrorInfo();
+    ASSERT_EQ(resize_.RotateImg(target_, c.angle, c.background, c.auto_size), 1)
+        << resize_.ErrorInfo();
     const Image out = Written();
     ASSERT_EQ(out.width, c.out_width);
     ASSERT_EQ(out.height, c.out_height);
@@ -162,7 +170,7 @@ TEST_F(Geometry, RotationPixels) {
 TEST_F(Geometry, SourcePixelsOfTheBackgroundColourAreNotCopied) {
   const uint8_t key = 8;
   Image source = MakeImage(6, 8, [](int32_t x, int32_t y) { return Grey(GreyLevel(6, x, y)); });
-  source.pixels[0] = Grey(key);       // (0, 0): on the frame
+  source.pixels[0] = Grey(key);          // (0, 0): on the frame
   source.pixels[3 * 6 + 2] = Grey(key);  // (2, 3): inside
   Load(source);
   ASSERT_EQ(resize_.RotateImg(target_, 0, 0x080808), 1) << resize_.ErrorInfo();

@@ -30,7 +30,8 @@ Image Pattern(int32_t width, int32_t height) {
 // Where the scan data of a single-scan stream starts: after the SOS header.
 size_t ScanStart(const std::vector<uint8_t>& jpeg) {
   for (size_t i = 2; i + 4 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) return i + 2 + (size_t{jpeg[i + 2]} << 8 | jpeg[i + 3]);
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+      return i + 2 + (size_t{jpeg[i + 2]} << 8 | jpeg[i + 3]);
   }
   return 0;
 }
@@ -55,7 +56,11 @@ const Damage kDamage[] = {
        j.push_back(0xFF), j.push_back(0xD9);
        return j;
      }},
-    {"cut short", [](std::vector<uint8_t> j) { j.resize((ScanStart(j) + j.size()) / 2); return j; }},
+    {"cut short",
+     [](std::vector<uint8_t> j) {
+       j.resize((ScanStart(j) + j.size()) / 2);
+       return j;
+     }},
 };
 
 struct Method {
@@ -67,17 +72,26 @@ struct Method {
 
 const Method kMethods[] = {
     {"OutputSpic, shrunk on load",
-     [](Resize& r, const std::string& t) { return r.OutputSpic(t, 16, 12, 0) == 0 && r.ErrorInfo() == kNoPictureAppended; }},
+     [](Resize& r, const std::string& t) {
+       return r.OutputSpic(t, 16, 12, 0) == 0 && r.ErrorInfo() == kNoPictureAppended;
+     }},
     {"OutputSpic",
-     [](Resize& r, const std::string& t) { return r.OutputSpic(t, 60, 45, 0) == 0 && r.ErrorInfo() == kNoPictureAppended; }},
+     [](Resize& r, const std::string& t) {
+       return r.OutputSpic(t, 60, 45, 0) == 0 && r.ErrorInfo() == kNoPictureAppended;
+     }},
     {"OutputBinary",
      [](Resize& r, const std::string&) {
-       return r.OutputBinary(60, 45, 0).kind == BinaryResult::Kind::kEmpty && r.ErrorInfo() == kNoPicture;
+       return r.OutputBinary(60, 45, 0).kind == BinaryResult::Kind::kEmpty &&
+              r.ErrorInfo() == kNoPicture;
      }},
     {"CropImage",
-     [](Resize& r, const std::string& t) { return r.CropImage(t, 4, 4, 20, 20) == 0 && r.ErrorInfo() == kNoPicture; }},
+     [](Resize& r, const std::string& t) {
+       return r.CropImage(t, 4, 4, 20, 20) == 0 && r.ErrorInfo() == kNoPicture;
+     }},
     {"RotateImg",
-     [](Resize& r, const std::string& t) { return r.RotateImg(t, 45, 0xFFFFFF) == 0 && r.ErrorInfo() == kNoPicture; }},
+     [](Resize& r, const std::string& t) {
+       return r.RotateImg(t, 45, 0xFFFFFF) == 0 && r.ErrorInfo() == kNoPicture;
+     }},
 };
 
 TEST(DamagedSource, EveryMethodFailsAsNoPictureAndWritesNothing) {
@@ -128,7 +142,11 @@ TEST(DamagedSource, OutOfMemoryDuringTheLazyDecodeIsFailureSeven) {
 #else
   TempFolder folder;
   const std::string source = folder.File("big.jpg");
-  WriteFile(source, EncodeJpeg(MakeImage(4000, 3000, [](int32_t x, int32_t) { return Rgb{uint8_t(x), 9, 9}; }), 50));
+  WriteFile(source, EncodeJpeg(MakeImage(4000, 3000,
+                                         [](int32_t x, int32_t) {
+                                           return Rgb{uint8_t(x), 9, 9};
+                                         }),
+                               50));
   const std::string target = folder.File("out.jpg");
   // A small crop decodes only its part of the picture, which fits: it succeeds.
   const bool kWritten = true;
@@ -137,11 +155,13 @@ TEST(DamagedSource, OutOfMemoryDuringTheLazyDecodeIsFailureSeven) {
     std::function<bool(Resize&)> run;
     bool written = false;
   } cases[] = {
-      {"CropImage of the whole", [&](Resize& r) { return r.CropImage(target, 0, 0, 4000, 3000) == 0; }},
+      {"CropImage of the whole",
+       [&](Resize& r) { return r.CropImage(target, 0, 0, 4000, 3000) == 0; }},
       {"OutputSpic", [&](Resize& r) { return r.OutputSpic(target, 2000, 0, 1) == 0; }},
-      {"OutputBinary", [&](Resize& r) { return r.OutputBinary(2000, 0, 1).kind == BinaryResult::Kind::kZero; }},
-      {"CropImage of a small part", [&](Resize& r) { return r.CropImage(target, 1000, 1000, 16, 16) == 1; },
-       kWritten},
+      {"OutputBinary",
+       [&](Resize& r) { return r.OutputBinary(2000, 0, 1).kind == BinaryResult::Kind::kZero; }},
+      {"CropImage of a small part",
+       [&](Resize& r) { return r.CropImage(target, 1000, 1000, 16, 16) == 1; }, kWritten},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +172,8 @@ TEST(DamagedSource, OutOfMemoryDuringTheLazyDecodeIsFailureSeven) {
       resize.LoadSoucePic(source);
       long pages = 0;
       std::ifstream("/proc/self/statm") >> pages;
-      const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (24u << 20);
+      const rlim_t room =
+          static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (24u << 20);
       const rlimit limit{room, room};
       setrlimit(RLIMIT_AS, &limit);
       if (c.written) _exit(c.run(resize) && std::filesystem::exists(target) ? 0 : 1);

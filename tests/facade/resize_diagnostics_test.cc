@@ -1,7 +1,6 @@
 // DebugInfo and Test2: the mask and blur bitmap files they write, the failures that reach
 // the caller with nothing written, and that they leave the Resize object alone.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,15 +13,18 @@
 namespace pictora::facade {
 namespace {
 
+using pictora::testing::FailureNumberOf;
 using testing::Image;
 using testing::MakeImage;
 using testing::Rgb;
-using pictora::testing::FailureNumberOf;
 
 // A 24-bit BMP file as an image, rows from the top.
 Image ReadBmp24(const std::string& path) {
   const std::vector<uint8_t> bytes = testing::ReadFile(path);
-  auto u32 = [&](size_t at) { return uint32_t(bytes.at(at)) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 | uint32_t(bytes.at(at + 3)) << 24; };
+  auto u32 = [&](size_t at) {
+    return uint32_t(bytes.at(at)) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 |
+           uint32_t(bytes.at(at + 3)) << 24;
+  };
   EXPECT_EQ(bytes.at(28), 24);
   const auto width = static_cast<int32_t>(u32(18));
   const auto height = static_cast<int32_t>(u32(22));
@@ -114,7 +116,8 @@ TEST_F(Diagnostics, FailuresReachTheCallerWithNothingWritten) {
   for (const Case& c : cases) {
     for (bool debug : {true, false}) {
       const int32_t number = FailureNumberOf([&] {
-        debug ? resize.DebugInfo(c.src, c.save, 0, 0, c.blur) : resize.Test2(c.src, c.save, 0, 0, c.blur);
+        debug ? resize.DebugInfo(c.src, c.save, 0, 0, c.blur)
+              : resize.Test2(c.src, c.save, 0, 0, c.blur);
       });
       EXPECT_EQ(number, c.number) << c.what << (debug ? " (DebugInfo)" : " (Test2)");
       EXPECT_FALSE(std::filesystem::exists(out)) << c.what;

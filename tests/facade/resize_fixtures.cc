@@ -32,7 +32,8 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
 
 Image DecodeJpeg(const std::vector<uint8_t>& bytes) {
   pictora::testing::Decoded decoded;
-  if (bytes.empty() || !pictora::testing::DecodeJpeg(bytes.data(), bytes.size(), decoded)) return {};
+  if (bytes.empty() || !pictora::testing::DecodeJpeg(bytes.data(), bytes.size(), decoded))
+    return {};
   Image image{decoded.width, decoded.height, {}};
   image.pixels.resize(static_cast<size_t>(decoded.width) * decoded.height);
   const auto channels = static_cast<size_t>(decoded.components);
@@ -65,8 +66,8 @@ StreamLayout ParseLayout(const std::vector<uint8_t>& bytes) {
       layout.scan_component_counts.push_back(segment[0]);
       // Skip the entropy-coded data: up to the next marker that is not a stuffed zero or a
       // restart marker.
-      while (i + 1 < bytes.size() &&
-             !(bytes[i] == 0xFF && bytes[i + 1] != 0 && (bytes[i + 1] < 0xD0 || bytes[i + 1] > 0xD7)))
+      while (i + 1 < bytes.size() && !(bytes[i] == 0xFF && bytes[i + 1] != 0 &&
+                                       (bytes[i + 1] < 0xD0 || bytes[i + 1] > 0xD7)))
         ++i;
     }
   }

@@ -20,7 +20,8 @@ namespace {
 using namespace pictora::facade::testing;
 
 std::map<std::string, std::string> RecordedHashes() {
-  return pictora::testing::ReadRecordedHashes(std::string(PICTORA_FACADE_TEST_DATA) + "/known_outputs.txt");
+  return pictora::testing::ReadRecordedHashes(std::string(PICTORA_FACADE_TEST_DATA) +
+                                              "/known_outputs.txt");
 }
 
 // 97 x 61 (rows padded), gradients with a little pseudo-random grain.
@@ -51,15 +52,18 @@ TEST(KnownAnswer, OutputsMatchRecordedHashes) {
        [&] {
          const BinaryResult result = resize.OutputBinary(97, 61, 0);
          if (result.kind != BinaryResult::Kind::kBytes) return false;
-         WriteFile(file("binary_full"), std::vector<uint8_t>(result.bytes.data(),
-                                                             result.bytes.data() + result.bytes.size()));
+         WriteFile(
+             file("binary_full"),
+             std::vector<uint8_t>(result.bytes.data(), result.bytes.data() + result.bytes.size()));
          return true;
        }},
       {"crop_inside", [&] { return resize.CropImage(file("crop_inside"), 11, 7, 50, 33) == 1; }},
-      {"crop_past_edge", [&] { return resize.CropImage(file("crop_past_edge"), 70, 40, 40, 30) == 1; }},
+      {"crop_past_edge",
+       [&] { return resize.CropImage(file("crop_past_edge"), 70, 40, 40, 30) == 1; }},
       {"rotate_30", [&] { return resize.RotateImg(file("rotate_30"), 30, 0x336699, -1) == 1; }},
       {"rotate_90", [&] { return resize.RotateImg(file("rotate_90"), 90, 0xFFFFFF, -1) == 1; }},
-      {"rotate_359_own_size", [&] { return resize.RotateImg(file("rotate_359_own_size"), 359, 0, 0) == 1; }},
+      {"rotate_359_own_size",
+       [&] { return resize.RotateImg(file("rotate_359_own_size"), 359, 0, 0) == 1; }},
       {"thumbnail_40", [&] { return resize.OutputSpic(file("thumbnail_40"), 40, 0, 1) == 1; }},
   };
   const auto hashes = RecordedHashes();

@@ -1,6 +1,5 @@
 // The Resize object as a script sees it: its frame, messages and small methods.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -30,8 +29,8 @@ class ResizeObject : public ::testing::Test {
   ~ResizeObject() override { SetNoticeSink(previous_sink_); }
 
   std::string SourceFile(int32_t width, int32_t height) {
-    const std::string path = folder_.File("source-" + std::to_string(width) + "x" +
-                                          std::to_string(height) + ".bmp");
+    const std::string path =
+        folder_.File("source-" + std::to_string(width) + "x" + std::to_string(height) + ".bmp");
     WriteFile(path, EncodeBmp(MakeImage(width, height, [](int32_t x, int32_t y) {
                 return Rgb{uint8_t(x), uint8_t(y), 128};
               })));
@@ -83,16 +82,22 @@ TEST_F(ResizeObject, EveryMethodWithoutASource) {
   EXPECT_EQ(resize.OutputSpic(target, 100, 100, 0), 0);
   EXPECT_EQ(resize.OutputSpic(target, 100, 100, 0), 0);
   EXPECT_EQ(resize.OutputSpic(target, 100, 100, 0), 0);
-  EXPECT_EQ(resize.ErrorInfo(), std::string(kNoPictureAppended) + kNoPictureAppended + kNoPictureAppended);
+  EXPECT_EQ(resize.ErrorInfo(),
+            std::string(kNoPictureAppended) + kNoPictureAppended + kNoPictureAppended);
 
   struct Case {
     const char* method;
     std::function<bool(Resize&)> failed;
   } cases[] = {
-      {"OutputBinary", [](Resize& r) { return r.OutputBinary(100, 100, 0).kind == BinaryResult::Kind::kEmpty; }},
+      {"OutputBinary",
+       [](Resize& r) { return r.OutputBinary(100, 100, 0).kind == BinaryResult::Kind::kEmpty; }},
       {"CropImage", [&](Resize& r) { return r.CropImage(target, 0, 0, 10, 10) == 0; }},
       {"RotateImg", [&](Resize& r) { return r.RotateImg(target, 45, 0) == 0; }},
-      {"GetSourceInfo", [](Resize& r) { int32_t w, h; return r.GetSourceInfo(w, h) == 0; }},
+      {"GetSourceInfo",
+       [](Resize& r) {
+         int32_t w, h;
+         return r.GetSourceInfo(w, h) == 0;
+       }},
   };
   for (const auto& c : cases) {
     Resize fresh;

@@ -22,15 +22,19 @@ using Pixel = std::array<uint8_t, 3>;  // blue, green, red
 
 // A 24-bit bottom-up picture addressed from the top, as a screen shows it.
 struct Picture24 {
-  Picture24(int32_t w, int32_t h) : width(w), height(h), stride(PaddedRowBytes(w, 24)),
-                                    bytes(static_cast<size_t>(stride) * h) {}
+  Picture24(int32_t w, int32_t h)
+      : width(w),
+        height(h),
+        stride(PaddedRowBytes(w, 24)),
+        bytes(static_cast<size_t>(stride) * h) {}
   uint8_t* At(int32_t x, int32_t y) {
     return bytes.data() + static_cast<size_t>(stride) * (height - 1 - y) + 3 * x;
   }
   Pixel Get(int32_t x, int32_t y) { return {At(x, y)[0], At(x, y)[1], At(x, y)[2]}; }
   void Set(int32_t x, int32_t y, Pixel p) { std::copy(p.begin(), p.end(), At(x, y)); }
   pixels::PixelView view() {
-    return pixels::PixelView::Of(At(0, 0), width, height, -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+    return pixels::PixelView::Of(At(0, 0), width, height, -static_cast<ptrdiff_t>(stride),
+                                 pixels::PixelFormat::kBgr24);
   }
 
   int32_t width, height;
@@ -102,7 +106,8 @@ TEST(RotateKernel, OddSquareShiftsByOneColumn) {
   Picture24 canvas = FramedCanvas(4, 3, kBackground);
   DrawRotated(canvas, source, 0, kKey);
   for (int32_t y = 0; y < 3; ++y) {
-    for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(canvas.Get(x, y), SourcePixel(x + 1, y)) << x << "," << y;
+    for (int32_t x = 0; x < 3; ++x)
+      EXPECT_EQ(canvas.Get(x, y), SourcePixel(x + 1, y)) << x << "," << y;
     EXPECT_EQ(canvas.Get(3, y), kBlack) << y;
   }
 }
@@ -147,7 +152,8 @@ TEST(RotateKernel, KeyColourIsSkippedOnlyWhenAsked) {
 void PlainRotate(const Picture24& source, Picture24& square, double angle, KeyColour key) {
   const double theta = angle * 0.0174532925199433;
   const double cs = std::cos(theta), sn = std::sin(theta);
-  const double half_side = square.width / 2.0, half_w = source.width / 2.0, half_h = source.height / 2.0;
+  const double half_side = square.width / 2.0, half_w = source.width / 2.0,
+               half_h = source.height / 2.0;
   for (int32_t i = 0; i < square.height; ++i) {
     const double v = i - half_side;
     for (int32_t j = 0; j < square.width; ++j) {
@@ -167,7 +173,8 @@ void PlainRotate(const Picture24& source, Picture24& square, double angle, KeyCo
 TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
   std::mt19937 random(12);
   std::vector<double> angles = {0, 1, 30, 45, 89, 90, 91, 180, 270, 359, -90, 719, 0.5, 1e-9};
-  for (int k = 0; k < 12; ++k) angles.push_back(std::uniform_real_distribution<double>(-720, 720)(random));
+  for (int k = 0; k < 12; ++k)
+    angles.push_back(std::uniform_real_distribution<double>(-720, 720)(random));
   for (double angle : angles) {
     const int32_t w = 1 + int32_t(random() % 600), h = 1 + int32_t(random() % 400);
     SCOPED_TRACE(::testing::Message() << angle << " degrees, " << w << "x" << h);
@@ -183,7 +190,8 @@ TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
       Picture24 whole = before;
       RotateWindow(source.view(), {whole.view(), 0, 0, side}, angle, kKey, kernels);
       ASSERT_EQ(whole.bytes, want.bytes);
-      // A window: columns [x0, x0 + pw) and rows [y0, y0 + ph) from the top, in a picture of its own.
+      // A window: columns [x0, x0 + pw) and rows [y0, y0 + ph) from the top, in a picture of its
+      // own.
       const int32_t x0 = int32_t(random() % side), pw = 1 + int32_t(random() % (side - x0));
       const int32_t y0 = int32_t(random() % side), ph = 1 + int32_t(random() % (side - y0));
       Picture24 part(pw, ph);
@@ -192,7 +200,8 @@ TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
         for (int32_t x = 0; x < pw; ++x) part.Set(x, y, original.Get(x0 + x, y0 + y));
       RotateWindow(source.view(), {part.view(), x0, y0, side}, angle, kKey, kernels);
       for (int32_t y = 0; y < ph; ++y)
-        for (int32_t x = 0; x < pw; ++x) ASSERT_EQ(part.Get(x, y), want.Get(x0 + x, y0 + y)) << x << "," << y;
+        for (int32_t x = 0; x < pw; ++x)
+          ASSERT_EQ(part.Get(x, y), want.Get(x0 + x, y0 + y)) << x << "," << y;
     };
     check(ScalarRotateKernels(), "scalar");
     ForEachVectorTarget([&](const char* target) { check(VectorRotateKernels(), target); });
@@ -201,7 +210,8 @@ TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
 
 // A DIB section selected into a memory context.
 struct Section {
-  Section(int32_t w, int32_t h, uint16_t bits) : width(w), height(h), stride(PaddedRowBytes(w, bits)) {
+  Section(int32_t w, int32_t h, uint16_t bits)
+      : width(w), height(h), stride(PaddedRowBytes(w, bits)) {
     gdi::BITMAPINFO256 info{};
     info.bmiHeader = {40, w, h, 1, bits, gdi::BI_RGB, 0, 0, 0, 0, 0};
     void* p = nullptr;
@@ -236,14 +246,16 @@ TEST(RotateDraw, InTheTargetsRowsAsThroughTheSquare) {
   struct Case {
     int32_t w, h, tw, th, xc, yc;
     double angle;
-  } cases[] = {{40, 30, 52, 52, 26, 26, 30}, {40, 30, 30, 40, 15, 20, 90},  {40, 30, 40, 30, 20, 15, 180},
-               {17, 9, 25, 31, -3, 40, 270}, {17, 9, 12, 12, 6, 6, 359},    {33, 21, 60, 20, 59, 0, 45}};
+  } cases[] = {{40, 30, 52, 52, 26, 26, 30},  {40, 30, 30, 40, 15, 20, 90},
+               {40, 30, 40, 30, 20, 15, 180}, {17, 9, 25, 31, -3, 40, 270},
+               {17, 9, 12, 12, 6, 6, 359},    {33, 21, 60, 20, 59, 0, 45}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.angle << " degrees about " << c.xc << "," << c.yc);
     Section source(c.w, c.h, 24), direct(c.tw, c.th, 24), squared(c.tw, c.th, 32);
     for (int32_t y = 0; y < c.h; ++y)
       for (int32_t x = 0; x < c.w; ++x)
-        for (int k = 0; k < 3; ++k) source.At(x, y)[k] = uint8_t(random() % 3 == 0 ? 40 + 10 * k : random());
+        for (int k = 0; k < 3; ++k)
+          source.At(x, y)[k] = uint8_t(random() % 3 == 0 ? 40 + 10 * k : random());
     for (int32_t y = 0; y < c.th; ++y) {
       for (int32_t x = 0; x < c.tw; ++x) {
         for (int k = 0; k < 3; ++k) direct.At(x, y)[k] = squared.At(x, y)[k] = uint8_t(random());
@@ -253,7 +265,8 @@ TEST(RotateDraw, InTheTargetsRowsAsThroughTheSquare) {
     RotateDraw(direct.dc, c.xc, c.yc, source.dc, source.bitmap, key, c.angle, 1);
     RotateDraw(squared.dc, c.xc, c.yc, source.dc, source.bitmap, key, c.angle, 1);
     for (int32_t y = 0; y < c.th; ++y)
-      for (int32_t x = 0; x < c.tw; ++x) ASSERT_EQ(std::memcmp(direct.At(x, y), squared.At(x, y), 3), 0) << x << "," << y;
+      for (int32_t x = 0; x < c.tw; ++x)
+        ASSERT_EQ(std::memcmp(direct.At(x, y), squared.At(x, y), 3), 0) << x << "," << y;
   }
 }
 

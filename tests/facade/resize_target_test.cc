@@ -2,10 +2,9 @@
 // new stream is made whole first and takes the target's name in one step at the end, so a
 // failure at any step leaves the old file as it was (or the new one whole), with no
 // temporary file left behind.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -119,7 +118,8 @@ TEST_F(OutputTarget, NothingButAFileIsReplaced) {
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   std::vector<std::string> nodes = {fifo, socket_path};
-  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) nodes.push_back(device);  // as root only
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    nodes.push_back(device);  // as root only
   for (const std::string& node : nodes) {
     struct stat before {};
     ASSERT_EQ(lstat(node.c_str(), &before), 0);
@@ -142,7 +142,11 @@ TEST_F(OutputTarget, NothingButAFileIsReplaced) {
 // Whatever makes an output fail, before or while writing, the old file stays whole.
 TEST_F(OutputTarget, AFailingOutputKeepsTheOldFile) {
   const std::vector<uint8_t> old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
-  WriteFile(folder_.File("broken.jpg"), EncodeJpeg(MakeImage(40, 30, [](int32_t, int32_t) { return Rgb{1, 2, 3}; }), 90));
+  WriteFile(folder_.File("broken.jpg"), EncodeJpeg(MakeImage(40, 30,
+                                                             [](int32_t, int32_t) {
+                                                               return Rgb{1, 2, 3};
+                                                             }),
+                                                   90));
   std::vector<uint8_t> broken = ReadFile(folder_.File("broken.jpg"));
   broken.resize(broken.size() * 3 / 4);
   WriteFile(folder_.File("broken.jpg"), broken);
@@ -152,18 +156,30 @@ TEST_F(OutputTarget, AFailingOutputKeepsTheOldFile) {
     Step step;
     std::function<bool(Resize&, const std::string&)> fails;
   } cases[] = {
-      {"no canvas size (type 7)", source_, Step::kNone, [](Resize& r, const std::string& t) { return r.OutputSpic(t, 50, 0, 7) == 0; }},
+      {"no canvas size (type 7)", source_, Step::kNone,
+       [](Resize& r, const std::string& t) { return r.OutputSpic(t, 50, 0, 7) == 0; }},
       {"width above 65,500", source_, Step::kNone,
-       [](Resize& r, const std::string& t) { return r.OutputSpic(t, 65535, 1, 0) == 0 && r.ErrorInfo() == "6:溢出"; }},
+       [](Resize& r, const std::string& t) {
+         return r.OutputSpic(t, 65535, 1, 0) == 0 && r.ErrorInfo() == "6:溢出";
+       }},
       {"no source", folder_.File("missing.bmp"), Step::kNone,
-       [](Resize& r, const std::string& t) { return r.CropImage(t, 0, 0, 8, 8) == 0 && r.ErrorInfo() == kNoPicture; }},
+       [](Resize& r, const std::string& t) {
+         return r.CropImage(t, 0, 0, 8, 8) == 0 && r.ErrorInfo() == kNoPicture;
+       }},
       {"source cut short", folder_.File("broken.jpg"), Step::kNone,
-       [](Resize& r, const std::string& t) { return r.RotateImg(t, 10, 0) == 0 && r.ErrorInfo() == kNoPicture; }},
+       [](Resize& r, const std::string& t) {
+         return r.RotateImg(t, 10, 0) == 0 && r.ErrorInfo() == kNoPicture;
+       }},
       {"write fails (disk full)", source_, Step::kWrite,
-       [](Resize& r, const std::string& t) { return r.OutputSpic(t, 20, 15, 0) == 0 && r.ErrorInfo() == "61:磁盘已满"; }},
-      {"flush fails", source_, Step::kSync, [](Resize& r, const std::string& t) { return r.CropImage(t, 0, 0, 8, 8) == 0; }},
-      {"link fails", source_, Step::kLink, [](Resize& r, const std::string& t) { return r.CropImage(t, 0, 0, 8, 8) == 0; }},
-      {"rename fails", source_, Step::kRename, [](Resize& r, const std::string& t) { return r.RotateImg(t, 5, 0) == 0; }},
+       [](Resize& r, const std::string& t) {
+         return r.OutputSpic(t, 20, 15, 0) == 0 && r.ErrorInfo() == "61:磁盘已满";
+       }},
+      {"flush fails", source_, Step::kSync,
+       [](Resize& r, const std::string& t) { return r.CropImage(t, 0, 0, 8, 8) == 0; }},
+      {"link fails", source_, Step::kLink,
+       [](Resize& r, const std::string& t) { return r.CropImage(t, 0, 0, 8, 8) == 0; }},
+      {"rename fails", source_, Step::kRename,
+       [](Resize& r, const std::string& t) { return r.RotateImg(t, 5, 0) == 0; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +234,8 @@ TEST_F(OutputTarget, SidesAbove65500FailWithSix) {
   const struct {
     int32_t width, height;
     int32_t result;
-  } cases[] = {{65500, 1, 1}, {1, 65500, 1}, {65501, 1, 0}, {1, 65501, 0}, {65535, 1, 0}, {1, 65535, 0}};
+  } cases[] = {{65500, 1, 1}, {1, 65500, 1}, {65501, 1, 0},
+               {1, 65501, 0}, {65535, 1, 0}, {1, 65535, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
     const std::vector<uint8_t> old = {'o', 'l', 'd'};

@@ -39,7 +39,8 @@ class TextMark : public ::testing::Test {
   static int Dark(const Image& image) {
     int dark = 0;
     for (int32_t y = 0; y < image.height; ++y)
-      for (int32_t x = 0; x < image.width; ++x) dark += ChannelDistance(image.At(x, y), Background(x, y)) > 60;
+      for (int32_t x = 0; x < image.width; ++x)
+        dark += ChannelDistance(image.At(x, y), Background(x, y)) > 60;
     return dark;
   }
 
@@ -154,7 +155,8 @@ TEST_F(TextMark, FailuresAndTheirMessages) {
   for (const Case& c : cases) {
     Resize r;
     r.LoadSoucePic(source_);
-    EXPECT_EQ(r.AddTxtMark(target_, "x", 0, 0, 0, c.opacity, 0, c.shade_opacity, 45, 0, c.blur), 0) << c.name;
+    EXPECT_EQ(r.AddTxtMark(target_, "x", 0, 0, 0, c.opacity, 0, c.shade_opacity, 45, 0, c.blur), 0)
+        << c.name;
     EXPECT_EQ(r.ErrorInfo().rfind(c.error, 0), 0u) << c.name << ": " << r.ErrorInfo();
     EXPECT_FALSE(std::filesystem::exists(target_)) << c.name;
   }
@@ -178,9 +180,11 @@ TEST_F(TextMark, SameBytesOnEveryRunAndUnderEightThreads) {
   ASSERT_EQ(mark(target_), 1);
   const std::vector<uint8_t> first = Written();
   std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { mark(folder_.File("t" + std::to_string(i) + ".jpg")); });
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] { mark(folder_.File("t" + std::to_string(i) + ".jpg")); });
   for (auto& t : threads) t.join();
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadFile(folder_.File("t" + std::to_string(i) + ".jpg")), first) << i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(ReadFile(folder_.File("t" + std::to_string(i) + ".jpg")), first) << i;
 }
 
 }  // namespace

@@ -38,20 +38,25 @@ TEST_F(Thumbnail, SizingRulesOnTheWrittenStream) {
     int32_t type;
     int expected_width, expected_height;
   } cases[] = {
-      {800, 600, false, 100, 0, 1, 100, 75},   {800, 600, false, 0, 75, 2, 100, 75},
-      {3, 2, true, 0, 3, 2, 4, 3},             {3, 2, true, 0, 5, 2, 8, 5},
+      {800, 600, false, 100, 0, 1, 100, 75},
+      {800, 600, false, 0, 75, 2, 100, 75},
+      {3, 2, true, 0, 3, 2, 4, 3},
+      {3, 2, true, 0, 5, 2, 8, 5},
       {800, 600, false, 100.5f, 75.5f, 0, 100, 76},
       {801, 601, false, 0.5f, 0.5f, 3, 400, 300},
-      {800, 600, true, 2, 3, 3, 1600, 1800},   {800, 600, true, 100, 0, 1, 100, 75},
+      {800, 600, true, 2, 3, 3, 1600, 1800},
+      {800, 600, true, 100, 0, 1, 100, 75},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (c.binary ? " binary " : " file ")
-                                      << c.w << "," << c.h << " rule " << c.type);
+    SCOPED_TRACE(::testing::Message()
+                 << c.width << "x" << c.height << (c.binary ? " binary " : " file ") << c.w << ","
+                 << c.h << " rule " << c.type);
     Resize resize;
     Load(resize, Plain(c.width, c.height));
     std::vector<uint8_t> stream;
     if (c.binary) {
-      const BinaryResult result = resize.OutputBinary(static_cast<int32_t>(c.w), static_cast<int32_t>(c.h), c.type);
+      const BinaryResult result =
+          resize.OutputBinary(static_cast<int32_t>(c.w), static_cast<int32_t>(c.h), c.type);
       ASSERT_EQ(result.kind, BinaryResult::Kind::kBytes) << resize.ErrorInfo();
       stream = result.bytes.vector();
     } else {
@@ -152,7 +157,8 @@ TEST_F(Thumbnail, FactorSetsOfTheTwoOutputs) {
   }
   EXPECT_EQ(b.scan_component_counts, (std::vector<int>{1, 1, 1}));
   ASSERT_GE(bytes.size(), 4u);
-  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t>{0xFF, 0xD9, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()),
+            (std::vector<uint8_t>{0xFF, 0xD9, 0, 0}));
 }
 
 // The exact HALFTONE reduction of one axis: target t covers [t*n, (t+1)*n), source s

@@ -35,9 +35,9 @@ TEST(DecodeBack, EverySizeAndFactorSetDecodesCleanly) {
                                 {4, 4, 1, 1, 1, 1}, {3, 3, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1},
                                 {1, 2, 1, 1, 1, 1}, {4, 2, 2, 1, 1, 1}, {3, 1, 1, 1, 1, 1},
                                 {2, 2, 2, 2, 2, 2}, {1, 1, 0, 0, 0, 0}, {1, 4, 1, 2, 1, 1}};
-  const int sizes[][2] = {{1, 1},   {7, 9},   {16, 16}, {24, 17}, {8, 8},   {15, 15}, {17, 33},
-                          {31, 32}, {33, 31}, {47, 49}, {63, 65}, {64, 64}, {1, 40}, {40, 1},
-                          {97, 23}};
+  const int sizes[][2] = {{1, 1},   {7, 9},   {16, 16}, {24, 17}, {8, 8},
+                          {15, 15}, {17, 33}, {31, 32}, {33, 31}, {47, 49},
+                          {63, 65}, {64, 64}, {1, 40},  {40, 1},  {97, 23}};
   uint32_t seed = 7;
   for (const auto& f : factor_sets) {
     for (const auto& size : sizes) {
@@ -51,8 +51,8 @@ TEST(DecodeBack, EverySizeAndFactorSetDecodesCleanly) {
         Decoded d;
         const std::string where = std::to_string(f[0]) + std::to_string(f[1]) +
                                   std::to_string(f[2]) + std::to_string(f[3]) + " " +
-                                  std::to_string(size[0]) + "x" + std::to_string(size[1]) +
-                                  " q" + std::to_string(quality);
+                                  std::to_string(size[0]) + "x" + std::to_string(size[1]) + " q" +
+                                  std::to_string(quality);
         ASSERT_TRUE(testing::DecodeJpeg(stream.data(), stream.size() - 2, d)) << where << d.message;
         EXPECT_EQ(d.warnings, 0) << where << " " << d.message;
         ASSERT_EQ(d.width, size[0]) << where;

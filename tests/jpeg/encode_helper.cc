@@ -21,8 +21,8 @@ Picture RandomPicture(int32_t width, int32_t height, uint32_t seed, int32_t nois
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       for (int c = 0; c < 3; ++c) {
-        const int v = base[c] + (c + 1) * 40 * x / (width + 1) - 60 * y / (height + 1) +
-                      noise(random);
+        const int v =
+            base[c] + (c + 1) * 40 * x / (width + 1) - 60 * y / (height + 1) + noise(random);
         p.rgb[3 * (size_t(y) * width + x) + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
       }
     }
@@ -60,17 +60,18 @@ void SamplePicture(cJpeg& encoder, const Picture& picture) {
         uint8_t* out = pixel(x, top + y);
         for (int c = 0; c < 3; ++c) out[2 - c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
       }
-      for (int32_t x = p.width; x < p.padded_width; ++x) std::memcpy(pixel(x, top + y), pixel(x - 1, top + y), 3);
+      for (int32_t x = p.width; x < p.padded_width; ++x)
+        std::memcpy(pixel(x, top + y), pixel(x - 1, top + y), 3);
     }
     for (int32_t y = top + p.height; y < surface.height8; ++y) {
       std::memcpy(pixel(0, y), pixel(0, y - 1), 3 * size_t(p.padded_width));
     }
   };
   // Bottom-up: the top row is the last in memory.
-  const pixels::PixelView view = pixels::PixelView::Of(&bits[size_t(surface.height8 - 1) * surface.stride], surface.width8,
-                                                       surface.height8, -surface.stride, pixels::PixelFormat::kBgr24);
-  SamplePlanes(s.set, s.quant, picture.width, picture.height, view, capture,
-               SelectedKernels());
+  const pixels::PixelView view =
+      pixels::PixelView::Of(&bits[size_t(surface.height8 - 1) * surface.stride], surface.width8,
+                            surface.height8, -surface.stride, pixels::PixelFormat::kBgr24);
+  SamplePlanes(s.set, s.quant, picture.width, picture.height, view, capture, SelectedKernels());
 }
 
 }  // namespace pictora::jpeg::testing

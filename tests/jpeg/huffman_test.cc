@@ -118,7 +118,8 @@ TEST(BitWriter, StuffsAndPadsWithOnes) {
               w.Put(0xFFFFF, 20);
               w.Put(0x0FF, 12);
             }),
-            (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x9A, 0xFF, 0x00, 0xFF, 0x00, 0xF0, 0xFF, 0x00}));
+            (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x9A, 0xFF, 0x00, 0xFF, 0x00, 0xF0, 0xFF,
+                                  0x00}));
 }
 
 // One block through the coded plane and CodeBlock, as a save codes it.
@@ -128,7 +129,8 @@ std::vector<uint8_t> CodedRawBlock(const int16_t (&block)[64], int32_t& predicto
   plane.Start(1, 1);
   plane.AppendRow(block, ScalarKernels().ac_masks);
   const CodingTable table = MakeCodingTable(dc, ac);
-  return Written([&](BitWriter& w) { CodeBlock(w, plane.dc()[0], plane.RowTokens(0), predictor, table); });
+  return Written(
+      [&](BitWriter& w) { CodeBlock(w, plane.dc()[0], plane.RowTokens(0), predictor, table); });
 }
 
 TEST(CodeBlock, DcDifferencesRunsAndEndOfBlock) {
@@ -157,8 +159,8 @@ TEST(CodeBlock, DcDifferencesRunsAndEndOfBlock) {
   predictor = 0;
   bytes = CodedRawBlock(five, predictor, dc, ac);
   // 0011 101 | 11110000 x3 | 11100001 (run 14, size 1) | extra bit 0: whole bytes
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{0b00111011, 0b11100001, 0b11100001, 0b11100001,
-                                         0b11000010}));
+  EXPECT_EQ(bytes,
+            (std::vector<uint8_t>{0b00111011, 0b11100001, 0b11100001, 0b11100001, 0b11000010}));
 
   int16_t wide[64] = {};
   wide[0] = 5;
@@ -277,15 +279,18 @@ TEST(CodedPlane, CodesEveryBlockAsItsCoefficientsDo) {
       plane.AppendRow(rows.data() + size_t(r) * across * 64, SelectedKernels().ac_masks);
     }
     EXPECT_TRUE(plane.complete());
-    EXPECT_EQ(FailureNumberOf([&] { plane.AppendRow(rows.data(), SelectedKernels().ac_masks); }), 9);
+    EXPECT_EQ(FailureNumberOf([&] { plane.AppendRow(rows.data(), SelectedKernels().ac_masks); }),
+              9);
     EXPECT_LE(plane.token_count(), token::kBlockBound * blocks.size());
 
     // Symbols counted the plain way, tables from them, and the blocks coded the plain way.
     SymbolCounts dc_counts{}, ac_counts{};
     int32_t predictor = 0;
-    for (const auto& b : blocks) ReferenceBlock(b.data(), predictor, nullptr, nullptr, nullptr, dc_counts, ac_counts);
+    for (const auto& b : blocks)
+      ReferenceBlock(b.data(), predictor, nullptr, nullptr, nullptr, dc_counts, ac_counts);
     for (int32_t symbol = 0; symbol < 256; ++symbol) {
-      EXPECT_EQ(plane.ac_counts()[symbol], ac_counts[symbol]) << "seed " << seed << " symbol " << symbol;
+      EXPECT_EQ(plane.ac_counts()[symbol], ac_counts[symbol])
+          << "seed " << seed << " symbol " << symbol;
     }
     HuffmanTable dc, ac;
     BuildOptimalTable(dc, dc_counts);
@@ -294,7 +299,8 @@ TEST(CodedPlane, CodesEveryBlockAsItsCoefficientsDo) {
     DeriveHuffmanCodes(ac, 255);
     ReferenceBits reference;
     predictor = 0;
-    for (const auto& b : blocks) ReferenceBlock(b.data(), predictor, &reference, &dc, &ac, dc_counts, ac_counts);
+    for (const auto& b : blocks)
+      ReferenceBlock(b.data(), predictor, &reference, &dc, &ac, dc_counts, ac_counts);
 
     const CodingTable table = MakeCodingTable(dc, ac);
     predictor = 0;

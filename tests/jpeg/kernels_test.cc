@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <random>
+#include <string>
 
 #include "jpeg/block_kernels.h"
 #include "jpeg/tables.h"
@@ -41,10 +41,18 @@ TEST(Kernels, VectorTransformAndQuantiserMatchScalarOnMillionsOfBlocks) {
       for (float& v : band) {
         const auto r = static_cast<uint32_t>(random());
         switch (kind) {
-          case 0: v = float(int(r % 256) - 128); break;                     // whole samples
-          case 1: v = float(r % 2560000) / 10000.0f - 128.0f; break;        // converted colours
-          case 2: v = (r & 1) ? 127.0f : -128.0f; break;                    // extremes
-          default: v = float(int(r % 9) - 4) + float(r % 1000) / 977.0f; break;  // near flat
+          case 0:
+            v = float(int(r % 256) - 128);
+            break;  // whole samples
+          case 1:
+            v = float(r % 2560000) / 10000.0f - 128.0f;
+            break;  // converted colours
+          case 2:
+            v = (r & 1) ? 127.0f : -128.0f;
+            break;  // extremes
+          default:
+            v = float(int(r % 9) - 4) + float(r % 1000) / 977.0f;
+            break;  // near flat
         }
       }
       copy = band;
@@ -128,8 +136,8 @@ TEST(Kernels, VectorQuantiserRoundsTheExactProductHalfToEven) {
     for (size_t i = 0; i < x.size(); ++i) {
       if (got[i] != expected[i]) {
         if (++mismatches <= 5) {
-          ADD_FAILURE() << name << ": " << x[i] << " * " << d[i] << " gave " << got[i]
-                        << ", not " << expected[i];
+          ADD_FAILURE() << name << ": " << x[i] << " * " << d[i] << " gave " << got[i] << ", not "
+                        << expected[i];
         }
       }
     }

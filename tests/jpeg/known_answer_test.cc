@@ -32,7 +32,8 @@ constexpr Case kCases[] = {
 };
 
 std::map<std::string, std::string> RecordedHashes() {
-  return pictora::testing::ReadRecordedHashes(std::string(PICTORA_JPEG_TEST_DATA) + "/known_streams.txt");
+  return pictora::testing::ReadRecordedHashes(std::string(PICTORA_JPEG_TEST_DATA) +
+                                              "/known_streams.txt");
 }
 
 TEST(KnownAnswer, StreamsMatchRecordedHashes) {

@@ -20,7 +20,8 @@ class Canvas {
   Canvas(const Picture& p, uint16_t bits_per_pixel = 24, bool top_down = false) {
     dc_ = gdi::CreateCompatibleDC(0);
     gdi::BITMAPINFO256 info{};
-    info.bmiHeader = gdi::MakeBitmapHeader(p.width, top_down ? -p.height : p.height, bits_per_pixel);
+    info.bmiHeader =
+        gdi::MakeBitmapHeader(p.width, top_down ? -p.height : p.height, bits_per_pixel);
     void* bits = nullptr;
     bitmap_ = gdi::CreateDIBSection(dc_, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
     previous_ = gdi::SelectObject(dc_, bitmap_);
@@ -70,15 +71,19 @@ ByteArray ThroughBuffer(const Picture& p, const int f[6]) {
 TEST(SampleHDC, CapturesLikeThePlainBufferPath) {
   // Full-size planes are exact copies; halving even sizes averages 2 x 2 pixels with
   // round-half-up in both, so the streams agree byte for byte.
-  const int factor_sets[][6] = {{1, 1, 1, 1, 1, 1}, {4, 4, 4, 4, 4, 4}, {1, 1, 0, 0, 0, 0},
-                                {2, 2, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1}};
+  const int factor_sets[][6] = {{1, 1, 1, 1, 1, 1},
+                                {4, 4, 4, 4, 4, 4},
+                                {1, 1, 0, 0, 0, 0},
+                                {2, 2, 1, 1, 1, 1},
+                                {2, 1, 1, 1, 1, 1}};
   const int sizes[][2] = {{1, 1}, {9, 7}, {16, 16}, {24, 18}, {50, 34}};
   for (const auto& f : factor_sets) {
     for (const auto& s : sizes) {
       const bool halves = f[0] != f[2] && f[2] != 0;
       if (halves && (s[0] % 2 != 0 || s[1] % 2 != 0)) continue;
       const Picture p = testing::RandomPicture(s[0], s[1], uint32_t(s[0] * 100 + s[1]));
-      EXPECT_EQ(ThroughCanvas(p, f), ThroughBuffer(p, f)) << f[0] << f[1] << " " << s[0] << "x" << s[1];
+      EXPECT_EQ(ThroughCanvas(p, f), ThroughBuffer(p, f))
+          << f[0] << f[1] << " " << s[0] << "x" << s[1];
       if (!halves) {
         EXPECT_EQ(ThroughCanvas(p, f, 32), ThroughBuffer(p, f)) << "32-bit canvas";
       }
@@ -134,8 +139,10 @@ ByteArray ThroughWholeSurface(const Canvas& canvas, const int f[6], int32_t widt
   gdi::GetBitmapView(gdi::GetCurrentObject(mem, gdi::OBJ_BITMAP), &view);
   auto capture = [&](const PlaneGeometry& p) {
     const int32_t y0 = surface.height8 - p.padded_height;
-    gdi::StretchBlt(mem, 0, y0, p.width, p.height, canvas.dc(), left, top, width, height, gdi::SRCCOPY);
-    for (int32_t x = p.width; x < p.padded_width; ++x) gdi::BitBlt(mem, x, y0, 1, p.height, mem, x - 1, y0, gdi::SRCCOPY);
+    gdi::StretchBlt(mem, 0, y0, p.width, p.height, canvas.dc(), left, top, width, height,
+                    gdi::SRCCOPY);
+    for (int32_t x = p.width; x < p.padded_width; ++x)
+      gdi::BitBlt(mem, x, y0, 1, p.height, mem, x - 1, y0, gdi::SRCCOPY);
     for (int32_t y = y0 + p.height; y < surface.height8; ++y) {
       gdi::BitBlt(mem, 0, y, p.padded_width, 1, mem, 0, y - 1, gdi::SRCCOPY);
     }
@@ -155,7 +162,7 @@ TEST(SampleHDC, StripsGiveTheWholeSurfaceStream) {
   };
   // Widths of whole blocks inside the canvas read the canvas's own rows where no padding
   // is needed; a top-down canvas must give the same stream as a bottom-up one.
-  const Rect rects[] = {{0, 0, 90, 101}, {3, 5, 61, 77}, {0, 0, 17, 33}, {60, 80, 40, 40},
+  const Rect rects[] = {{0, 0, 90, 101}, {3, 5, 61, 77},  {0, 0, 17, 33}, {60, 80, 40, 40},
                         {-4, 2, 30, 50}, {0, 0, 88, 101}, {2, 3, 80, 96}};
   const Picture p = testing::RandomPicture(90, 101, 4242);
   Canvas bottom_up(p);
@@ -171,8 +178,8 @@ TEST(SampleHDC, StripsGiveTheWholeSurfaceStream) {
       ASSERT_EQ(encoder.SampleHDC(canvas.dc(), r.width, r.height, r.left, r.top), 0);
       const ByteArray expected = ThroughWholeSurface(canvas, f, r.width, r.height, r.left, r.top);
       EXPECT_EQ(encoder.SaveBinary(), expected)
-          << f[0] << f[1] << f[2] << f[3] << f[4] << f[5] << " " << r.width << "x" << r.height << " at "
-          << r.left << "," << r.top;
+          << f[0] << f[1] << f[2] << f[3] << f[4] << f[5] << " " << r.width << "x" << r.height
+          << " at " << r.left << "," << r.top;
       EXPECT_EQ(from_top_down.SaveBinary(), expected) << "top-down " << r.width << "x" << r.height;
     }
   }
@@ -184,8 +191,9 @@ TEST(SampleHDC, EmptyNegativeOrUnreadableSizeBuildsNoPlane) {
   const Picture p = testing::RandomPicture(8, 8, 1);
   Canvas canvas(p);
   cJpeg encoder;
-  for (auto [w, h] : {std::pair{65501, 8}, std::pair{8, 65501}, std::pair{INT32_MAX, 8}, std::pair{8, INT32_MAX},
-                      std::pair{0, 8}, std::pair{8, 0}, std::pair{-8, 8}, std::pair{8, -16}}) {
+  for (auto [w, h] :
+       {std::pair{65501, 8}, std::pair{8, 65501}, std::pair{INT32_MAX, 8}, std::pair{8, INT32_MAX},
+        std::pair{0, 8}, std::pair{8, 0}, std::pair{-8, 8}, std::pair{8, -16}}) {
     EXPECT_EQ(encoder.SampleHDC(canvas.dc(), w, h), 1) << w << "x" << h;
   }
   EXPECT_EQ(testing::FailureNumberOf([&] { encoder.SaveBinary(); }), 9);

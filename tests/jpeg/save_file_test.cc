@@ -21,9 +21,7 @@ using Bytes = std::vector<uint8_t>;
 
 class SaveFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::SamplePicture(encoder_, testing::RandomPicture(33, 21, 3));
-  }
+  void SetUp() override { testing::SamplePicture(encoder_, testing::RandomPicture(33, 21, 3)); }
   // A test may leave the folder read-only; make it removable again.
   void TearDown() override { chmod(folder_.c_str(), 0755); }
   size_t Entries() const {
@@ -42,8 +40,8 @@ TEST_F(SaveFileTest, WritesTheBinaryStreamWithItsOwnComment) {
   Bytes binary = encoder_.SaveBinary().vector();
   binary.resize(binary.size() - 2);
   // The streams differ only in the fixed comment: "JPEG Encoder Class" in the file.
-  const Bytes comment = {0xFF, 0xFE, 0x00, 0x14, 'J', 'P', 'E', 'G', ' ', 'E', 'n', 'c',
-                         'o',  'd',  'e',  'r',  ' ', 'C', 'l', 'a', 's', 's'};
+  const Bytes comment = {0xFF, 0xFE, 0x00, 0x14, 'J', 'P', 'E', 'G', ' ', 'E', 'n',
+                         'c',  'o',  'd',  'e',  'r', ' ', 'C', 'l', 'a', 's', 's'};
   ASSERT_GT(file.size(), 20 + comment.size());
   EXPECT_EQ(Bytes(file.begin() + 20, file.begin() + 20 + long(comment.size())), comment);
   const size_t credit = size_t(binary[22]) * 256 + binary[23] + 2;
@@ -61,7 +59,11 @@ TEST_F(SaveFileTest, EarlyStatusesAndFailures) {
   EXPECT_EQ(encoder_.SaveFile(existing.string()), 2);
   EXPECT_EQ(pictora::testing::ReadFile(existing), (Bytes{'k', 'e', 'e', 'p'}));
   // A file that appears after the early tests is not replaced either.
-  EXPECT_EQ(FailureNumberOf([&] { files::WriteWholeFile(existing.string(), Bytes{1, 2}, files::WriteMode::kNeverReplace); }), 58);
+  EXPECT_EQ(
+      FailureNumberOf([&] {
+        files::WriteWholeFile(existing.string(), Bytes{1, 2}, files::WriteMode::kNeverReplace);
+      }),
+      58);
   EXPECT_EQ(pictora::testing::ReadFile(existing), (Bytes{'k', 'e', 'e', 'p'}));
   fs::create_symlink(folder_ / "nowhere", folder_ / "dangling.jpg");
   EXPECT_EQ(encoder_.SaveFile((folder_ / "dangling.jpg").string()), 2);

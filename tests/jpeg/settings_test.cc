@@ -80,9 +80,10 @@ TEST(SamplingFrequencies, ComponentsAndRefusals) {
   EXPECT_EQ(s.set.max_v, 1);
 
   encoder.SetSamplingFrequencies(3, 1, 1, 2, 1, 1);
-  const struct { int f[6]; } refused[] = {
-      {{2, 2, 1, 0, 0, 0}}, {{5, 1, 1, 1, 1, 1}}, {{1, 0, 0, 0, 0, 0}},
-      {{1, 1, 1, 1, 1, 5}}, {{1, 1, -1, 1, 1, 1}}, {{0, 1, 0, 0, 0, 0}}};
+  const struct {
+    int f[6];
+  } refused[] = {{{2, 2, 1, 0, 0, 0}}, {{5, 1, 1, 1, 1, 1}},  {{1, 0, 0, 0, 0, 0}},
+                 {{1, 1, 1, 1, 1, 5}}, {{1, 1, -1, 1, 1, 1}}, {{0, 1, 0, 0, 0, 0}}};
   for (const auto& c : refused) {
     EXPECT_EQ(FailureTextOf([&] {
                 encoder.SetSamplingFrequencies(c.f[0], c.f[1], c.f[2], c.f[3], c.f[4], c.f[5]);

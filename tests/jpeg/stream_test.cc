@@ -14,7 +14,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct Segment {
   uint8_t marker;
-  Bytes bytes;  // the whole segment from FF on; for SOS the header only
+  Bytes bytes;              // the whole segment from FF on; for SOS the header only
   size_t entropy_size = 0;  // for SOS: the coded bytes after the header
 };
 
@@ -68,8 +68,8 @@ TEST(StreamLayout, DefaultFactors) {
   cJpeg encoder;
   const auto segments = Segments(Encode(encoder, 16, 16));
   EXPECT_EQ(Markers(segments), "D8 E0 FE DB DB C0 C4 C4 C4 C4 DA D9 ");
-  EXPECT_EQ(segments[1].bytes, (Bytes{0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0,
-                                      1, 0, 0}));
+  EXPECT_EQ(segments[1].bytes,
+            (Bytes{0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0}));
   const std::string credit(segments[2].bytes.begin() + 4, segments[2].bytes.end());
   EXPECT_EQ(credit,
             "JPEG Encoder Class\r\nPictora JPEG encoder by the Pictora developers "
@@ -78,8 +78,8 @@ TEST(StreamLayout, DefaultFactors) {
             (Bytes{0xFF, 0xDB, 0, 0x43, 0, 8, 6}));
   EXPECT_EQ((Bytes{segments[4].bytes.begin(), segments[4].bytes.begin() + 7}),
             (Bytes{0xFF, 0xDB, 0, 0x43, 1, 9, 10}));
-  EXPECT_EQ(segments[5].bytes, (Bytes{0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03, 0x01,
-                                      0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01}));
+  EXPECT_EQ(segments[5].bytes, (Bytes{0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03,
+                                      0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01}));
   const uint8_t classes[] = {0x00, 0x10, 0x01, 0x11};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(segments[6 + i].bytes[4], classes[i]);
   EXPECT_EQ(segments[10].bytes, (Bytes{0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03,

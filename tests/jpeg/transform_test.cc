@@ -58,7 +58,8 @@ TEST(ColourWeights, ProductsAndSumExactThenOneRounding) {
   float y;
   const uint8_t white[3] = {255, 255, 255};
   ConvertRow(ScalarKernels(), white, 1, kColourWeights[0], &y);
-  const double exact = 255.0 * double(0.299f) + 255.0 * double(0.587f) + 255.0 * double(0.114f) - 128.0;
+  const double exact =
+      255.0 * double(0.299f) + 255.0 * double(0.587f) + 255.0 * double(0.114f) - 128.0;
   EXPECT_EQ(y, static_cast<float>(exact));
   EXPECT_NEAR(y, 127.0f, 1e-4);
   float cb;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <random>
 #include <vector>
 
@@ -20,14 +19,15 @@ struct Rect {
 };
 
 const Rect kClipCases[] = {
-    {0, 0, 9, 7, 0, 0},     {-2, -3, 9, 7, 0, 0},  {3, 2, 9, 7, 0, 0},    {0, 0, 9, 7, -4, -1},
-    {0, 0, 9, 7, 5, 4},     {-3, 2, 20, 20, 4, -2}, {-20, 0, 5, 5, 0, 0}, {0, 0, 5, 5, 10, 0},
-    {8, 6, 1, 1, 9, 7},     {2, 2, 0, 3, 0, 0},
+    {0, 0, 9, 7, 0, 0}, {-2, -3, 9, 7, 0, 0},   {3, 2, 9, 7, 0, 0},   {0, 0, 9, 7, -4, -1},
+    {0, 0, 9, 7, 5, 4}, {-3, 2, 20, 20, 4, -2}, {-20, 0, 5, 5, 0, 0}, {0, 0, 5, 5, 10, 0},
+    {8, 6, 1, 1, 9, 7}, {2, 2, 0, 3, 0, 0},
 };
 
 TEST(DrawBlit, CopiesOnlyWhereBothPixelsExist) {
   for (const Rect& c : kClipCases) {
-    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.xs << "," << c.ys);
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from "
+                                      << c.xs << "," << c.ys);
     Canvas src(10, 8, 24), dst(9, 7, 24);
     src.Randomise(2);
     dst.Fill(0x5A);
@@ -35,7 +35,8 @@ TEST(DrawBlit, CopiesOnlyWhereBothPixelsExist) {
     for (int y = 0; y < dst.height; ++y) {
       for (int x = 0; x < dst.width; ++x) {
         int i = x - c.x, j = y - c.y, sx = c.xs + i, sy = c.ys + j;
-        bool copied = i >= 0 && j >= 0 && i < c.w && j < c.h && sx >= 0 && sy >= 0 && sx < 10 && sy < 8;
+        bool copied =
+            i >= 0 && j >= 0 && i < c.w && j < c.h && sx >= 0 && sy >= 0 && sx < 10 && sy < 8;
         ASSERT_EQ(dst.Bgr(x, y), copied ? src.Bgr(sx, sy) : kSentinel) << x << "," << y;
       }
     }
@@ -71,7 +72,8 @@ TEST(DrawBlit, RasterOperations) {
       ASSERT_TRUE(BitBlt(dst.dc, -1, 1, 6, 5, from, 0, 0, c.rop));
       for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 6; ++x) {
-          uint32_t want = y >= 1 && x < 5 ? c.f(src.Bgr(x + 1, y - 1), before.Bgr(x, y)) & 0xFFFFFF : before.Bgr(x, y);
+          uint32_t want = y >= 1 && x < 5 ? c.f(src.Bgr(x + 1, y - 1), before.Bgr(x, y)) & 0xFFFFFF
+                                          : before.Bgr(x, y);
           ASSERT_EQ(dst.Bgr(x, y), want) << x << "," << y;
         }
       }
@@ -107,15 +109,15 @@ TEST(DrawBlit, SetDIBitsToDeviceClips) {
   struct Case {
     int x, y, w, h, xs, ys, start, lines;
   } cases[] = {
-      {0, 0, 8, 6, 0, 0, 0, 6},   {-2, -1, 8, 6, 0, 0, 0, 6}, {3, 4, 8, 6, 0, 0, 0, 6},
-      {0, 0, 8, 6, 2, 1, 0, 6},   {0, 0, 8, 6, -2, -1, 0, 6}, {0, 0, 8, 6, 0, 0, 2, 3},
-      {1, 1, 4, 4, 1, 1, 1, 9},   {-9, 0, 8, 6, 0, 0, 0, 6},
+      {0, 0, 8, 6, 0, 0, 0, 6}, {-2, -1, 8, 6, 0, 0, 0, 6}, {3, 4, 8, 6, 0, 0, 0, 6},
+      {0, 0, 8, 6, 2, 1, 0, 6}, {0, 0, 8, 6, -2, -1, 0, 6}, {0, 0, 8, 6, 0, 0, 2, 3},
+      {1, 1, 4, 4, 1, 1, 1, 9}, {-9, 0, 8, 6, 0, 0, 0, 6},
   };
   const int W = 8, H = 6;
   for (bool top_down : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << top_down << ": " << c.x << "," << c.y << " src " << c.xs << "," << c.ys
-                                        << " band " << c.start << "+" << c.lines);
+      SCOPED_TRACE(::testing::Message() << top_down << ": " << c.x << "," << c.y << " src " << c.xs
+                                        << "," << c.ys << " band " << c.start << "+" << c.lines);
       // The picture: pixel value encodes its column and its row counted as the picture counts.
       const uint32_t stride = 24;
       std::vector<uint8_t> band(stride * H);
@@ -130,15 +132,15 @@ TEST(DrawBlit, SetDIBitsToDeviceClips) {
       info.bmiHeader = {40, W, top_down ? -H : H, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
       Canvas dst(7, 5, 24);
       dst.Fill(0x5A);
-      EXPECT_EQ(SetDIBitsToDevice(dst.dc, c.x, c.y, c.w, c.h, c.xs, c.ys, c.start, c.lines, band.data(), &info,
-                                  DIB_RGB_COLORS),
+      EXPECT_EQ(SetDIBitsToDevice(dst.dc, c.x, c.y, c.w, c.h, c.xs, c.ys, c.start, c.lines,
+                                  band.data(), &info, DIB_RGB_COLORS),
                 rows);
       for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 7; ++x) {
           int i = x - c.x, j = y - c.y;
           int column = c.xs + i, row = top_down ? c.ys + j : c.ys + (c.h - 1 - j);
-          bool set = i >= 0 && j >= 0 && i < c.w && j < c.h && column >= 0 && column < W && row >= c.start &&
-                     row < c.start + rows;
+          bool set = i >= 0 && j >= 0 && i < c.w && j < c.h && column >= 0 && column < W &&
+                     row >= c.start && row < c.start + rows;
           uint32_t want = set ? (static_cast<uint32_t>(column) | row << 8 | 1 << 16) : kSentinel;
           ASSERT_EQ(dst.Bgr(x, y), want) << x << "," << y;
         }
@@ -165,23 +167,28 @@ TEST(DrawBlit, HeaderOnlyQuery) {
 
 // Every format read out as 24 bits and written back gives the same pixels.
 TEST(DrawBlit, FormatsRoundTripThroughRgb) {
-  const uint32_t m565[3] = {0xF800, 0x07E0, 0x001F}, m_rgba[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
+  const uint32_t m565[3] = {0xF800, 0x07E0, 0x001F},
+                 m_rgba[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
   struct Case {
     int bpp;
     bool top_down;
     const uint32_t* masks;
     int palette;
-  } cases[] = {{1, false, nullptr, 2},  {4, true, nullptr, 16},  {8, false, nullptr, 256}, {16, false, nullptr, 0},
-               {16, true, m565, 0},      {24, true, nullptr, 0},  {32, false, nullptr, 0},  {32, false, m_rgba, 0}};
+  } cases[] = {{1, false, nullptr, 2},  {4, true, nullptr, 16}, {8, false, nullptr, 256},
+               {16, false, nullptr, 0}, {16, true, m565, 0},    {24, true, nullptr, 0},
+               {32, false, nullptr, 0}, {32, false, m_rgba, 0}};
   std::mt19937 rng(12);
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.bpp << (c.masks ? " bit fields" : "") << (c.top_down ? " top-down" : ""));
+    SCOPED_TRACE(::testing::Message()
+                 << c.bpp << (c.masks ? " bit fields" : "") << (c.top_down ? " top-down" : ""));
     std::vector<RGBQUAD> palette(c.palette);
     for (int i = 0; i < c.palette; ++i) {  // distinct entries
-      palette[i] = RGBQUAD{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(rng()), 0};
+      palette[i] = RGBQUAD{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                           static_cast<uint8_t>(rng()), 0};
     }
     const int W = 19, H = 5;
-    Canvas original(W, H, c.bpp, c.top_down, palette, c.masks), back(W, H, c.bpp, !c.top_down, palette, c.masks);
+    Canvas original(W, H, c.bpp, c.top_down, palette, c.masks),
+        back(W, H, c.bpp, !c.top_down, palette, c.masks);
     original.Randomise(uint32_t(rng()));
     for (int y = 0; y < H; ++y) {  // the unused top bit of 5-5-5 pixels reads as nothing
       for (int x = 0; x < W && c.bpp == 16 && !c.masks; ++x) original.At(x, y)[1] &= 0x7F;
@@ -190,7 +197,8 @@ TEST(DrawBlit, FormatsRoundTripThroughRgb) {
     info.bmiHeader = {40, W, H, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     std::vector<uint8_t> rgb(60 * H);
     ASSERT_EQ(GetDIBits(original.dc, original.bitmap, 0, H, rgb.data(), &info, DIB_RGB_COLORS), H);
-    ASSERT_EQ(SetDIBitsToDevice(back.dc, 0, 0, W, H, 0, 0, 0, H, rgb.data(), &info, DIB_RGB_COLORS), H);
+    ASSERT_EQ(SetDIBitsToDevice(back.dc, 0, 0, W, H, 0, 0, 0, H, rgb.data(), &info, DIB_RGB_COLORS),
+              H);
     for (int y = 0; y < H; ++y) {
       for (int x = 0; x < W; ++x) {
         if (c.bpp < 8) {
@@ -206,15 +214,22 @@ TEST(DrawBlit, FormatsRoundTripThroughRgb) {
 
 // Writing into indexed bitmaps picks the nearest entry, the lowest index on ties.
 TEST(DrawBlit, NearestColourIntoIndexedBitmaps) {
-  std::vector<RGBQUAD> table = {{0, 0, 0, 0},     {0, 0, 255, 0},  {0, 0, 255, 0},   {255, 0, 0, 0},
-                                {100, 100, 100, 0}, {102, 100, 100, 0}, {255, 255, 255, 0}};
+  std::vector<RGBQUAD> table = {{0, 0, 0, 0},      {0, 0, 255, 0},     {0, 0, 255, 0},
+                                {255, 0, 0, 0},    {100, 100, 100, 0}, {102, 100, 100, 0},
+                                {255, 255, 255, 0}};
   table.resize(16, RGBQUAD{255, 255, 255, 0});
   struct Case {
     uint32_t bgr;
     uint32_t index;
   } cases[] = {
-      {0x000000, 0}, {0xFF0000, 1} /* red: first of two equal entries */, {0x0000FF, 3}, {0x646464, 4},
-      {0x646465, 4} /* blue 101: equally near 100 and 102 */, {0x646467, 5}, {0xF0F0F0, 6}, {0x800000, 1},
+      {0x000000, 0},
+      {0xFF0000, 1} /* red: first of two equal entries */,
+      {0x0000FF, 3},
+      {0x646464, 4},
+      {0x646465, 4} /* blue 101: equally near 100 and 102 */,
+      {0x646467, 5},
+      {0xF0F0F0, 6},
+      {0x800000, 1},
   };
   Canvas src(8, 1, 24), dst4(8, 1, 4, false, table), dst8(8, 1, 8, false, table);
   for (int x = 0; x < 8; ++x) src.SetBgr(x, 0, cases[x].bgr);
@@ -247,7 +262,8 @@ TEST(DrawBlit, NearestColourOnAWholePicture) {
       int best = 0, best_d = INT32_MAX;
       for (int i = 0; i < 256; ++i) {
         int d = (table[i].rgbBlue - p[0]) * (table[i].rgbBlue - p[0]) +
-                (table[i].rgbGreen - p[1]) * (table[i].rgbGreen - p[1]) + (table[i].rgbRed - p[2]) * (table[i].rgbRed - p[2]);
+                (table[i].rgbGreen - p[1]) * (table[i].rgbGreen - p[1]) +
+                (table[i].rgbRed - p[2]) * (table[i].rgbRed - p[2]);
         if (d < best_d) best_d = d, best = i;
       }
       ASSERT_EQ(dst.Index(x, y), uint32_t(best)) << x << "," << y;
@@ -259,7 +275,8 @@ TEST(DrawBlit, NearestColourOnAWholePicture) {
 TEST(DrawBlit, GetDIBitsIntoPalettedTargetsAndEitherRowOrder) {
   // A bitmap of the same bit count hands over its own table and indices.
   std::vector<RGBQUAD> table(16);
-  for (int i = 0; i < 16; ++i) table[i] = RGBQUAD{uint8_t(i * 3), uint8_t(i * 5), uint8_t(255 - i), 0};
+  for (int i = 0; i < 16; ++i)
+    table[i] = RGBQUAD{uint8_t(i * 3), uint8_t(i * 5), uint8_t(255 - i), 0};
   Canvas four(7, 3, 4, false, table);
   four.Randomise(3);
   BITMAPINFO256 info{};
@@ -322,8 +339,8 @@ TEST(DrawBlit, ExtremeArgumentsStayInside) {
       BITMAPINFO info{};
       info.bmiHeader = {40, 5, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
       std::vector<uint8_t> rows(kRowBytes + 64, kGuard);
-      SetDIBitsToDevice(dst.dc, a, b, uint32_t(hi), uint32_t(hi), b, a, 0, uint32_t(hi), rows.data(), &info,
-                        DIB_RGB_COLORS);
+      SetDIBitsToDevice(dst.dc, a, b, uint32_t(hi), uint32_t(hi), b, a, 0, uint32_t(hi),
+                        rows.data(), &info, DIB_RGB_COLORS);
       GetDIBits(src.dc, src.bitmap, uint32_t(a), uint32_t(b), rows.data(), &info, DIB_RGB_COLORS);
       ASSERT_EQ(std::count(rows.begin() + kRowBytes, rows.end(), kGuard), 64) << a << ", " << b;
     }

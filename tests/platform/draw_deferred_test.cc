@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +50,8 @@ class FakePixels : public DeferredPixels {
     for (int32_t j = 0; j < out.height; ++j) {
       for (int32_t i = 0; i < out.width; ++i) {
         uint8_t* p = out.Row(j) + 3 * i;
-        p[0] = static_cast<uint8_t>(x + i), p[1] = static_cast<uint8_t>(y + j), p[2] = static_cast<uint8_t>(x + i + y + j);
+        p[0] = static_cast<uint8_t>(x + i), p[1] = static_cast<uint8_t>(y + j),
+        p[2] = static_cast<uint8_t>(x + i + y + j);
       }
     }
     return true;
@@ -144,12 +145,12 @@ TEST(DrawDeferred, EveryKindOfTouchDecodes) {
 
 TEST(DrawDeferred, ShrinkOnLoad) {
   struct Case {
-    int32_t w, h;     // the picture
-    int32_t tw, th;   // the target
+    int32_t w, h;          // the picture
+    int32_t tw, th;        // the target
     uint32_t denominator;  // 0: decoded in full
   } cases[] = {
-      {800, 600, 100, 75, 4}, {800, 600, 50, 37, 8},  {801, 601, 200, 150, 2}, {800, 600, 399, 299, 0},
-      {800, 600, 400, 100, 0}, {64, 64, 1, 1, 8},
+      {800, 600, 100, 75, 4},  {800, 600, 50, 37, 8},   {801, 601, 200, 150, 2},
+      {800, 600, 399, 299, 0}, {800, 600, 400, 100, 0}, {64, 64, 1, 1, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th);
@@ -209,23 +210,31 @@ TEST(DrawDeferred, OnlyWhatIsNotOverwrittenIsMade) {
     Draw draw;
     bool covers;
   } cases[] = {
-      {"copy of the whole", [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 2, 1, SRCCOPY) != 0; }, true},
-      {"copy past the edges", [](HDC t, HDC s) { return BitBlt(t, -1, -1, 12, 10, s, 0, 0, SRCCOPY) != 0; }, true},
-      {"inverted copy", [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 0, 0, NOTSRCCOPY) != 0; }, true},
+      {"copy of the whole",
+       [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 2, 1, SRCCOPY) != 0; }, true},
+      {"copy past the edges",
+       [](HDC t, HDC s) { return BitBlt(t, -1, -1, 12, 10, s, 0, 0, SRCCOPY) != 0; }, true},
+      {"inverted copy",
+       [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 0, 0, NOTSRCCOPY) != 0; }, true},
       {"one to one",
        [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 8, s, 3, 2, 10, 8, SRCCOPY) != 0; }, true},
-      {"shrink", [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 8, s, 0, 0, 15, 12, SRCCOPY) != 0; }, true},
+      {"shrink",
+       [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 8, s, 0, 0, 15, 12, SRCCOPY) != 0; },
+       true},
       {"mirrored grow",
        [](HDC t, HDC s) { return StretchBlt(t, 9, 0, -10, 8, s, 0, 0, 4, 3, SRCCOPY) != 0; }, true},
       {"copy from outside the source",
        [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 8, 0, SRCCOPY) != 0; }, false},
-      {"copy of a part", [](HDC t, HDC s) { return BitBlt(t, 1, 0, 9, 8, s, 0, 0, SRCCOPY) != 0; }, false},
+      {"copy of a part", [](HDC t, HDC s) { return BitBlt(t, 1, 0, 9, 8, s, 0, 0, SRCCOPY) != 0; },
+       false},
       {"operation reading the target",
        [](HDC t, HDC s) { return BitBlt(t, 0, 0, 10, 8, s, 0, 0, SRCPAINT) != 0; }, false},
       {"stretch from outside the source",
-       [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 8, s, -1, 0, 10, 8, SRCCOPY) != 0; }, false},
+       [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 8, s, -1, 0, 10, 8, SRCCOPY) != 0; },
+       false},
       {"stretch of a part",
-       [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 7, s, 0, 0, 15, 12, SRCCOPY) != 0; }, false},
+       [](HDC t, HDC s) { return StretchBlt(t, 0, 0, 10, 7, s, 0, 0, 15, 12, SRCCOPY) != 0; },
+       false},
       {"rectangle over the whole", [](HDC t, HDC) { return Rectangle(t, 10, 8, 0, 0) != 0; }, true},
       {"rectangle inside", [](HDC t, HDC) { return Rectangle(t, 0, 0, 10, 7) != 0; }, false},
   };
@@ -289,7 +298,8 @@ class FailingPixels : public DeferredPixels {
     bits[0] = 99;  // rows written before the failure must never be seen
     return Fail();
   }
-  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*, uint32_t*) override {
+  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*,
+                     uint32_t*) override {
     return Fail();
   }
 
@@ -305,7 +315,8 @@ TEST(DrawDeferred, FailedDecodeLeavesNoPixelsAndSaysWhy) {
   for (bool out_of_memory : {false, true}) {
     for (bool shrink : {false, true}) {
       SCOPED_TRACE(std::to_string(out_of_memory) + std::to_string(shrink));
-      const HBITMAP bitmap = CreateDeferredBitmap(40, 40, std::make_unique<FailingPixels>(out_of_memory));
+      const HBITMAP bitmap =
+          CreateDeferredBitmap(40, 40, std::make_unique<FailingPixels>(out_of_memory));
       const HDC dc = CreateCompatibleDC(0);
       const HGDIOBJ old = SelectObject(dc, bitmap);
       EXPECT_EQ(PixelsFailureOf(bitmap), PixelsFailure::kNone);
@@ -313,7 +324,8 @@ TEST(DrawDeferred, FailedDecodeLeavesNoPixelsAndSaysWhy) {
       SetStretchBltMode(target.dc, HALFTONE);
       const int32_t side = shrink ? 8 : 40;
       EXPECT_FALSE(StretchBlt(target.dc, 0, 0, side, side, dc, 0, 0, 40, 40, SRCCOPY));
-      EXPECT_EQ(PixelsFailureOf(bitmap), out_of_memory ? PixelsFailure::kOutOfMemory : PixelsFailure::kUnreadable);
+      EXPECT_EQ(PixelsFailureOf(bitmap),
+                out_of_memory ? PixelsFailure::kOutOfMemory : PixelsFailure::kUnreadable);
       EXPECT_EQ(BitmapBits(bitmap), nullptr);
       EXPECT_FALSE(BitBlt(target.dc, 0, 0, 4, 4, dc, 0, 0, SRCCOPY));
       SelectObject(dc, old);
@@ -330,11 +342,14 @@ TEST(DrawDeferred, CopyDecodesOnlyThePartThatLands) {
     int x, y, w, h, xs, ys;
     int bpp;
     bool region;
-  } cases[] = {{0, 0, 12, 9, 5, 4, 24, true},  {-3, 2, 12, 9, 0, 0, 24, true}, {2, 1, 30, 30, 20, 15, 24, true},
-               {0, 0, 12, 9, -4, -2, 24, true}, {0, 0, 12, 9, 5, 4, 32, false}};
+  } cases[] = {{0, 0, 12, 9, 5, 4, 24, true},
+               {-3, 2, 12, 9, 0, 0, 24, true},
+               {2, 1, 30, 30, 20, 15, 24, true},
+               {0, 0, 12, 9, -4, -2, 24, true},
+               {0, 0, 12, 9, 5, 4, 32, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " from " << c.xs << "," << c.ys << " at " << c.x
-                                      << "," << c.y << ", " << c.bpp << " bits");
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " from " << c.xs << "," << c.ys
+                                      << " at " << c.x << "," << c.y << ", " << c.bpp << " bits");
     Calls calls;
     auto fake = std::make_unique<FakePixels>(30, 20, &calls);
     fake->regions_ = true;
@@ -368,25 +383,32 @@ struct ResidentState {
 class ResidentRows : public DeferredPixels {
  public:
   ResidentRows(int32_t w, int32_t h, bool top_down, ResidentState* state)
-      : w_(w), h_(h), top_down_(top_down), stride_((3 * static_cast<uint32_t>(w) + 3) & ~3u), state_(state) {
+      : w_(w),
+        h_(h),
+        top_down_(top_down),
+        stride_((3 * static_cast<uint32_t>(w) + 3) & ~3u),
+        state_(state) {
     state_->rows.assign(size_t{stride_} * h, 0);
     const pixels::PixelView view = View();
     for (int32_t y = 0; y < h; ++y) {
       for (int32_t x = 0; x < w; ++x) {
         const uint32_t c = Colour(x, y);
         uint8_t* p = view.Row(y) + 3 * x;
-        p[0] = static_cast<uint8_t>(c), p[1] = static_cast<uint8_t>(c >> 8), p[2] = static_cast<uint8_t>(c >> 16);
+        p[0] = static_cast<uint8_t>(c), p[1] = static_cast<uint8_t>(c >> 8),
+        p[2] = static_cast<uint8_t>(c >> 16);
       }
     }
   }
   static uint32_t Colour(int32_t x, int32_t y) {
-    return ((x * 37 + y * 11) & 0xFF) | ((x * y * 5) & 0xFF) << 8 | static_cast<uint32_t>((200 - x - 3 * y) & 0xFF) << 16;
+    return ((x * 37 + y * 11) & 0xFF) | ((x * y * 5) & 0xFF) << 8 |
+           static_cast<uint32_t>((200 - x - 3 * y) & 0xFF) << 16;
   }
   bool Decode(uint8_t* bits, uint32_t stride) override {
     state_->decodes.fetch_add(1);
     if (state_->fail) return false;
     const pixels::PixelView view = View();
-    for (int32_t y = 0; y < h_; ++y) std::memcpy(bits + size_t{stride} * (h_ - 1 - y), view.Row(y), stride_);
+    for (int32_t y = 0; y < h_; ++y)
+      std::memcpy(bits + size_t{stride} * (h_ - 1 - y), view.Row(y), stride_);
     return true;
   }
   std::optional<pixels::PixelView> ResidentView() const override {
@@ -397,8 +419,9 @@ class ResidentRows : public DeferredPixels {
  private:
   pixels::PixelView View() const {
     uint8_t* first = state_->rows.data();
-    return top_down_ ? pixels::PixelView::Of(first, w_, h_, stride_, pixels::PixelFormat::kBgr24)
-                     : pixels::PixelView::BottomUp(first, w_, h_, stride_, pixels::PixelFormat::kBgr24);
+    return top_down_
+               ? pixels::PixelView::Of(first, w_, h_, stride_, pixels::PixelFormat::kBgr24)
+               : pixels::PixelView::BottomUp(first, w_, h_, stride_, pixels::PixelFormat::kBgr24);
   }
   int32_t w_, h_;
   bool top_down_;
@@ -435,8 +458,10 @@ std::vector<uint8_t> ReadThroughView(HDC, HBITMAP bitmap) {
   ReadOnlyPixels pixels;
   if (!ReadBitmapView(bitmap, &pixels)) return {};
   std::vector<uint8_t> bytes;
-  const size_t row = (3 * static_cast<size_t>(pixels.view.width) + 3) & ~size_t{3};  // with its padding
-  for (int32_t y = 0; y < pixels.view.height; ++y) bytes.insert(bytes.end(), pixels.view.Row(y), pixels.view.Row(y) + row);
+  const size_t row =
+      (3 * static_cast<size_t>(pixels.view.width) + 3) & ~size_t{3};  // with its padding
+  for (int32_t y = 0; y < pixels.view.height; ++y)
+    bytes.insert(bytes.end(), pixels.view.Row(y), pixels.view.Row(y) + row);
   return bytes;
 }
 const struct {
@@ -547,9 +572,11 @@ TEST(DrawShared, WritingGivesTheBitmapItsOwnCopyFirst) {
          return BitBlt(dc, 0, 0, 7, 5, from.dc, 0, 0, SRCCOPY) != 0;
        },
        0},
-      {"inverting the whole", [](HDC dc, HBITMAP) { return BitBlt(dc, 0, 0, 7, 5, 0, 0, 0, DSTINVERT) != 0; }, 1},
+      {"inverting the whole",
+       [](HDC dc, HBITMAP) { return BitBlt(dc, 0, 0, 7, 5, 0, 0, 0, DSTINVERT) != 0; }, 1},
       {"rectangle", [](HDC dc, HBITMAP) { return Rectangle(dc, 1, 1, 5, 4) != 0; }, 1},
-      {"copy within itself", [](HDC dc, HBITMAP) { return BitBlt(dc, 1, 0, 6, 5, dc, 0, 0, SRCCOPY) != 0; }, 1},
+      {"copy within itself",
+       [](HDC dc, HBITMAP) { return BitBlt(dc, 1, 0, 6, 5, dc, 0, 0, SRCCOPY) != 0; }, 1},
       {"stretch within itself",
        [](HDC dc, HBITMAP) { return StretchBlt(dc, 0, 0, 7, 5, dc, 1, 1, 3, 2, SRCCOPY) != 0; }, 1},
       {"memory handed out",
@@ -635,7 +662,8 @@ TEST(DrawShared, BitmapsSharingOneSourceWorkInParallel) {
     for (int round = 0; round < kRounds; ++round) {
       Canvas read(7, 5, 24);
       if (round == kRounds / 2 && BitmapBits(s.source.bitmap) == nullptr) break;
-      good[kThreads] += BitBlt(read.dc, 0, 0, 7, 5, s.source.dc, 0, 0, SRCCOPY) && read.Bytes() == s.same.Bytes();
+      good[kThreads] +=
+          BitBlt(read.dc, 0, 0, 7, 5, s.source.dc, 0, 0, SRCCOPY) && read.Bytes() == s.same.Bytes();
     }
   });
   for (std::thread& thread : threads) thread.join();

@@ -128,12 +128,22 @@ TEST(DrawHandles, DibSectionLimitsAndLayouts) {
     bool made;
     int32_t row_bytes;
   } cases[] = {
-      {1, 1, 1, BI_RGB, true, 4},      {33, 2, 1, BI_RGB, true, 8},     {9, -3, 4, BI_RGB, true, 8},
-      {9, 2, 8, BI_RGB, true, 12},     {3, 2, 16, BI_RGB, true, 8},     {3, 2, 16, BI_BITFIELDS, true, 8},
-      {33, 2, 24, BI_RGB, true, 100},  {3, 2, 32, BI_BITFIELDS, true, 12},
-      {3, 2, 2, BI_RGB, false, 0},     {3, 2, 8, BI_BITFIELDS, false, 0}, {0, 2, 24, BI_RGB, false, 0},
-      {3, 0, 24, BI_RGB, false, 0},    {65536, 1, 8, BI_RGB, false, 0},  {65535, 1, 8, BI_RGB, true, 65536},
-      {32768, 32768, 8, BI_RGB, true, 32768}, {32768, 32769, 8, BI_RGB, false, 0},  // 1 GiB is the most
+      {1, 1, 1, BI_RGB, true, 4},
+      {33, 2, 1, BI_RGB, true, 8},
+      {9, -3, 4, BI_RGB, true, 8},
+      {9, 2, 8, BI_RGB, true, 12},
+      {3, 2, 16, BI_RGB, true, 8},
+      {3, 2, 16, BI_BITFIELDS, true, 8},
+      {33, 2, 24, BI_RGB, true, 100},
+      {3, 2, 32, BI_BITFIELDS, true, 12},
+      {3, 2, 2, BI_RGB, false, 0},
+      {3, 2, 8, BI_BITFIELDS, false, 0},
+      {0, 2, 24, BI_RGB, false, 0},
+      {3, 0, 24, BI_RGB, false, 0},
+      {65536, 1, 8, BI_RGB, false, 0},
+      {65535, 1, 8, BI_RGB, true, 65536},
+      {32768, 32768, 8, BI_RGB, true, 32768},
+      {32768, 32769, 8, BI_RGB, false, 0},  // 1 GiB is the most
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << "@" << c.bpp);
@@ -171,8 +181,9 @@ TEST(DrawHandles, ThreadsWithSeparateObjects) {
         SetStretchBltMode(dst.dc, HALFTONE);
         HBRUSH brush = CreateSolidBrush(0x00FF00);
         HBRUSH old = SelectObject(src.dc, brush);
-        bool ok = StretchBlt(dst.dc, 0, 0, 8, 6, src.dc, 0, 0, 16, 12, SRCCOPY) && dst.Bgr(3, 3) == src.Bgr(0, 0) &&
-                  SelectObject(src.dc, old) == brush && DeleteObject(brush);
+        bool ok = StretchBlt(dst.dc, 0, 0, 8, 6, src.dc, 0, 0, 16, 12, SRCCOPY) &&
+                  dst.Bgr(3, 3) == src.Bgr(0, 0) && SelectObject(src.dc, old) == brush &&
+                  DeleteObject(brush);
         if (!ok) ++failures;
       }
     });

@@ -57,7 +57,8 @@ struct Canvas {
   }
   void SetBgr(int32_t x, int32_t y, uint32_t bgr) const {
     uint8_t* p = At(x, y);
-    p[0] = static_cast<uint8_t>(bgr), p[1] = static_cast<uint8_t>(bgr >> 8), p[2] = static_cast<uint8_t>(bgr >> 16);
+    p[0] = static_cast<uint8_t>(bgr), p[1] = static_cast<uint8_t>(bgr >> 8),
+    p[2] = static_cast<uint8_t>(bgr >> 16);
   }
   uint32_t Index(int32_t x, int32_t y) const {  // 1/4/8-bit canvases
     const uint8_t* row = At(0, y);
@@ -67,7 +68,8 @@ struct Canvas {
   }
   void Randomise(uint32_t seed) const {
     std::mt19937 rng(seed);
-    for (size_t i = 0; i < static_cast<size_t>(stride) * height; ++i) bits[i] = static_cast<uint8_t>(rng());
+    for (size_t i = 0; i < static_cast<size_t>(stride) * height; ++i)
+      bits[i] = static_cast<uint8_t>(rng());
   }
   void Fill(uint8_t value) const { std::memset(bits, value, static_cast<size_t>(stride) * height); }
   // Every byte of the bitmap, row padding included.

@@ -15,7 +15,8 @@ constexpr uint32_t kSentinel = 0x5A5A5A;
 TEST(DrawShapes, RectangleOutlineExcludesRightAndBottom) {
   struct Case {
     int l, t, r, b;
-  } cases[] = {{0, 0, 8, 6}, {1, 1, 5, 4}, {-2, -2, 4, 3}, {6, 4, 12, 9}, {2, 1, 3, 5}, {5, 5, 1, 1}, {3, 3, 3, 5}};
+  } cases[] = {{0, 0, 8, 6}, {1, 1, 5, 4}, {-2, -2, 4, 3}, {6, 4, 12, 9},
+               {2, 1, 3, 5}, {5, 5, 1, 1}, {3, 3, 3, 5}};
   const COLORREF brush = 0x00112233;  // red 0x33, green 0x22, blue 0x11
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.l << "," << c.t << "," << c.r << "," << c.b);
@@ -24,7 +25,8 @@ TEST(DrawShapes, RectangleOutlineExcludesRightAndBottom) {
     HBRUSH b = CreateSolidBrush(brush);
     HBRUSH old = SelectObject(canvas.dc, b);
     ASSERT_TRUE(Rectangle(canvas.dc, c.l, c.t, c.r, c.b));
-    int l = std::min(c.l, c.r), r = std::max(c.l, c.r), t = std::min(c.t, c.b), bo = std::max(c.t, c.b);
+    int l = std::min(c.l, c.r), r = std::max(c.l, c.r), t = std::min(c.t, c.b),
+        bo = std::max(c.t, c.b);
     for (int y = 0; y < 6; ++y) {
       for (int x = 0; x < 8; ++x) {
         bool inside = x >= l && x < r && y >= t && y < bo;
@@ -53,12 +55,42 @@ TEST(DrawShapes, PlgBltMirrorsAndQuarterTurns) {
     int (*to_x)(int x, int y);
     int (*to_y)(int x, int y);
   } cases[] = {
-      {"mirror vertical", W, H, {{0, H}, {W, H}, {0, 0}}, [](int x, int) { return x; }, [](int, int y) { return H - 1 - y; }},
-      {"mirror across", W, H, {{W, 0}, {0, 0}, {W, H}}, [](int x, int) { return W - 1 - x; }, [](int, int y) { return y; }},
-      {"90", H, W, {{0, W}, {0, 0}, {H, W}}, [](int, int y) { return y; }, [](int x, int) { return W - 1 - x; }},
-      {"180", W, H, {{W, H}, {0, H}, {W, 0}}, [](int x, int) { return W - 1 - x; }, [](int, int y) { return H - 1 - y; }},
-      {"270", H, W, {{H, 0}, {H, W}, {0, 0}}, [](int, int y) { return H - 1 - y; }, [](int x, int) { return x; }},
-      {"identity", W, H, {{0, 0}, {W, 0}, {0, H}}, [](int x, int) { return x; }, [](int, int y) { return y; }},
+      {"mirror vertical",
+       W,
+       H,
+       {{0, H}, {W, H}, {0, 0}},
+       [](int x, int) { return x; },
+       [](int, int y) { return H - 1 - y; }},
+      {"mirror across",
+       W,
+       H,
+       {{W, 0}, {0, 0}, {W, H}},
+       [](int x, int) { return W - 1 - x; },
+       [](int, int y) { return y; }},
+      {"90",
+       H,
+       W,
+       {{0, W}, {0, 0}, {H, W}},
+       [](int, int y) { return y; },
+       [](int x, int) { return W - 1 - x; }},
+      {"180",
+       W,
+       H,
+       {{W, H}, {0, H}, {W, 0}},
+       [](int x, int) { return W - 1 - x; },
+       [](int, int y) { return H - 1 - y; }},
+      {"270",
+       H,
+       W,
+       {{H, 0}, {H, W}, {0, 0}},
+       [](int, int y) { return H - 1 - y; },
+       [](int x, int) { return x; }},
+      {"identity",
+       W,
+       H,
+       {{0, 0}, {W, 0}, {0, H}},
+       [](int x, int) { return x; },
+       [](int, int y) { return y; }},
   };
   for (int bpp : {8, 24}) {
     auto grey = testing::GreyTable(256);
@@ -71,8 +103,10 @@ TEST(DrawShapes, PlgBltMirrorsAndQuarterTurns) {
       for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
           int X = c.to_x(x, y), Y = c.to_y(x, y);
-          if (bpp == 8) ASSERT_EQ(dst.Index(X, Y), src.Index(x, y)) << x << "," << y;
-          else ASSERT_EQ(dst.Bgr(X, Y), src.Bgr(x, y)) << x << "," << y;
+          if (bpp == 8)
+            ASSERT_EQ(dst.Index(X, Y), src.Index(x, y)) << x << "," << y;
+          else
+            ASSERT_EQ(dst.Bgr(X, Y), src.Bgr(x, y)) << x << "," << y;
         }
       }
     }
@@ -90,7 +124,8 @@ TEST(DrawShapes, PlgBltGeneralParallelogram) {
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
       bool inside = x >= 1 && x < 9 && y >= 1 && y < 9;
-      ASSERT_EQ(dst.Bgr(x, y), inside ? src.Bgr((x - 1) / 2, (y - 1) / 2) : kSentinel) << x << "," << y;
+      ASSERT_EQ(dst.Bgr(x, y), inside ? src.Bgr((x - 1) / 2, (y - 1) / 2) : kSentinel)
+          << x << "," << y;
     }
   }
   const POINT flat[3] = {{0, 0}, {4, 4}, {8, 8}};
@@ -120,7 +155,8 @@ TEST(DrawShapes, ResourceBitmap) {
 
   // Other sizes are the full picture stretched with the HALFTONE rule.
   for (auto [w, h] : {std::pair{100, 50}, {402, 200}, {201, 1}}) {
-    HBITMAP sized = LoadImageA(0, reinterpret_cast<const char*>(uintptr_t{102}), IMAGE_BITMAP, w, h, LR_CREATEDIBSECTION);
+    HBITMAP sized = LoadImageA(0, reinterpret_cast<const char*>(uintptr_t{102}), IMAGE_BITMAP, w, h,
+                               LR_CREATEDIBSECTION);
     ASSERT_NE(sized, 0u);
     Canvas want(w, h, 24), got(w, h, 24);
     SetStretchBltMode(want.dc, HALFTONE);

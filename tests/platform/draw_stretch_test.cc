@@ -36,8 +36,8 @@ std::vector<uint64_t> ReferenceWeights(int64_t n, int64_t m, int64_t t, uint64_t
 
 // Target pixel (tx, ty) of the source rectangle (xs, ys, ws, hs) stretched to w x h, or
 // nothing when one of its source pixels lies outside the canvas.
-std::optional<uint32_t> ReferencePixel(const Canvas& src, int xs, int ys, int ws, int hs, int w, int h, int tx,
-                                       int ty) {
+std::optional<uint32_t> ReferencePixel(const Canvas& src, int xs, int ys, int ws, int hs, int w,
+                                       int h, int tx, int ty) {
   uint64_t tw, th;
   auto wx = ReferenceWeights(ws, w, tx, &tw);
   auto wy = ReferenceWeights(hs, h, ty, &th);
@@ -53,7 +53,8 @@ std::optional<uint32_t> ReferencePixel(const Canvas& src, int xs, int ys, int ws
   }
   uint64_t total = tw * th;
   uint32_t out = 0;
-  for (int c = 0; c < 3; ++c) out |= static_cast<uint32_t>((2 * sum[c] + total) / (2 * total)) << (8 * c);
+  for (int c = 0; c < 3; ++c)
+    out |= static_cast<uint32_t>((2 * sum[c] + total) / (2 * total)) << (8 * c);
   return out;
 }
 
@@ -63,21 +64,24 @@ struct Size {
 
 TEST(DrawStretch, HalftoneEqualsTheDefinition) {
   std::mt19937 rng(7);
-  std::vector<Size> sizes = {{7, 5, 7, 5},   {40, 30, 13, 7},  {13, 7, 40, 30}, {9, 31, 20, 4},
-                             {1, 1, 9, 9},   {9, 9, 1, 1},     {2, 3, 3, 2},    {64, 48, 31, 47}};
+  std::vector<Size> sizes = {{7, 5, 7, 5}, {40, 30, 13, 7}, {13, 7, 40, 30}, {9, 31, 20, 4},
+                             {1, 1, 9, 9}, {9, 9, 1, 1},    {2, 3, 3, 2},    {64, 48, 31, 47}};
   for (int i = 0; i < 24; ++i) {
-    sizes.push_back({1 + int(rng() % 40), 1 + int(rng() % 40), 1 + int(rng() % 40), 1 + int(rng() % 40)});
+    sizes.push_back(
+        {1 + int(rng() % 40), 1 + int(rng() % 40), 1 + int(rng() % 40), 1 + int(rng() % 40)});
   }
   for (int bpp : {24, 32}) {
     for (const Size& s : sizes) {
-      SCOPED_TRACE(::testing::Message() << bpp << ": " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh);
+      SCOPED_TRACE(::testing::Message()
+                   << bpp << ": " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh);
       Canvas src(s.sw, s.sh, bpp), dst(s.dw, s.dh, bpp);
       src.Randomise(uint32_t(rng()));
       ASSERT_EQ(SetStretchBltMode(dst.dc, HALFTONE), BLACKONWHITE);
       ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, s.dw, s.dh, src.dc, 0, 0, s.sw, s.sh, SRCCOPY));
       for (int y = 0; y < s.dh; ++y) {
         for (int x = 0; x < s.dw; ++x) {
-          ASSERT_EQ(dst.Bgr(x, y), *ReferencePixel(src, 0, 0, s.sw, s.sh, s.dw, s.dh, x, y)) << x << "," << y;
+          ASSERT_EQ(dst.Bgr(x, y), *ReferencePixel(src, 0, 0, s.sw, s.sh, s.dw, s.dh, x, y))
+              << x << "," << y;
         }
       }
     }
@@ -90,20 +94,24 @@ TEST(DrawStretch, HalvingEqualsTheDefinition) {
   struct Case {
     int xs, ys, sw, sh, dx, dy, dw, dh;
   };
-  const Case cases[] = {{0, 0, 48, 30, 0, 0, 24, 15}, {3, 1, 34, 22, 0, 0, 17, 11}, {0, 0, 2, 2, 0, 0, 1, 1},
-                        {1, 0, 40, 8, -3, -2, 20, 4}, {0, 0, 36, 30, 0, 0, 18, 30}, {0, 0, 36, 30, 0, 0, 36, 15},
+  const Case cases[] = {{0, 0, 48, 30, 0, 0, 24, 15}, {3, 1, 34, 22, 0, 0, 17, 11},
+                        {0, 0, 2, 2, 0, 0, 1, 1},     {1, 0, 40, 8, -3, -2, 20, 4},
+                        {0, 0, 36, 30, 0, 0, 18, 30}, {0, 0, 36, 30, 0, 0, 36, 15},
                         {5, 3, 42, 20, 4, 1, 21, 10}};
   for (int bpp : {24, 32}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << bpp << ": " << c.sw << "x" << c.sh << " at " << c.xs << "," << c.ys
-                                        << " -> " << c.dw << "x" << c.dh << " at " << c.dx << "," << c.dy);
+      SCOPED_TRACE(::testing::Message()
+                   << bpp << ": " << c.sw << "x" << c.sh << " at " << c.xs << "," << c.ys << " -> "
+                   << c.dw << "x" << c.dh << " at " << c.dx << "," << c.dy);
       Canvas src(c.xs + c.sw, c.ys + c.sh, bpp), dst(24, 30, bpp);
       src.Randomise(uint32_t(c.sw * 131 + bpp));
       SetStretchBltMode(dst.dc, HALFTONE);
-      ASSERT_TRUE(StretchBlt(dst.dc, c.dx, c.dy, c.dw, c.dh, src.dc, c.xs, c.ys, c.sw, c.sh, SRCCOPY));
+      ASSERT_TRUE(
+          StretchBlt(dst.dc, c.dx, c.dy, c.dw, c.dh, src.dc, c.xs, c.ys, c.sw, c.sh, SRCCOPY));
       for (int y = std::max(0, c.dy); y < std::min(dst.height, c.dy + c.dh); ++y) {
         for (int x = std::max(0, c.dx); x < std::min(dst.width, c.dx + c.dw); ++x) {
-          const auto want = ReferencePixel(src, c.xs, c.ys, c.sw, c.sh, c.dw, c.dh, x - c.dx, y - c.dy);
+          const auto want =
+              ReferencePixel(src, c.xs, c.ys, c.sw, c.sh, c.dw, c.dh, x - c.dx, y - c.dy);
           ASSERT_TRUE(want.has_value());
           ASSERT_EQ(dst.Bgr(x, y), *want) << x << "," << y;
         }
@@ -121,7 +129,8 @@ TEST(DrawStretch, OneToOneIsAnExactCopy) {
     src.Randomise(3);
     SetStretchBltMode(dst.dc, HALFTONE);
     ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 37, 11, src.dc, 0, 0, 37, 11, SRCCOPY));
-    for (int y = 0; y < 11; ++y) ASSERT_EQ(std::memcmp(dst.At(0, y), src.At(0, y), 37 * bpp / 8), 0) << y;
+    for (int y = 0; y < 11; ++y)
+      ASSERT_EQ(std::memcmp(dst.At(0, y), src.At(0, y), 37 * bpp / 8), 0) << y;
   }
 }
 
@@ -135,8 +144,8 @@ TEST(DrawStretch, OneToOneCopiesClippedAndConverted) {
     for (int from : {24, 32}) {
       for (int to : {24, 32}) {
         for (const Case& c : cases) {
-          SCOPED_TRACE(::testing::Message() << mode << " " << from << "->" << to << " at " << c.x << "," << c.y
-                                            << " from " << c.xs << "," << c.ys);
+          SCOPED_TRACE(::testing::Message() << mode << " " << from << "->" << to << " at " << c.x
+                                            << "," << c.y << " from " << c.xs << "," << c.ys);
           Canvas src(13, 9, from), dst(12, 10, to);
           src.Randomise(uint32_t(7 * from + c.x));
           dst.Fill(0x5A);
@@ -145,10 +154,14 @@ TEST(DrawStretch, OneToOneCopiesClippedAndConverted) {
           for (int y = 0; y < dst.height; ++y) {
             for (int x = 0; x < dst.width; ++x) {
               const int tx = x - c.x, ty = y - c.y, sx = c.xs + tx, sy = c.ys + ty;
-              const bool drawn = tx >= 0 && ty >= 0 && tx < 11 && ty < 8 && sx >= 0 && sy >= 0 && sx < 13 && sy < 9;
+              const bool drawn = tx >= 0 && ty >= 0 && tx < 11 && ty < 8 && sx >= 0 && sy >= 0 &&
+                                 sx < 13 && sy < 9;
               ASSERT_EQ(dst.Bgr(x, y), drawn ? src.Bgr(sx, sy) : 0x5A5A5Au) << x << "," << y;
               if (to == 32) {
-                ASSERT_EQ(dst.At(x, y)[3], !drawn ? 0x5A : from == 32 ? src.At(sx, sy)[3] : 0) << x << "," << y;
+                ASSERT_EQ(dst.At(x, y)[3], !drawn       ? 0x5A
+                                           : from == 32 ? src.At(sx, sy)[3]
+                                                        : 0)
+                    << x << "," << y;
               }
             }
           }
@@ -166,7 +179,8 @@ TEST(DrawStretch, ColorOnColorTakesThePixelUnderTheCentre) {
     ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, s.dw, s.dh, src.dc, 0, 0, s.sw, s.sh, SRCCOPY));
     for (int y = 0; y < s.dh; ++y) {
       for (int x = 0; x < s.dw; ++x) {
-        EXPECT_EQ(dst.Bgr(x, y), src.Bgr((2 * x + 1) * s.sw / (2 * s.dw), (2 * y + 1) * s.sh / (2 * s.dh)));
+        EXPECT_EQ(dst.Bgr(x, y),
+                  src.Bgr((2 * x + 1) * s.sw / (2 * s.dw), (2 * y + 1) * s.sh / (2 * s.dh)));
       }
     }
   }
@@ -178,14 +192,14 @@ TEST(DrawStretch, ClipsAtEveryEdge) {
   struct Case {
     int x, y, w, h, xs, ys, ws, hs;
   } cases[] = {
-      {-3, -2, 12, 9, 0, 0, 20, 16},  {4, 5, 12, 9, 0, 0, 20, 16},    {0, 0, 12, 9, -5, -4, 20, 16},
-      {0, 0, 12, 9, 6, 7, 20, 16},    {-5, 3, 30, 25, 3, -2, 10, 8},  {2, -4, 5, 20, -1, 9, 8, 11},
+      {-3, -2, 12, 9, 0, 0, 20, 16},  {4, 5, 12, 9, 0, 0, 20, 16},   {0, 0, 12, 9, -5, -4, 20, 16},
+      {0, 0, 12, 9, 6, 7, 20, 16},    {-5, 3, 30, 25, 3, -2, 10, 8}, {2, -4, 5, 20, -1, 9, 8, 11},
       {-50, -50, 10, 10, 0, 0, 4, 4}, {0, 0, 10, 10, 100, 0, 4, 4},
   };
   const uint32_t kSentinel = 0x5A5A5A;
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.xs << ","
-                                      << c.ys << " " << c.ws << "x" << c.hs);
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from "
+                                      << c.xs << "," << c.ys << " " << c.ws << "x" << c.hs);
     Canvas src(16, 12, 24), dst(14, 10, 24);
     src.Randomise(5);
     dst.Fill(0x5A);
@@ -195,7 +209,8 @@ TEST(DrawStretch, ClipsAtEveryEdge) {
       for (int x = 0; x < dst.width; ++x) {
         int tx = x - c.x, ty = y - c.y;
         std::optional<uint32_t> want;
-        if (tx >= 0 && ty >= 0 && tx < c.w && ty < c.h) want = ReferencePixel(src, c.xs, c.ys, c.ws, c.hs, c.w, c.h, tx, ty);
+        if (tx >= 0 && ty >= 0 && tx < c.w && ty < c.h)
+          want = ReferencePixel(src, c.xs, c.ys, c.ws, c.hs, c.w, c.h, tx, ty);
         ASSERT_EQ(dst.Bgr(x, y), want.value_or(kSentinel)) << x << "," << y;
       }
     }
@@ -277,8 +292,10 @@ void VectorisedEqualsScalarOn(const char* target) {
   // 24- and 32-bit pixels; the last size is an exact halving, which takes its own kernel.
   for (const draw::PixelFormat format : {draw::PixelFormat::kBgr24, draw::PixelFormat::kBgrx32}) {
     const int32_t bytes = format == draw::PixelFormat::kBgr24 ? 3 : 4;
-    for (Size s : {Size{301, 41, 100, 13}, Size{97, 50, 301, 77}, Size{1024, 8, 7, 8}, Size{602, 82, 301, 41}}) {
-      std::vector<uint8_t> src(bytes * s.sw * s.sh), one(bytes * s.dw * s.dh), two(bytes * s.dw * s.dh);
+    for (Size s : {Size{301, 41, 100, 13}, Size{97, 50, 301, 77}, Size{1024, 8, 7, 8},
+                   Size{602, 82, 301, 41}}) {
+      std::vector<uint8_t> src(bytes * s.sw * s.sh), one(bytes * s.dw * s.dh),
+          two(bytes * s.dw * s.dh);
       for (auto& v : src) v = static_cast<uint8_t>(rng());
       auto from = draw::PixelView::Of(src.data(), s.sw, s.sh, bytes * s.sw, format);
       auto a = draw::PixelView::Of(one.data(), s.dw, s.dh, bytes * s.dw, format);
@@ -287,8 +304,8 @@ void VectorisedEqualsScalarOn(const char* target) {
       auto wy = draw::HalftoneWeights(draw::AxisRequest::Whole(s.sh, s.dh));
       draw::Resample(from, 0, 0, wx, wy, 0, s.dw, 0, s.dh, a, 0, 0, draw::ScalarStretchKernels());
       draw::Resample(from, 0, 0, wx, wy, 0, s.dw, 0, s.dh, b, 0, 0, draw::VectorStretchKernels());
-      EXPECT_EQ(one, two) << target << " " << bytes << " bytes " << s.sw << "x" << s.sh << " -> " << s.dw << "x"
-                          << s.dh;
+      EXPECT_EQ(one, two) << target << " " << bytes << " bytes " << s.sw << "x" << s.sh << " -> "
+                          << s.dw << "x" << s.dh;
     }
   }
 }
@@ -305,7 +322,8 @@ TEST(DrawStretch, LargeTotalsStayExact) {
   SetStretchBltMode(dst.dc, HALFTONE);
   ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 3, 2, src.dc, 0, 0, 4001, 3, SRCCOPY));
   for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.Bgr(x, y), *ReferencePixel(src, 0, 0, 4001, 3, 3, 2, x, y));
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(dst.Bgr(x, y), *ReferencePixel(src, 0, 0, 4001, 3, 3, 2, x, y));
   }
 }
 

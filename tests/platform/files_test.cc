@@ -1,4 +1,6 @@
 // The file module: kinds of path, reading whole files, and the whole-file writer.
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/files.h"
 #include "support/failure_number.h"
 
 namespace pictora::files {
@@ -37,9 +38,12 @@ class FilesTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
   // Names in the folder, so a test sees any temporary left behind.
-  size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+  size_t Entries() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
+  }
   static int32_t Write(const std::string& path, const std::string& text, WriteMode mode) {
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
+                                         text.size());
     return FailureNumberOf([&] { WriteWholeFile(path, bytes, mode); });
   }
 
@@ -57,9 +61,12 @@ TEST_F(FilesTest, KindsOfPathWithAndWithoutFollowingLinks) {
     PathKind followed, entry;
   };
   const Case cases[] = {
-      {"file", PathKind::kRegular, PathKind::kRegular},   {"folder", PathKind::kDirectory, PathKind::kDirectory},
-      {"fifo", PathKind::kSystem, PathKind::kSystem},     {"link", PathKind::kRegular, PathKind::kLink},
-      {"dangling", PathKind::kMissing, PathKind::kLink},  {"missing", PathKind::kMissing, PathKind::kMissing},
+      {"file", PathKind::kRegular, PathKind::kRegular},
+      {"folder", PathKind::kDirectory, PathKind::kDirectory},
+      {"fifo", PathKind::kSystem, PathKind::kSystem},
+      {"link", PathKind::kRegular, PathKind::kLink},
+      {"dangling", PathKind::kMissing, PathKind::kLink},
+      {"missing", PathKind::kMissing, PathKind::kMissing},
       {"missing/below", PathKind::kMissing, PathKind::kMissing},
       {"file/below", PathKind::kMissing, PathKind::kMissing},
   };
@@ -152,9 +159,10 @@ TEST_F(FilesTest, BadNamesAndMissingFoldersFailWithTheirNumbers) {
     int error;
     int32_t open, create;
   };
-  const Mapping mappings[] = {{ENOENT, 53, 76}, {ENOTDIR, 76, 76}, {EEXIST, 58, 58}, {ENOSPC, 61, 61},
-                              {EMFILE, 67, 67}, {EACCES, 70, 70}, {EROFS, 70, 70}, {EIO, 57, 57},
-                              {EISDIR, 75, 75}, {ENAMETOOLONG, 75, 75}};
+  const Mapping mappings[] = {{ENOENT, 53, 76},      {ENOTDIR, 76, 76}, {EEXIST, 58, 58},
+                              {ENOSPC, 61, 61},      {EMFILE, 67, 67},  {EACCES, 70, 70},
+                              {EROFS, 70, 70},       {EIO, 57, 57},     {EISDIR, 75, 75},
+                              {ENAMETOOLONG, 75, 75}};
   for (const Mapping& m : mappings) {
     EXPECT_EQ(FailureOf(m.error).number(), m.open) << m.error;
     EXPECT_EQ(FailureOf(m.error, Access::kCreate).number(), m.create) << m.error;

@@ -26,7 +26,8 @@ std::vector<Bgr> Palette(int n) {
 uint32_t Index(int x, int y, int n) { return static_cast<uint32_t>((x + 3 * y) % n); }
 
 Bgr TrueColour(int x, int y) {
-  return {static_cast<uint8_t>(200 - x * 20), static_cast<uint8_t>(y * 60), static_cast<uint8_t>(x * 36)};
+  return {static_cast<uint8_t>(200 - x * 20), static_cast<uint8_t>(y * 60),
+          static_cast<uint8_t>(x * 36)};
 }
 uint32_t Rgb24(int x, int y) {
   const Bgr c = TrueColour(x, y);
@@ -67,7 +68,9 @@ std::vector<BmpCase> BmpCases() {
   indexed("OS/2 2.x header, 4 bits", 64, 4, 0, 16, 0);
 
   auto truecolour = [&](const char* name, BmpOptions s, std::function<uint32_t(int, int)> value,
-                        PixelFn expected) { cases.push_back({name, s, value, expected}); };
+                        PixelFn expected) {
+    cases.push_back({name, s, value, expected});
+  };
   BmpOptions s24;
   s24.bits = 24;
   truecolour("24 bits", s24, Rgb24, TrueColour);
@@ -85,33 +88,55 @@ std::vector<BmpCase> BmpCases() {
   // The fourth byte of a plain 32-bit bitmap is unused (here 0): the pixels are opaque.
   truecolour("32 bits", s32, Rgb24, TrueColour);
 
-  auto five = [](int x, int y) { return Bgr{static_cast<uint8_t>(31 - x * 4), static_cast<uint8_t>(y * 7), static_cast<uint8_t>(x * 4)}; };
+  auto five = [](int x, int y) {
+    return Bgr{static_cast<uint8_t>(31 - x * 4), static_cast<uint8_t>(y * 7),
+               static_cast<uint8_t>(x * 4)};
+  };
   BmpOptions s555;
   s555.bits = 16;
-  truecolour("16 bits 5-5-5", s555,
-             [=](int x, int y) { const Bgr c = five(x, y); return uint32_t{c.r} << 10 | uint32_t{c.g} << 5 | c.b; },
-             [=](int x, int y) { const Bgr c = five(x, y); return Bgr{Scale(c.b, 31), Scale(c.g, 31), Scale(c.r, 31)}; });
+  truecolour(
+      "16 bits 5-5-5", s555,
+      [=](int x, int y) {
+        const Bgr c = five(x, y);
+        return uint32_t{c.r} << 10 | uint32_t{c.g} << 5 | c.b;
+      },
+      [=](int x, int y) {
+        const Bgr c = five(x, y);
+        return Bgr{Scale(c.b, 31), Scale(c.g, 31), Scale(c.r, 31)};
+      });
   BmpOptions s565 = s555;
   s565.compression = 3;
   s565.masks[0] = 0xF800, s565.masks[1] = 0x07E0, s565.masks[2] = 0x001F;
-  truecolour("16 bits 5-6-5 bit fields", s565,
-             [=](int x, int y) { const Bgr c = five(x, y); return uint32_t{c.r} << 11 | uint32_t(c.g * 2) << 5 | c.b; },
-             [=](int x, int y) { const Bgr c = five(x, y); return Bgr{Scale(c.b, 31), Scale(c.g * 2u, 63), Scale(c.r, 31)}; });
+  truecolour(
+      "16 bits 5-6-5 bit fields", s565,
+      [=](int x, int y) {
+        const Bgr c = five(x, y);
+        return uint32_t{c.r} << 11 | uint32_t(c.g * 2) << 5 | c.b;
+      },
+      [=](int x, int y) {
+        const Bgr c = five(x, y);
+        return Bgr{Scale(c.b, 31), Scale(c.g * 2u, 63), Scale(c.r, 31)};
+      });
   BmpOptions rgba = s32;
   rgba.compression = 3;
   rgba.masks[0] = 0x000000FF, rgba.masks[1] = 0x0000FF00, rgba.masks[2] = 0x00FF0000;
-  truecolour("32 bits, bit fields in R G B order", rgba,
-             [](int x, int y) { const Bgr c = TrueColour(x, y); return uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r; },
-             TrueColour);
+  truecolour(
+      "32 bits, bit fields in R G B order", rgba,
+      [](int x, int y) {
+        const Bgr c = TrueColour(x, y);
+        return uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r;
+      },
+      TrueColour);
   BmpOptions v5 = s32;
   v5.header_size = 124, v5.compression = 3;
   v5.masks[0] = 0xFF0000, v5.masks[1] = 0xFF00, v5.masks[2] = 0xFF, v5.masks[3] = 0xFF000000;
-  truecolour("32 bits with alpha (V5 header), over white", v5,
-             [](int x, int y) { return static_cast<uint32_t>(x * 40) << 24 | Rgb24(x, y); },
-             [](int x, int y) {
-               const Bgr c = TrueColour(x, y);
-               return Bgr{OverWhite8(c.b, x * 40), OverWhite8(c.g, x * 40), OverWhite8(c.r, x * 40)};
-             });
+  truecolour(
+      "32 bits with alpha (V5 header), over white", v5,
+      [](int x, int y) { return static_cast<uint32_t>(x * 40) << 24 | Rgb24(x, y); },
+      [](int x, int y) {
+        const Bgr c = TrueColour(x, y);
+        return Bgr{OverWhite8(c.b, x * 40), OverWhite8(c.g, x * 40), OverWhite8(c.r, x * 40)};
+      });
   return cases;
 }
 
@@ -147,8 +172,9 @@ TEST(BmpReader, PlainTrueColourCopiesStraightIntoRows) {
     for (const Bytes& bytes : files) {
       const uint32_t stride = (3 * kW + 3) & ~3u;
       std::vector<uint8_t> rows(size_t{stride} * kH, 0xA5);
-      const auto view = pixels::PixelView::Of(rows.data() + size_t{stride} * (kH - 1), kW, kH,
-                                              -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+      const auto view =
+          pixels::PixelView::Of(rows.data() + size_t{stride} * (kH - 1), kW, kH,
+                                -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
       const bool copied = CopyPlainBmp24(bytes, DecodeLimits(), view);
       const std::optional<pixels::PixelView> in_place = PlainBmp24Rows(bytes, DecodeLimits());
       const bool plain = c.options.bits == 24 && bytes.size() == file.size();
@@ -236,8 +262,8 @@ TEST(BmpReader, MalformedHeadersGiveNoPicture) {
       {"more rows than the bytes hold", Patched(good, 22, 60000)},
       {"60000 x 60000 in a small file", Patched(Patched(good, 18, 60000), 22, 60000)},
       {"a mask with gaps", WriteBmp(fields, kW, kH, [](int, int) { return 0u; })},
-      {"top-down RLE", Patched(WriteBmp(rle, kW, kH, [](int, int) { return 1u; }), 22,
-                               static_cast<uint32_t>(-kH))},
+      {"top-down RLE",
+       Patched(WriteBmp(rle, kW, kH, [](int, int) { return 1u; }), 22, static_cast<uint32_t>(-kH))},
       {"RLE without an end", WithRle8Data(4, 3, {2, 1, 0, 0})},
   };
   for (const auto& c : cases) EXPECT_FALSE(DecodeBmp(c.file).has_value()) << c.name;
@@ -254,10 +280,12 @@ TEST(BmpReader, PixelLimitIsCheckedBeforeAnythingIsAllocated) {
 }
 
 Bytes MaskedIcon(uint16_t bits, int size) {
-  const std::vector<Bgr> palette = bits <= 8 ? Palette(1 << std::min<int>(bits, 4)) : std::vector<Bgr>{};
-  return WriteIconDib(bits, size, size, palette,
-                      [=](int x, int y) { return bits <= 8 ? Index(x, y, 16) : Rgb24(x % 7, y % 5); },
-                      [](int x, int y) { return x == y; });
+  const std::vector<Bgr> palette =
+      bits <= 8 ? Palette(1 << std::min<int>(bits, 4)) : std::vector<Bgr>{};
+  return WriteIconDib(
+      bits, size, size, palette,
+      [=](int x, int y) { return bits <= 8 ? Index(x, y, 16) : Rgb24(x % 7, y % 5); },
+      [](int x, int y) { return x == y; });
 }
 
 TEST(IcoReader, LargestEntryWithItsMaskOverWhite) {
@@ -265,7 +293,8 @@ TEST(IcoReader, LargestEntryWithItsMaskOverWhite) {
   const Bytes large = MaskedIcon(24, 32);
   for (bool cursor : {false, true}) {
     SCOPED_TRACE(cursor ? "CUR" : "ICO");
-    const Bytes file = WriteIco({{16, 16, 4, small}, {32, 32, 24, large}, {16, 16, 8, MaskedIcon(8, 16)}}, cursor);
+    const Bytes file =
+        WriteIco({{16, 16, 4, small}, {32, 32, 24, large}, {16, 16, 8, MaskedIcon(8, 16)}}, cursor);
     ASSERT_EQ(DetectFormat(file), Format::kIco);
     const std::optional<Image> image = DecodeIco(file);
     ASSERT_TRUE(image.has_value());
@@ -277,8 +306,9 @@ TEST(IcoReader, LargestEntryWithItsMaskOverWhite) {
 
 TEST(IcoReader, AlphaChannelWinsOverTheMaskAndPngEntriesAreRead) {
   // 32 bits: the fourth byte is alpha; the AND mask (all set here) is then not used.
-  const Bytes dib = WriteIconDib(32, 8, 8, {}, [](int x, int y) { return uint32_t(x * 30) << 24 | Rgb24(x % 7, y % 5); },
-                                 [](int, int) { return true; });
+  const Bytes dib = WriteIconDib(
+      32, 8, 8, {}, [](int x, int y) { return uint32_t(x * 30) << 24 | Rgb24(x % 7, y % 5); },
+      [](int, int) { return true; });
   const std::optional<Image> alpha = DecodeIco(WriteIco({{8, 8, 32, dib}}));
   ASSERT_TRUE(alpha.has_value());
   EXPECT_TRUE(SamePixels(*alpha, 8, 8, [](int x, int y) {
@@ -291,7 +321,8 @@ TEST(IcoReader, AlphaChannelWinsOverTheMaskAndPngEntriesAreRead) {
     const Bgr c = TrueColour(x % 7, y % 5);
     return std::vector<uint16_t>{c.r, c.g, c.b};
   });
-  const std::optional<Image> image = DecodeIco(WriteIco({{16, 16, 4, MaskedIcon(4, 16)}, {48, 48, 32, png}}));
+  const std::optional<Image> image =
+      DecodeIco(WriteIco({{16, 16, 4, MaskedIcon(4, 16)}, {48, 48, 32, png}}));
   ASSERT_TRUE(image.has_value());
   EXPECT_TRUE(SamePixels(*image, 48, 48, [](int x, int y) { return TrueColour(x % 7, y % 5); }));
 }

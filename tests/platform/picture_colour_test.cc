@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 // The drawing layer's TRUE and FALSE come before libjpeg's macros of the same names.
+// clang-format off
 #include "platform/picture.h"
+// clang-format on
 
 #include <atomic>
 #include <cstdio>
 #include <thread>
+
 #include <jpeglib.h>
 
 #include "platform/picture/colour_profile.h"
@@ -22,7 +25,8 @@ using namespace fixtures;
 
 // Saturated and pale colours both: P3 to sRGB moves the first a long way, the second little.
 Bgr Colourful(int x, int y) {
-  return Bgr{static_cast<uint8_t>(x * 17), static_cast<uint8_t>(255 - y * 17), static_cast<uint8_t>((x * y * 7) % 256)};
+  return Bgr{static_cast<uint8_t>(x * 17), static_cast<uint8_t>(255 - y * 17),
+             static_cast<uint8_t>((x * y * 7) % 256)};
 }
 constexpr int kSide = 16;
 
@@ -107,7 +111,8 @@ TEST(ColourProfiles, PngColourChunksInTheirOrderOfPrecedence) {
   // gAMA and cHRM of P3: as the Display P3 profile (the gamma of 1/2.2 taken as sRGB's curve).
   EXPECT_LE(MaxDifference(*DecodePng(p3_described), LcmsToSrgb(*plain, DisplayP3Profile())), 1);
   // The same with sRGB's chromaticities, or with an sRGB chunk: untouched.
-  EXPECT_EQ(DecodePng(WithPngChunk(WithPngChunk(png, "cHRM", srgb_chrm), "gAMA", gamma))->pixels, plain->pixels);
+  EXPECT_EQ(DecodePng(WithPngChunk(WithPngChunk(png, "cHRM", srgb_chrm), "gAMA", gamma))->pixels,
+            plain->pixels);
   EXPECT_EQ(DecodePng(WithPngChunk(p3_described, "sRGB", {0}))->pixels, plain->pixels);
   // A gamma alone describes no colours: untouched.
   EXPECT_EQ(DecodePng(WithPngChunk(png, "gAMA", gamma))->pixels, plain->pixels);
@@ -133,13 +138,16 @@ TEST(ColourProfiles, HeicAndAvifProfilesAndNclxDescriptions) {
     HeifOptions options;
     options.avif = avif, options.lossless = true;
     // Lossless coding is within a level, lcms2's tables within another.
-    EXPECT_LE(MaxDifference(*DecodeHeif(WriteHeif(options, kSide, kSide, Colourful, opaque)), stored), 1);
+    EXPECT_LE(
+        MaxDifference(*DecodeHeif(WriteHeif(options, kSide, kSide, Colourful, opaque)), stored), 1);
     HeifOptions icc = options;
     icc.icc = p3;
-    EXPECT_LE(MaxDifference(*DecodeHeif(WriteHeif(icc, kSide, kSide, Colourful, opaque)), expected), 2);
+    EXPECT_LE(MaxDifference(*DecodeHeif(WriteHeif(icc, kSide, kSide, Colourful, opaque)), expected),
+              2);
     HeifOptions nclx = options;
     nclx.nclx_primaries = 12;  // P3 with D65 white, sRGB's transfer
-    EXPECT_LE(MaxDifference(*DecodeHeif(WriteHeif(nclx, kSide, kSide, Colourful, opaque)), expected), 2);
+    EXPECT_LE(
+        MaxDifference(*DecodeHeif(WriteHeif(nclx, kSide, kSide, Colourful, opaque)), expected), 2);
   }
 }
 
@@ -156,7 +164,8 @@ std::vector<uint8_t> StoredCmyk(const Bytes& file, bool* adobe) {
   jpeg_start_decompress(&cinfo);
   std::vector<uint8_t> cmyk(static_cast<size_t>(cinfo.output_width) * cinfo.output_height * 4);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = cmyk.data() + static_cast<size_t>(cinfo.output_scanline) * cinfo.output_width * 4;
+    JSAMPROW row =
+        cmyk.data() + static_cast<size_t>(cinfo.output_scanline) * cinfo.output_width * 4;
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
@@ -166,7 +175,8 @@ std::vector<uint8_t> StoredCmyk(const Bytes& file, bool* adobe) {
 
 TEST(ColourProfiles, CmykAndYcckJpegsConvertThroughTheirProfile) {
   const Bytes profile = CmykProfile();
-  for (JpegColour colour : {JpegColour::kCmykAdobe, JpegColour::kYcckAdobe, JpegColour::kCmykPlain}) {
+  for (JpegColour colour :
+       {JpegColour::kCmykAdobe, JpegColour::kYcckAdobe, JpegColour::kCmykPlain}) {
     SCOPED_TRACE(static_cast<int>(colour));
     JpegOptions options;
     options.colour = colour;
@@ -177,7 +187,8 @@ TEST(ColourProfiles, CmykAndYcckJpegsConvertThroughTheirProfile) {
     EXPECT_EQ(adobe, colour != JpegColour::kCmykPlain);
     const std::optional<Image> image = DecodeJpeg(file);
     ASSERT_TRUE(image.has_value());
-    EXPECT_TRUE(SamePixels(*image, kSide, kSide, [&](int x, int y) { return expected[y * kSide + x]; }, 1));
+    EXPECT_TRUE(SamePixels(
+        *image, kSide, kSide, [&](int x, int y) { return expected[y * kSide + x]; }, 1));
   }
 }
 

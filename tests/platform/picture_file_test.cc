@@ -50,13 +50,15 @@ TEST_F(BitmapFileTest, WritesA24BitBmpThatReadsBackAndReplacesTheOldFile) {
   // 5 x 3, bottom-up rows of 16 bytes (15 padded to 16).
   std::vector<uint8_t> rows(16 * 3);
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 5);
-  const std::vector<uint8_t> file = EncodeBmp24(pixels::PixelView::BottomUp(rows.data(), 5, 3, 16, pixels::PixelFormat::kBgr24));
+  const std::vector<uint8_t> file =
+      EncodeBmp24(pixels::PixelView::BottomUp(rows.data(), 5, 3, 16, pixels::PixelFormat::kBgr24));
   EXPECT_EQ(file.size(), 54u + rows.size());
   const std::string path = (dir_ / "out.bmp").string();
   std::ofstream(path) << "old content";
   files::WriteWholeFile(path, file, files::WriteMode::kReplace);
   std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> back((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   EXPECT_EQ(back, file);
   const std::optional<Image> image = DecodeBmp(back);
   ASSERT_TRUE(image.has_value());
@@ -64,7 +66,8 @@ TEST_F(BitmapFileTest, WritesA24BitBmpThatReadsBackAndReplacesTheOldFile) {
     const uint8_t* p = rows.data() + (2 - y) * 16 + x * 3;
     return fixtures::Bgr{p[0], p[1], p[2]};
   }));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // nothing left over
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
+            1);  // nothing left over
 }
 
 }  // namespace

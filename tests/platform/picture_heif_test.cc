@@ -15,13 +15,15 @@ namespace {
 using namespace fixtures;
 
 Bgr Gradient(int x, int y) {
-  return Bgr{static_cast<uint8_t>(x * 10), static_cast<uint8_t>(y * 13), static_cast<uint8_t>(200 - x * 3)};
+  return Bgr{static_cast<uint8_t>(x * 10), static_cast<uint8_t>(y * 13),
+             static_cast<uint8_t>(200 - x * 3)};
 }
 
 // The stored picture turned as orientation 1-8 shows it.
 Image Shown(Image stored, int orientation) {
   const bool swap = SwapsSides(orientation);
-  Image shown = *NewImage(swap ? stored.height : stored.width, swap ? stored.width : stored.height, {});
+  Image shown =
+      *NewImage(swap ? stored.height : stored.width, swap ? stored.width : stored.height, {});
   ApplyOrientation(stored.View(), orientation, shown.View());
   return shown;
 }
@@ -32,7 +34,8 @@ TEST(HeifReader, EveryOrientationOfHeicAndAvifComesOutAsShown) {
   const Image stored = ImageOf(20, 12, Gradient);
   for (bool avif : {false, true}) {
     for (int orientation = 1; orientation <= 8; ++orientation) {
-      SCOPED_TRACE(::testing::Message() << (avif ? "AVIF" : "HEIC") << " orientation " << orientation);
+      SCOPED_TRACE(::testing::Message()
+                   << (avif ? "AVIF" : "HEIC") << " orientation " << orientation);
       HeifOptions options;
       options.avif = avif, options.orientation = orientation, options.lossless = true;
       const Bytes file = WriteHeif(options, 20, 12, Gradient, Opaque);
@@ -61,15 +64,20 @@ TEST(HeifReader, AlphaIsCompositedOverWhite) {
     options.avif = avif, options.lossless = true;
     const std::optional<Image> image = DecodeHeif(WriteHeif(options, 16, 10, Gradient, alpha));
     ASSERT_TRUE(image.has_value());
-    EXPECT_TRUE(SamePixels(*image, 16, 10, [&](int x, int y) {
-      const Bgr c = Gradient(x, y);
-      const int a = alpha(x, y);
-      return Bgr{OverWhite8(c.b, a), OverWhite8(c.g, a), OverWhite8(c.r, a)};
-    }, 1));
+    EXPECT_TRUE(SamePixels(
+        *image, 16, 10,
+        [&](int x, int y) {
+          const Bgr c = Gradient(x, y);
+          const int a = alpha(x, y);
+          return Bgr{OverWhite8(c.b, a), OverWhite8(c.g, a), OverWhite8(c.r, a)};
+        },
+        1));
   }
 }
 
-Bgr Smooth(int x, int y) { return Bgr{static_cast<uint8_t>(40 + x * 2), static_cast<uint8_t>(90 + y), 160}; }
+Bgr Smooth(int x, int y) {
+  return Bgr{static_cast<uint8_t>(40 + x * 2), static_cast<uint8_t>(90 + y), 160};
+}
 
 TEST(HeifReader, TenBitPicturesComeOutInEightBits) {
   HeifOptions heic;
@@ -197,7 +205,8 @@ Bytes Av1cWithSequence(uint32_t width, uint32_t height) {
   w.Put(0, 3), w.Put(1, 1), w.Put(1, 1), w.Put(0, 5);  // profile, still picture, reduced, level
   w.Put(15, 4), w.Put(15, 4), w.Put(width - 1, 16), w.Put(height - 1, 16);
   const Bytes payload = w.Take();
-  Bytes av1c = {0x81, 0, 0, 0, 0x0A, static_cast<uint8_t>(payload.size())};  // OBU: sequence header, sized
+  Bytes av1c = {0x81, 0,    0,
+                0,    0x0A, static_cast<uint8_t>(payload.size())};  // OBU: sequence header, sized
   av1c.insert(av1c.end(), payload.begin(), payload.end());
   return Box("av1C", av1c);
 }
@@ -228,8 +237,9 @@ Bytes HevcItemWithSps(uint32_t width, uint32_t height) {
 Bytes CanvasItem(const char type[4], uint16_t width, uint16_t height) {
   // Version, flags and rows/columns (grid) or four fill values (overlay), then the size.
   Bytes descriptor(std::memcmp(type, "grid", 4) == 0 ? 4 : 10, 0);
-  descriptor.insert(descriptor.end(), {static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
-                                       static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)});
+  descriptor.insert(descriptor.end(),
+                    {static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+                     static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)});
   return ItemInIdat(type, descriptor);
 }
 
@@ -242,20 +252,25 @@ Bytes Meta(const Bytes& items, const Bytes& properties) {
 // or overlay descriptor) before it compares them with the image sizes.
 TEST(HeifBoxes, DeclaredSizesBeyondTheImageSizesAreRefusedFirst) {
   EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(64, 64), Ispe(60, 60)})), {}));
-  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(26980, 26482), Ispe(8, 6)})), {}));
+  EXPECT_FALSE(
+      DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(26980, 26482), Ispe(8, 6)})), {}));
   EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(128, 64), Ispe(60, 60)})), {}));
-  EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta({}, Cat({Av1cWithSequence(64, 64), Ispe(60, 60)})), {}));
-  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({Av1cWithSequence(30000, 30000), Ispe(60, 60)})), {}));
+  EXPECT_TRUE(
+      DeclaredSizesFitTheBoxes(Meta({}, Cat({Av1cWithSequence(64, 64), Ispe(60, 60)})), {}));
+  EXPECT_FALSE(
+      DeclaredSizesFitTheBoxes(Meta({}, Cat({Av1cWithSequence(30000, 30000), Ispe(60, 60)})), {}));
   EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta(HevcItemWithSps(64, 64), Ispe(60, 60)), {}));
   EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta(HevcItemWithSps(16384, 16384), Ispe(60, 60)), {}));
   for (const char* type : {"grid", "iovl"}) {
     EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta(CanvasItem(type, 8, 6), Ispe(8, 6)), {})) << type;
-    EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta(CanvasItem(type, 26980, 26482), Ispe(8, 6)), {})) << type;
+    EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta(CanvasItem(type, 26980, 26482), Ispe(8, 6)), {}))
+        << type;
   }
   // Within the boxes but over the pixel limit.
   DecodeLimits limits;
   limits.max_pixels = 1000;
-  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(200, 200), Ispe(200, 200)})), limits));
+  EXPECT_FALSE(
+      DeclaredSizesFitTheBoxes(Meta({}, Cat({HvccWithSps(200, 200), Ispe(200, 200)})), limits));
   // What the encoders write passes.
   HeifOptions options;
   EXPECT_TRUE(DeclaredSizesFitTheBoxes(WriteHeif(options, 20, 12, Gradient, Opaque), {}));

@@ -45,7 +45,8 @@ std::optional<std::vector<uint8_t>> Fast(const Bytes& file) {
   std::optional<std::vector<uint8_t>> pixels;
   if (JpegShimOpen(shim.get(), file.data(), file.size(), 8, kMaxScans) && !shim->cmyk) {
     std::vector<uint8_t> out(size_t{shim->width} * shim->height * 3, 0);
-    if (DecodeJpegEighth(shim->cinfo, kMaxScans, out.data(), ptrdiff_t{shim->width} * 3)) pixels = std::move(out);
+    if (DecodeJpegEighth(shim->cinfo, kMaxScans, out.data(), ptrdiff_t{shim->width} * 3))
+      pixels = std::move(out);
   }
   JpegShimClose(shim.get());
   return pixels;
@@ -61,7 +62,8 @@ Decode Reader(const Bytes& file) {
   std::optional<Image> image = NewImage(w, h, DecodeLimits{});
   if (!image) return d;
   d.ok = DecodeJpegInto(file, *info, 8, image->View());
-  for (int32_t y = 0; d.ok && y < h; ++y) d.pixels.insert(d.pixels.end(), image->Row(y), image->Row(y) + 3 * w);
+  for (int32_t y = 0; d.ok && y < h; ++y)
+    d.pixels.insert(d.pixels.end(), image->Row(y), image->Row(y) + 3 * w);
   return d;
 }
 
@@ -80,7 +82,8 @@ Bgr Scene(int x, int y) {
 
 JpegOptions Ycc(int luma_h, int luma_v, int quality = 85, int restart = 0, bool optimize = false) {
   JpegOptions o;
-  o.quality = quality, o.luma_h = luma_h, o.luma_v = luma_v, o.restart_interval = restart, o.optimize = optimize;
+  o.quality = quality, o.luma_h = luma_h, o.luma_v = luma_v, o.restart_interval = restart,
+  o.optimize = optimize;
   return o;
 }
 
@@ -135,7 +138,9 @@ Bytes WithQuantisation(Bytes file, int table, uint8_t value) {
     const size_t end = i + 2 + (size_t{file[i + 2]} << 8 | file[i + 3]);
     for (size_t at = i + 4; file[i + 1] == 0xDB && at < end;) {
       const bool wide = file[at] >> 4 != 0;
-      if ((file[at] & 15) == table && !wide) std::fill(file.begin() + static_cast<ptrdiff_t>(at) + 1, file.begin() + static_cast<ptrdiff_t>(at) + 65, value);
+      if ((file[at] & 15) == table && !wide)
+        std::fill(file.begin() + static_cast<ptrdiff_t>(at) + 1,
+                  file.begin() + static_cast<ptrdiff_t>(at) + 65, value);
       at += 1 + (wide ? 128 : 64);
     }
     i = end;
@@ -184,7 +189,8 @@ TEST(JpegEighth, LeavesOtherFormsToLibjpeg) {
 // Where the entropy data of the first scan begins, and its first restart marker.
 size_t ScanStart(const Bytes& file) {
   for (size_t i = 2; i + 3 < file.size(); ++i) {
-    if (file[i] == 0xFF && file[i + 1] == 0xDA) return i + 2 + (size_t{file[i + 2]} << 8 | file[i + 3]);
+    if (file[i] == 0xFF && file[i + 1] == 0xDA)
+      return i + 2 + (size_t{file[i + 2]} << 8 | file[i + 3]);
   }
   return 0;
 }
@@ -202,7 +208,8 @@ TEST(JpegEighth, GivesUpOnDamagedDataAndLibjpegDecides) {
   ASSERT_GT(restart, start);
   const size_t middle = start + (good.size() - start) / 2;
   Bytes bad_code = good;  // a run of one bits longer than any code
-  for (size_t i = 0; i < 8; ++i) bad_code.insert(bad_code.begin() + static_cast<ptrdiff_t>(middle), {0xFF, 0x00});
+  for (size_t i = 0; i < 8; ++i)
+    bad_code.insert(bad_code.begin() + static_cast<ptrdiff_t>(middle), {0xFF, 0x00});
   const Bytes cut(good.begin(), good.begin() + static_cast<ptrdiff_t>(middle));
   Bytes wrong_number = good;
   wrong_number[restart + 1] = 0xD5;
@@ -211,18 +218,23 @@ TEST(JpegEighth, GivesUpOnDamagedDataAndLibjpegDecides) {
   Bytes fill = good;  // an FF fill byte before the marker: libjpeg takes it, the fast path does not
   fill.insert(fill.begin() + static_cast<ptrdiff_t>(restart), 0xFF);
   const Bytes no_end(good.begin(), good.end() - 2);  // libjpeg reads ahead into the end
-  Bytes end_fill = good;  // FF FF: libjpeg may take FF FF 00 for data
+  Bytes end_fill = good;                             // FF FF: libjpeg may take FF FF 00 for data
   end_fill.insert(end_fill.end() - 2, 0xFF);
   Bytes missing = good;
-  missing.erase(missing.begin() + static_cast<ptrdiff_t>(restart), missing.begin() + static_cast<ptrdiff_t>(restart) + 2);
+  missing.erase(missing.begin() + static_cast<ptrdiff_t>(restart),
+                missing.begin() + static_cast<ptrdiff_t>(restart) + 2);
   const struct {
     const char* name;
     const Bytes& file;
   } cases[] = {
-      {"a code not in the table", bad_code}, {"data cut short", cut},
-      {"a restart marker out of turn", wrong_number}, {"a byte before a restart marker", garbage},
-      {"fill before a restart marker", fill}, {"a restart marker missing", missing},
-      {"no end marker", no_end}, {"fill before the end marker", end_fill},
+      {"a code not in the table", bad_code},
+      {"data cut short", cut},
+      {"a restart marker out of turn", wrong_number},
+      {"a byte before a restart marker", garbage},
+      {"fill before a restart marker", fill},
+      {"a restart marker missing", missing},
+      {"no end marker", no_end},
+      {"fill before the end marker", end_fill},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,10 +259,12 @@ TEST(JpegEighth, TakesBytesThatEndWithoutAMarkerOnlyWhereLibjpegDoes) {
     const Bytes good = WriteJpeg(Ycc(2, 1, 80), 40, 24, [seed](int x, int y) {
       uint32_t n = (static_cast<uint32_t>(y * 40 + x) + 1) * 2654435761u ^ seed * 40503u;
       n = n * 1664525u + 1013904223u;
-      return Bgr{static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8)};
+      return Bgr{static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+                 static_cast<uint8_t>(n >> 8)};
     });
     for (size_t extra = 0; extra <= 8; ++extra) {
-      SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << extra << " bytes after the data");
+      SCOPED_TRACE(::testing::Message()
+                   << "seed " << seed << ", " << extra << " bytes after the data");
       Bytes file(good.begin(), good.end() - 2);
       file.insert(file.end(), extra, 0x00);
       const std::optional<std::vector<uint8_t>> fast = Fast(file);

@@ -10,7 +10,9 @@
 namespace pictora::picture {
 namespace {
 
-int StepOf(int symbol) { return (symbol & 15) != 0 ? (symbol >> 4) + 1 : symbol >> 4 == 15 ? 16 : 64; }
+int StepOf(int symbol) {
+  return (symbol & 15) != 0 ? (symbol >> 4) + 1 : symbol >> 4 == 15 ? 16 : 64;
+}
 
 struct Table {
   const char* name;
@@ -21,9 +23,13 @@ struct Table {
 TEST(HuffmanLookup, EntriesCoverWhatTheCodeByCodeDecodeFinds) {
   const Table tables[] = {
       // libjpeg's standard luminance AC table
-      {"standard luma AC", {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, {0x01, 0x02, 0x03, 0x00, 0x04, 0x11}},
+      {"standard luma AC",
+       {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
+       {0x01, 0x02, 0x03, 0x00, 0x04, 0x11}},
       // sixteen zeros in one bit: a lookup holds thirteen of them
-      {"one-bit run of zeros", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {0xF0, 0x00, 0x01, 0x21, 0x0A}},
+      {"one-bit run of zeros",
+       {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+       {0xF0, 0x00, 0x01, 0x21, 0x0A}},
       // codes that leave most patterns unassigned
       {"incomplete", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, {0x00, 0x3F, 0x15, 0xF0}},
   };
@@ -31,7 +37,9 @@ TEST(HuffmanLookup, EntriesCoverWhatTheCodeByCodeDecodeFinds) {
     SCOPED_TRACE(t.name);
     uint8_t bits[17] = {}, values[256] = {};
     for (size_t l = 0; l < t.counts.size(); ++l) bits[l + 1] = t.counts[l];
-    for (int i = 0; i < 256; ++i) values[i] = i < static_cast<int>(t.symbols.size()) ? t.symbols[i] : static_cast<uint8_t>(0x01 + i);
+    for (int i = 0; i < 256; ++i)
+      values[i] =
+          i < static_cast<int>(t.symbols.size()) ? t.symbols[i] : static_cast<uint8_t>(0x01 + i);
     HuffmanLookup lookup;
     ASSERT_TRUE(lookup.Build(bits, values, false));
     lookup.NeedSkipLookup();
@@ -44,13 +52,15 @@ TEST(HuffmanLookup, EntriesCoverWhatTheCodeByCodeDecodeFinds) {
       bool covered = false;
       for (int n = 0; used < kWidth; ++n) {
         int length;
-        const int symbol = lookup.Slow((next << used & ((1u << kWidth) - 1)) << (16 - kWidth), &length);
+        const int symbol =
+            lookup.Slow((next << used & ((1u << kWidth) - 1)) << (16 - kWidth), &length);
         if (symbol < 0 || length > kWidth - used) break;
         const int whole = length + (symbol & 15);
         if (n == 0) first_length = whole, first_step = StepOf(symbol);
         if (whole > kWidth - used) break;
         used += whole, before = steps, steps += StepOf(symbol);
-        covered = covered || (HuffmanLookup::AllLength(entry) == used && HuffmanLookup::AllSteps(entry) == steps &&
+        covered = covered || (HuffmanLookup::AllLength(entry) == used &&
+                              HuffmanLookup::AllSteps(entry) == steps &&
                               HuffmanLookup::StepsBeforeLast(entry) == before);
         if (StepOf(symbol) == 64) break;
       }

@@ -24,18 +24,22 @@ Bgr Quadrants(int x, int y, int w, int h) {
 }
 
 // Checks the pixels at least 3 away from quadrant borders and edges.
-::testing::AssertionResult QuadrantsAre(const Image& image, Bgr tl, Bgr tr, Bgr bl, Bgr br, int tolerance) {
+::testing::AssertionResult QuadrantsAre(const Image& image, Bgr tl, Bgr tr, Bgr bl, Bgr br,
+                                        int tolerance) {
   const int w = image.width, h = image.height;
-  return SamePixels(image, w, h, [&](int x, int y) -> Bgr {
-    const bool near = std::abs(x - w / 2) < 3 || std::abs(y - h / 2) < 3 || std::abs(x - w / 2 + 1) < 3 ||
-                      std::abs(y - h / 2 + 1) < 3;
-    if (near) {
-      const uint8_t* p = image.Row(y) + x * 3;
-      return {p[0], p[1], p[2]};  // not checked
-    }
-    if (y < h / 2) return x < w / 2 ? tl : tr;
-    return x < w / 2 ? bl : br;
-  }, tolerance);
+  return SamePixels(
+      image, w, h,
+      [&](int x, int y) -> Bgr {
+        const bool near = std::abs(x - w / 2) < 3 || std::abs(y - h / 2) < 3 ||
+                          std::abs(x - w / 2 + 1) < 3 || std::abs(y - h / 2 + 1) < 3;
+        if (near) {
+          const uint8_t* p = image.Row(y) + x * 3;
+          return {p[0], p[1], p[2]};  // not checked
+        }
+        if (y < h / 2) return x < w / 2 ? tl : tr;
+        return x < w / 2 ? bl : br;
+      },
+      tolerance);
 }
 
 uint8_t Grey(Bgr c) { return c.g; }  // the writer takes the green channel as the grey value
@@ -55,12 +59,17 @@ TEST(JpegReader, ColourFormsDecodeToTheirColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file = WriteJpeg(c.options, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
+    const Bytes file =
+        WriteJpeg(c.options, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
     const std::optional<Image> image = DecodeJpeg(file);
     ASSERT_TRUE(image.has_value());
     if (c.options.colour == JpegColour::kGrey) {
-      auto g = [](Bgr q) { const uint8_t v = Grey(q); return Bgr{v, v, v}; };
-      EXPECT_TRUE(QuadrantsAre(*image, g(kTopLeft), g(kTopRight), g(kBottomLeft), g(kBottomRight), 4));
+      auto g = [](Bgr q) {
+        const uint8_t v = Grey(q);
+        return Bgr{v, v, v};
+      };
+      EXPECT_TRUE(
+          QuadrantsAre(*image, g(kTopLeft), g(kTopRight), g(kBottomLeft), g(kBottomRight), 4));
     } else {
       EXPECT_TRUE(QuadrantsAre(*image, kTopLeft, kTopRight, kBottomLeft, kBottomRight, 8));
     }
@@ -86,11 +95,13 @@ TEST(JpegReader, ExifOrientationsGiveTheViewersSizeAndCorners) {
   };
   for (bool big_endian : {false, true}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation << (big_endian ? " MM" : " II"));
+      SCOPED_TRACE(::testing::Message()
+                   << "orientation " << c.orientation << (big_endian ? " MM" : " II"));
       JpegOptions options;
       options.orientation = c.orientation;
       options.big_endian_exif = big_endian;
-      const Bytes file = WriteJpeg(options, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
+      const Bytes file =
+          WriteJpeg(options, 64, 32, [](int x, int y) { return Quadrants(x, y, 64, 32); });
       const std::optional<JpegInfo> info = ReadJpegInfo(file);
       ASSERT_TRUE(info.has_value());
       EXPECT_EQ(info->orientation, c.orientation);
@@ -107,7 +118,8 @@ TEST(JpegReader, ExifOrientationsGiveTheViewersSizeAndCorners) {
 TEST(JpegReader, ReducedDecodesHaveLibjpegsSizesAndKeepTheOrientation) {
   JpegOptions options;
   options.orientation = 6;
-  const Bytes file = WriteJpeg(options, 130, 66, [](int x, int y) { return Quadrants(x, y, 130, 66); });
+  const Bytes file =
+      WriteJpeg(options, 130, 66, [](int x, int y) { return Quadrants(x, y, 130, 66); });
   const std::optional<JpegInfo> info = ReadJpegInfo(file);
   ASSERT_TRUE(info.has_value());
   const struct {
@@ -168,7 +180,8 @@ TEST(JpegReader, DamagedFilesGiveNoPicture) {
     JpegOptions options;
     options.progressive = progressive;
     options.orientation = 6;
-    const Bytes file = WriteJpeg(options, 48, 40, [](int x, int y) { return Quadrants(x, y, 48, 40); });
+    const Bytes file =
+        WriteJpeg(options, 48, 40, [](int x, int y) { return Quadrants(x, y, 48, 40); });
     const std::optional<Image> whole = DecodeJpeg(file);
     ASSERT_TRUE(whole.has_value());
     // Cut inside the header: no size. Cut inside the scan data: the size (the header is
@@ -211,13 +224,16 @@ TEST(JpegReader, RegionDecodesGiveTheWholeDecodesPixels) {
     JpegColour colour;
     int h, v;
     bool progressive;
-  } variants[] = {{"4:2:0", JpegColour::kYcc, 2, 2, false}, {"4:2:2", JpegColour::kYcc, 2, 1, false},
-                  {"4:4:0", JpegColour::kYcc, 1, 2, false}, {"4:4:4", JpegColour::kYcc, 1, 1, false},
-                  {"progressive 4:2:0", JpegColour::kYcc, 2, 2, true}, {"grey", JpegColour::kGrey, 1, 1, false}};
+  } variants[] = {{"4:2:0", JpegColour::kYcc, 2, 2, false},
+                  {"4:2:2", JpegColour::kYcc, 2, 1, false},
+                  {"4:4:0", JpegColour::kYcc, 1, 2, false},
+                  {"4:4:4", JpegColour::kYcc, 1, 1, false},
+                  {"progressive 4:2:0", JpegColour::kYcc, 2, 2, true},
+                  {"grey", JpegColour::kGrey, 1, 1, false}};
   struct Region {
     int x, y, w, h;
-  } regions[] = {{0, 0, kW, kH}, {0, 0, 1, 1}, {kW - 1, kH - 1, 1, 1}, {37, 21, 50, 40},
-                 {100, 0, 103, kH}, {1, 150, 200, 7}, {64, 48, 16, 16}, {0, 77, kW, 1}};
+  } regions[] = {{0, 0, kW, kH},    {0, 0, 1, 1},     {kW - 1, kH - 1, 1, 1}, {37, 21, 50, 40},
+                 {100, 0, 103, kH}, {1, 150, 200, 7}, {64, 48, 16, 16},       {0, 77, kW, 1}};
   for (const Variant& variant : variants) {
     SCOPED_TRACE(variant.name);
     JpegOptions options;
@@ -234,7 +250,8 @@ TEST(JpegReader, RegionDecodesGiveTheWholeDecodesPixels) {
       ASSERT_TRUE(part.has_value());
       ASSERT_EQ(DecodeJpegRegion(file, *info, r.x, r.y, part->View()), std::optional<bool>(true));
       for (int y = 0; y < r.h; ++y) {
-        ASSERT_EQ(std::memcmp(part->Row(y), whole->Row(r.y + y) + 3 * r.x, 3 * size_t(r.w)), 0) << "row " << y;
+        ASSERT_EQ(std::memcmp(part->Row(y), whole->Row(r.y + y) + 3 * r.x, 3 * size_t(r.w)), 0)
+            << "row " << y;
       }
     }
     // Data damaged below the region, or above it, fails the region too.
@@ -245,7 +262,8 @@ TEST(JpegReader, RegionDecodesGiveTheWholeDecodesPixels) {
     Bytes garbled = file;
     for (size_t i = file.size() / 3; i < file.size() / 3 + 40; ++i) garbled[i] = 0xFF;
     if (!DecodeJpeg(garbled).has_value()) {
-      EXPECT_EQ(DecodeJpegRegion(garbled, *info, kW - 10, kH - 10, top->View()), std::optional<bool>(false));
+      EXPECT_EQ(DecodeJpegRegion(garbled, *info, kW - 10, kH - 10, top->View()),
+                std::optional<bool>(false));
     }
   }
   // Turned by its orientation, or in four channels: left to the whole decode.
@@ -266,16 +284,17 @@ TEST(JpegReader, RegionDecodesGiveTheWholeDecodesPixels) {
 TEST(ExifParser, ReadsTheOrientationTagAndRefusesWhatDoesNotHoldTogether) {
   auto tiff = [](std::vector<uint8_t> b) { return b; };
   // II, 42, IFD at 8, one entry: 0x0112 SHORT count 1 value 6.
-  const std::vector<uint8_t> good = tiff({'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0});
+  const std::vector<uint8_t> good =
+      tiff({'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0});
   EXPECT_EQ(ExifOrientation(good), 6);
   const struct {
     const char* name;
     size_t at;
     uint8_t value;
   } damage[] = {
-      {"byte order", 0, 'X'}, {"magic", 2, 43}, {"IFD past the end", 4, 200},
-      {"no entries", 8, 0}, {"other tag", 10, 0x13}, {"wrong type", 12, 7}, {"count 2", 14, 2}, {"value 9", 18, 9},
-      {"value 0", 18, 0},
+      {"byte order", 0, 'X'}, {"magic", 2, 43},        {"IFD past the end", 4, 200},
+      {"no entries", 8, 0},   {"other tag", 10, 0x13}, {"wrong type", 12, 7},
+      {"count 2", 14, 2},     {"value 9", 18, 9},      {"value 0", 18, 0},
   };
   for (const auto& d : damage) {
     std::vector<uint8_t> b = good;
@@ -286,7 +305,6 @@ TEST(ExifParser, ReadsTheOrientationTagAndRefusesWhatDoesNotHoldTogether) {
     EXPECT_EQ(ExifOrientation(std::span(good.data(), n)), 1) << n;
   }
 }
-
 
 // A JPEG takes in at most the scan limit's scans: 100 by default, fewer when lowered. Each
 // scan is a pass over the picture's coefficients, so a file of thousands of tiny scans

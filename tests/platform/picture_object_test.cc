@@ -21,7 +21,9 @@ namespace {
 using namespace fixtures;
 using gdi::testing::Canvas;
 
-Bgr Pattern(int x, int y) { return {static_cast<uint8_t>(x * 13), static_cast<uint8_t>(y * 17), static_cast<uint8_t>(x * y)}; }
+Bgr Pattern(int x, int y) {
+  return {static_cast<uint8_t>(x * 13), static_cast<uint8_t>(y * 17), static_cast<uint8_t>(x * y)};
+}
 uint32_t Rgb(int x, int y) {
   const Bgr c = Pattern(x, y);
   return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
@@ -35,7 +37,8 @@ Image PixelsOf(const Picture& picture) {
   const auto* bits = static_cast<const uint8_t*>(gdi::BitmapBits(picture.Handle()));
   Image image = *NewImage(bm.bmWidth, bm.bmHeight, {});
   for (int32_t y = 0; y < bm.bmHeight; ++y) {
-    std::memcpy(image.Row(y), bits + static_cast<size_t>(bm.bmHeight - 1 - y) * bm.bmWidthBytes, image.stride);
+    std::memcpy(image.Row(y), bits + static_cast<size_t>(bm.bmHeight - 1 - y) * bm.bmWidthBytes,
+                image.stride);
   }
   return image;
 }
@@ -75,8 +78,9 @@ TEST(PictureObject, NoPictureFromBytesWeDoNotRead) {
   const std::string text = "plain text, not a picture";
   const Bytes bmp = WriteBmp(BmpOptions{}, 8, 8, Rgb);
   const Bytes jpeg = WriteJpeg({}, 16, 16, Pattern);
-  for (const Bytes& bytes : {Bytes(text.begin(), text.end()), Bytes{}, Bytes{0x42},
-                             Bytes(bmp.begin(), bmp.end() - 1), Bytes(jpeg.begin(), jpeg.begin() + 100)}) {
+  for (const Bytes& bytes :
+       {Bytes(text.begin(), text.end()), Bytes{}, Bytes{0x42}, Bytes(bmp.begin(), bmp.end() - 1),
+        Bytes(jpeg.begin(), jpeg.begin() + 100)}) {
     EXPECT_EQ(LoadPictureFromBytes(bytes), nullptr) << bytes.size();
   }
   // Too many pixels for the limit: the size is known from the header, the pixels are
@@ -84,7 +88,8 @@ TEST(PictureObject, NoPictureFromBytesWeDoNotRead) {
   Bytes huge = jpeg;
   for (size_t i = 2; i + 8 < huge.size(); ++i) {
     if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
-      huge[i + 5] = 0x3E, huge[i + 6] = 0x81, huge[i + 7] = 0x3E, huge[i + 8] = 0x81;  // 16001 x 16001
+      huge[i + 5] = 0x3E, huge[i + 6] = 0x81, huge[i + 7] = 0x3E,
+               huge[i + 8] = 0x81;  // 16001 x 16001
       break;
     }
   }
@@ -210,7 +215,8 @@ TEST(PictureObject, RenderDrawsUprightFromHiMetricExtents) {
   ASSERT_TRUE(picture->Render(part.dc, 1, 1, 3, 2, PixelsToHiMetric(6), PixelsToHiMetric(2),
                               PixelsToHiMetric(3), -PixelsToHiMetric(2)));
   for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(part.Bgr(1 + x, 1 + y), Rgb(6 + x, 4 + y)) << x << "," << y;
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(part.Bgr(1 + x, 1 + y), Rgb(6 + x, 4 + y)) << x << "," << y;
   }
   EXPECT_EQ(part.Bgr(0, 0), 0u);
   EXPECT_FALSE(picture->Render(0, 0, 0, 9, 6, 0, h, w, -h));  // no context
@@ -226,7 +232,9 @@ class PictureFiles : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Write(const std::string& name, const Bytes& bytes) {
     const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   static Bytes Read(const std::string& path) {
@@ -249,7 +257,8 @@ TEST_F(PictureFiles, SavedBitmapFileHoldsThePicturesCurrentPixels) {
     const std::optional<Image> back = DecodeBmp(saved);
     ASSERT_TRUE(back.has_value());
     const Image now = PixelsOf(*picture);
-    EXPECT_TRUE(SamePixels(*back, now.width, now.height, [&](int x, int y) { return At(now, x, y); }));
+    EXPECT_TRUE(
+        SamePixels(*back, now.width, now.height, [&](int x, int y) { return At(now, x, y); }));
     EXPECT_EQ(At(*back, 0, now.height - 1).b, 5);
   }
   const PicturePtr picture = LoadPictureFromBytes(WriteBmp(BmpOptions{}, 2, 2, Rgb));
@@ -273,8 +282,12 @@ TEST_F(PictureFiles, PlainBmpPixelsAreReadWhereTheyLieInTheBytes) {
     gdi::PixelsFailure failure;
   } limits[] = {
       {"default limits", kDefaultLimits, gdi::PixelsFailure::kNone},
-      {"pixel limit", {kW * kH - 1, kDefaultLimits.max_bitmap_bytes, kDefaultLimits.max_scans}, gdi::PixelsFailure::kUnreadable},
-      {"bitmap limit", {kDefaultLimits.max_pixels, 112 * kH - 1, kDefaultLimits.max_scans}, gdi::PixelsFailure::kOutOfMemory},
+      {"pixel limit",
+       {kW * kH - 1, kDefaultLimits.max_bitmap_bytes, kDefaultLimits.max_scans},
+       gdi::PixelsFailure::kUnreadable},
+      {"bitmap limit",
+       {kDefaultLimits.max_pixels, 112 * kH - 1, kDefaultLimits.max_scans},
+       gdi::PixelsFailure::kOutOfMemory},
   };
   for (bool top_down : {false, true}) {
     for (const auto& l : limits) {
@@ -285,10 +298,11 @@ TEST_F(PictureFiles, PlainBmpPixelsAreReadWhereTheyLieInTheBytes) {
       const PicturePtr picture = LoadPictureFromShared(bytes);
       ASSERT_NE(picture, nullptr);
       const gdi::MemorySurface source = gdi::MemorySurface::Wrap(picture->Handle());
-      const gdi::MemorySurface canvas =
-          gdi::MemorySurface::Adopt(gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, kW, kH, gdi::LR_CREATEDIBSECTION));
+      const gdi::MemorySurface canvas = gdi::MemorySurface::Adopt(
+          gdi::LoadImageA(0, "#102", gdi::IMAGE_BITMAP, kW, kH, gdi::LR_CREATEDIBSECTION));
       ASSERT_TRUE(source.ok() && canvas.ok());
-      ASSERT_TRUE(gdi::StretchBlt(canvas.hdc(), 0, 0, kW, kH, source.hdc(), 0, 0, kW, kH, gdi::SRCCOPY));
+      ASSERT_TRUE(
+          gdi::StretchBlt(canvas.hdc(), 0, 0, kW, kH, source.hdc(), 0, 0, kW, kH, gdi::SRCCOPY));
       ASSERT_TRUE(SetLimits(l.limits));
       const auto in_bytes = [&](gdi::HBITMAP bitmap) {
         gdi::ReadOnlyPixels rows;
@@ -299,7 +313,8 @@ TEST_F(PictureFiles, PlainBmpPixelsAreReadWhereTheyLieInTheBytes) {
       EXPECT_EQ(in_bytes(picture->Handle()), readable);
       EXPECT_EQ(in_bytes(canvas.bitmap()), readable);
       Canvas read(kW, kH, 24);
-      EXPECT_EQ(gdi::BitBlt(read.dc, 0, 0, kW, kH, canvas.hdc(), 0, 0, gdi::SRCCOPY) != 0, readable);
+      EXPECT_EQ(gdi::BitBlt(read.dc, 0, 0, kW, kH, canvas.hdc(), 0, 0, gdi::SRCCOPY) != 0,
+                readable);
       EXPECT_EQ(gdi::PixelsFailureOf(canvas.bitmap()), l.failure);
       EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), l.failure);
       ASSERT_TRUE(SetLimits(kDefaultLimits));

@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 #include <libheif/heif.h>
+#include <unistd.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 #include <zlib.h>
@@ -13,8 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-
-#include <unistd.h>
 
 namespace pictora::picture::fixtures {
 namespace {
@@ -71,12 +70,14 @@ Bytes WriteHeif(const HeifOptions& o, int width, int height, const PixelFn& pixe
   const bool deep = o.bit_depth > 8;
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
-  Check(heif_context_get_encoder_for_format(context, o.avif ? heif_compression_AV1 : heif_compression_HEVC, &encoder));
+  Check(heif_context_get_encoder_for_format(
+      context, o.avif ? heif_compression_AV1 : heif_compression_HEVC, &encoder));
   heif_encoder_set_lossy_quality(encoder, o.quality);
   if (o.lossless) heif_encoder_set_lossless(encoder, 1);
   if (o.lossless) heif_encoder_set_parameter(encoder, "chroma", "444");
-  const heif_chroma chroma = deep ? (has_alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
-                                  : (has_alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+  const heif_chroma chroma =
+      deep ? (has_alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+           : (has_alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
   heif_image* image = nullptr;
   Check(heif_image_create(width, height, heif_colorspace_RGB, chroma, &image));
   Check(heif_image_add_plane(image, heif_channel_interleaved, width, height, o.bit_depth));
@@ -90,22 +91,27 @@ Bytes WriteHeif(const HeifOptions& o, int width, int height, const PixelFn& pixe
       for (int i = 0; i < channels; ++i) {
         if (deep) {  // 8-bit values as 10-bit ones: v * 1023 / 255
           const uint16_t s = static_cast<uint16_t>((v[i] * 1023 + 127) / 255);
-          uint8_t* p = plane + static_cast<size_t>(y) * stride + (static_cast<size_t>(x) * channels + i) * 2;
+          uint8_t* p =
+              plane + static_cast<size_t>(y) * stride + (static_cast<size_t>(x) * channels + i) * 2;
           p[0] = static_cast<uint8_t>(s), p[1] = static_cast<uint8_t>(s >> 8);
         } else {
-          plane[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * channels + i] = static_cast<uint8_t>(v[i]);
+          plane[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * channels + i] =
+              static_cast<uint8_t>(v[i]);
         }
       }
     }
   }
-  if (!o.icc.empty()) Check(heif_image_set_raw_color_profile(image, "prof", o.icc.data(), o.icc.size()));
+  if (!o.icc.empty())
+    Check(heif_image_set_raw_color_profile(image, "prof", o.icc.data(), o.icc.size()));
   heif_encoding_options* options = heif_encoding_options_alloc();
   options->image_orientation = static_cast<heif_orientation>(o.orientation);
   heif_color_profile_nclx* nclx = nullptr;
   if (o.nclx_primaries != 0 || o.lossless) {
     nclx = heif_nclx_color_profile_alloc();
-    heif_nclx_color_profile_set_color_primaries(nclx, static_cast<uint16_t>(o.nclx_primaries != 0 ? o.nclx_primaries : 1));
-    heif_nclx_color_profile_set_transfer_characteristics(nclx, static_cast<uint16_t>(o.nclx_transfer));
+    heif_nclx_color_profile_set_color_primaries(
+        nclx, static_cast<uint16_t>(o.nclx_primaries != 0 ? o.nclx_primaries : 1));
+    heif_nclx_color_profile_set_transfer_characteristics(nclx,
+                                                         static_cast<uint16_t>(o.nclx_transfer));
     heif_nclx_color_profile_set_matrix_coefficients(nclx, o.lossless ? 0 : 6);
     nclx->full_range_flag = 1;
     options->output_nclx_profile = nclx;
@@ -126,12 +132,14 @@ Bytes WriteHeif(const HeifOptions& o, int width, int height, const PixelFn& pixe
 }
 
 Bytes AvifencTenBit(const Bytes& png) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("pictora-avifenc-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pictora-avifenc-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path in = dir / "in.png", out = dir / "out.avif";
-  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  const std::string command = "avifenc -d 10 -y 444 --min 0 --max 4 '" + in.string() + "' '" + out.string() + "' >/dev/null 2>&1";
+  std::ofstream(in, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  const std::string command = "avifenc -d 10 -y 444 --min 0 --max 4 '" + in.string() + "' '" +
+                              out.string() + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream file(out, std::ios::binary);
   Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -177,7 +185,8 @@ Bytes WithJpegIcc(const Bytes& jpeg, const Bytes& icc, int parts) {
   for (int i = 0; i < parts; ++i) {
     const size_t begin = std::min(icc.size(), i * per), end = std::min(icc.size(), begin + per);
     const size_t length = 2 + 14 + (end - begin);
-    out.insert(out.end(), {0xFF, 0xE2, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    out.insert(out.end(),
+               {0xFF, 0xE2, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
     const char marker[] = "ICC_PROFILE";
     out.insert(out.end(), marker, marker + 12);
     out.push_back(static_cast<uint8_t>(i + 1));
@@ -194,7 +203,8 @@ Bytes WithPngChunk(const Bytes& png, const std::string& type, const Bytes& data)
   PutBig32(chunk, static_cast<uint32_t>(data.size()));
   chunk.insert(chunk.end(), type.begin(), type.end());
   chunk.insert(chunk.end(), data.begin(), data.end());
-  PutBig32(chunk, static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4))));
+  PutBig32(chunk,
+           static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4))));
   Bytes out(png.begin(), png.begin() + kAfterIhdr);
   out.insert(out.end(), chunk.begin(), chunk.end());
   out.insert(out.end(), png.begin() + kAfterIhdr, png.end());
@@ -264,7 +274,8 @@ class LcmsTransform {
   LcmsTransform(const Bytes& icc, cmsUInt32Number input) {
     cmsHPROFILE in = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    transform_ = cmsCreateTransform(in, input, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    transform_ =
+        cmsCreateTransform(in, input, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
     cmsCloseProfile(srgb);
     cmsCloseProfile(in);
   }
@@ -284,13 +295,15 @@ class LcmsTransform {
 Image LcmsToSrgb(const Image& bgr, const Bytes& icc) {
   const LcmsTransform t(icc, TYPE_BGR_8);
   Image out = bgr;
-  for (int32_t y = 0; y < out.height; ++y) t.Run(bgr.Row(y), out.Row(y), static_cast<size_t>(out.width));
+  for (int32_t y = 0; y < out.height; ++y)
+    t.Run(bgr.Row(y), out.Row(y), static_cast<size_t>(out.width));
   return out;
 }
 
 std::vector<Bgr> LcmsCmykToSrgb(const std::vector<uint8_t>& cmyk, const Bytes& icc, bool inverted) {
   std::vector<Bgr> out(cmyk.size() / 4);
-  LcmsTransform(icc, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8).Run(cmyk.data(), out.data(), out.size());
+  LcmsTransform(icc, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8)
+      .Run(cmyk.data(), out.data(), out.size());
   return out;
 }
 
@@ -298,7 +311,8 @@ int MaxDifference(const Image& a, const Image& b) {
   if (a.width != b.width || a.height != b.height) return 256;
   int worst = 0;
   for (int32_t y = 0; y < a.height; ++y) {
-    for (int32_t i = 0; i < a.width * 3; ++i) worst = std::max(worst, std::abs(a.Row(y)[i] - b.Row(y)[i]));
+    for (int32_t i = 0; i < a.width * 3; ++i)
+      worst = std::max(worst, std::abs(a.Row(y)[i] - b.Row(y)[i]));
   }
   return worst;
 }
@@ -316,7 +330,8 @@ Bytes LzwCodes(const std::vector<uint8_t>& pixels, int min_code_size) {
   int count = 0;
   auto put = [&](int code) {
     bits |= static_cast<uint32_t>(code) << count;
-    for (count += width; count >= 8; count -= 8, bits >>= 8) out.push_back(static_cast<uint8_t>(bits));
+    for (count += width; count >= 8; count -= 8, bits >>= 8)
+      out.push_back(static_cast<uint8_t>(bits));
     if (next >= (1 << width) && width < 12) ++width;
   };
   put(clear);
@@ -350,16 +365,27 @@ Bytes WriteGifWithCodeSize(int width, int height, const std::vector<Bgr>& palett
                            const std::function<uint8_t(int x, int y)>& index, int min_code_size) {
   int depth = 1;
   while ((1 << depth) < static_cast<int>(palette.size())) ++depth;
-  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-               static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
-               static_cast<uint8_t>(0x80 | (depth - 1)), 0, 0};
+  Bytes gif = {'G',
+               'I',
+               'F',
+               '8',
+               '9',
+               'a',
+               static_cast<uint8_t>(width),
+               static_cast<uint8_t>(width >> 8),
+               static_cast<uint8_t>(height),
+               static_cast<uint8_t>(height >> 8),
+               static_cast<uint8_t>(0x80 | (depth - 1)),
+               0,
+               0};
   for (int i = 0; i < (1 << depth); ++i) {
     const Bgr c = i < static_cast<int>(palette.size()) ? palette[i] : Bgr{};
     gif.insert(gif.end(), {c.r, c.g, c.b});
   }
-  gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                         static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0,
-                         static_cast<uint8_t>(min_code_size)});
+  gif.insert(gif.end(),
+             {0x2C, 0, 0, 0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+              static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0,
+              static_cast<uint8_t>(min_code_size)});
   std::vector<uint8_t> pixels;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) pixels.push_back(index(x, y));
@@ -368,13 +394,13 @@ Bytes WriteGifWithCodeSize(int width, int height, const std::vector<Bgr>& palett
   for (size_t at = 0; at < codes.size(); at += 255) {
     const size_t n = std::min<size_t>(255, codes.size() - at);
     gif.push_back(static_cast<uint8_t>(n));
-    gif.insert(gif.end(), codes.begin() + static_cast<ptrdiff_t>(at), codes.begin() + static_cast<ptrdiff_t>(at + n));
+    gif.insert(gif.end(), codes.begin() + static_cast<ptrdiff_t>(at),
+               codes.begin() + static_cast<ptrdiff_t>(at + n));
   }
   gif.push_back(0);
   gif.push_back(0x3B);
   return gif;
 }
-
 
 }  // namespace pictora::picture::fixtures
 

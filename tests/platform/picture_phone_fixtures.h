@@ -12,9 +12,9 @@
 namespace pictora::picture::fixtures {
 
 struct HeifOptions {
-  bool avif = false;     // AV1 (aom) instead of HEVC (x265)
-  int orientation = 1;   // 1-8 as EXIF counts them, written as irot/imir boxes
-  int bit_depth = 8;     // 8, or 10 (from 16-bit samples)
+  bool avif = false;    // AV1 (aom) instead of HEVC (x265)
+  int orientation = 1;  // 1-8 as EXIF counts them, written as irot/imir boxes
+  int bit_depth = 8;    // 8, or 10 (from 16-bit samples)
   int quality = 95;
   bool lossless = false;     // R,G,B planes coded losslessly (no YCbCr): exact pixels
   std::vector<uint8_t> icc;  // a colour profile (a prof colr box)

@@ -14,7 +14,9 @@ using namespace fixtures;
 constexpr Bgr kWhite{255, 255, 255};
 
 TEST(ViewerCases, AnimatedWebpShowsItsFirstFrameOverWhite) {
-  auto first = [](int x, int y) { return Bgr{static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 30), 90}; };
+  auto first = [](int x, int y) {
+    return Bgr{static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 30), 90};
+  };
   auto second = [](int, int) { return Bgr{10, 200, 30}; };
   // The first frame leaves its left columns transparent; the second covers everything.
   auto first_alpha = [](int x, int) { return x < 3 ? 0 : 255; };
@@ -23,7 +25,8 @@ TEST(ViewerCases, AnimatedWebpShowsItsFirstFrameOverWhite) {
   ASSERT_EQ(DetectFormat(file), Format::kWebp);
   const std::optional<Image> image = DecodeWebp(file);
   ASSERT_TRUE(image.has_value());
-  EXPECT_TRUE(SamePixels(*image, 10, 6, [&](int x, int y) { return x < 3 ? kWhite : first(x, y); }));
+  EXPECT_TRUE(
+      SamePixels(*image, 10, 6, [&](int x, int y) { return x < 3 ? kWhite : first(x, y); }));
   // Cut short: no picture (the demuxer wants the whole file).
   EXPECT_FALSE(DecodeWebp(Bytes(file.begin(), file.end() - 20)).has_value());
 }
@@ -32,7 +35,8 @@ TEST(ViewerCases, AnimatedWebpShowsItsFirstFrameOverWhite) {
 // or as a PNG: the mask's transparent pixel shows white.
 TEST(ViewerCases, TinyCursorsWithOneBitOrGreyImages) {
   std::vector<Bgr> grey(256);
-  for (int i = 0; i < 256; ++i) grey[i] = Bgr{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+  for (int i = 0; i < 256; ++i)
+    grey[i] = Bgr{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
   const std::vector<Bgr> two = {Bgr{0, 0, 0}, Bgr{255, 255, 255}};
   auto level = [](int y) { return static_cast<uint8_t>(y * 60); };
   auto mask = [](int, int y) { return y == 3; };
@@ -45,13 +49,22 @@ TEST(ViewerCases, TinyCursorsWithOneBitOrGreyImages) {
     std::function<Bgr(int y)> expected;
   };
   const std::vector<Case> cases = {
-      {"1-bit bitmap", {1, 4, 1, WriteIconDib(1, 1, 4, two, [](int, int y) { return uint32_t(y & 1); }, mask)},
+      {"1-bit bitmap",
+       {1, 4, 1,
+        WriteIconDib(
+            1, 1, 4, two, [](int, int y) { return uint32_t(y & 1); }, mask)},
        [&](int y) { return y == 3 ? kWhite : two[y & 1]; }},
-      {"8-bit grey bitmap", {1, 4, 8, WriteIconDib(8, 1, 4, grey, [&](int, int y) { return uint32_t(level(y)); }, mask)},
+      {"8-bit grey bitmap",
+       {1, 4, 8,
+        WriteIconDib(
+            8, 1, 4, grey, [&](int, int y) { return uint32_t(level(y)); }, mask)},
        [&](int y) { return y == 3 ? kWhite : grey[level(y)]; }},
-      {"1-bit grey PNG", {1, 4, 1, WritePng(png1, 1, 4, [](int, int y) { return std::vector<uint16_t>{uint16_t(y & 1)}; })},
+      {"1-bit grey PNG",
+       {1, 4, 1,
+        WritePng(png1, 1, 4, [](int, int y) { return std::vector<uint16_t>{uint16_t(y & 1)}; })},
        [&](int y) { return two[y & 1]; }},
-      {"8-bit grey PNG", {1, 4, 8, WritePng(png8, 1, 4, [&](int, int y) { return std::vector<uint16_t>{level(y)}; })},
+      {"8-bit grey PNG",
+       {1, 4, 8, WritePng(png8, 1, 4, [&](int, int y) { return std::vector<uint16_t>{level(y)}; })},
        [&](int y) { return grey[level(y)]; }},
   };
   for (const Case& c : cases) {
@@ -71,7 +84,8 @@ TEST(ViewerCases, GifCodesStartingWiderThanThePaletteNeeds) {
   auto index = [](int x, int y) { return static_cast<uint8_t>((x / 3 + y / 2) % 4); };
   for (int code_size : {2, 5, 8, 9, 10, 11}) {
     SCOPED_TRACE(::testing::Message() << "codes from " << code_size + 1 << " bits");
-    const std::optional<Image> image = DecodeGif(WriteGifWithCodeSize(70, 50, palette, index, code_size));
+    const std::optional<Image> image =
+        DecodeGif(WriteGifWithCodeSize(70, 50, palette, index, code_size));
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(SamePixels(*image, 70, 50, [&](int x, int y) { return palette[index(x, y)]; }));
   }

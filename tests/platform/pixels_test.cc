@@ -1,4 +1,6 @@
 // The pixel view, a bitmap seen through one, the memory surface and the bitmap header.
+#include "platform/pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/gdi.h"
-#include "platform/pixels.h"
 
 namespace pictora::pixels {
 namespace {
@@ -20,12 +21,12 @@ TEST(PixelView, SubClipsToTheViewAndSharesItsPixels) {
     int32_t width, height, first_x, first_y;
   };
   const Case cases[] = {
-      {2, 1, 3, 2, 3, 2, 2, 1},              // inside
-      {-3, -2, 5, 4, 2, 2, 0, 0},            // over the top-left corner
-      {6, 4, 100, 100, 2, 2, 6, 4},          // over the bottom-right corner
+      {2, 1, 3, 2, 3, 2, 2, 1},                      // inside
+      {-3, -2, 5, 4, 2, 2, 0, 0},                    // over the top-left corner
+      {6, 4, 100, 100, 2, 2, 6, 4},                  // over the bottom-right corner
       {INT32_MAX - 1, 0, INT32_MAX, 1, 0, 0, 0, 0},  // far outside, no overflow
-      {2, 2, 0, 3, 0, 0, 0, 0},              // no width
-      {2, 2, -4, 3, 0, 0, 0, 0},             // negative width
+      {2, 2, 0, 3, 0, 0, 0, 0},                      // no width
+      {2, 2, -4, 3, 0, 0, 0, 0},                     // negative width
   };
   for (const Case& c : cases) {
     const PixelView sub = view.Sub(c.x, c.y, c.w, c.h);
@@ -57,7 +58,8 @@ TEST(BitmapView, SeesTheSectionAsTheLayerStoresItAndRefusesWhatHasNoPixels) {
     info.bmiHeader = gdi::MakeBitmapHeader(5, height, 24);
     EXPECT_EQ(info.bmiHeader.biSizeImage, 16u * 3);
     void* bits = nullptr;
-    const gdi::HBITMAP bitmap = gdi::CreateDIBSection(0, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
+    const gdi::HBITMAP bitmap =
+        gdi::CreateDIBSection(0, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
     ASSERT_NE(bitmap, 0u);
     PixelView view;
     ASSERT_TRUE(gdi::GetBitmapView(bitmap, &view));
@@ -126,7 +128,8 @@ TEST(MemorySurface, AWrappedBitmapIsDeselectedButKept) {
   gdi::BITMAPINFO256 info{};
   info.bmiHeader = gdi::MakeBitmapHeader(2, 2, 24);
   void* bits = nullptr;
-  const gdi::HBITMAP loose = gdi::CreateDIBSection(0, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
+  const gdi::HBITMAP loose =
+      gdi::CreateDIBSection(0, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
   gdi::HDC dc = 0;
   {
     const gdi::MemorySurface wrapped = gdi::MemorySurface::Wrap(loose);
@@ -139,8 +142,9 @@ TEST(MemorySurface, AWrappedBitmapIsDeselectedButKept) {
 }
 
 TEST(MemorySurface, FailsCleanlyForWhatCannotBeMade) {
-  const gdi::MemorySurface surfaces[] = {gdi::MemorySurface::Create(0, 5, 24), gdi::MemorySurface::Create(70000, 1, 24),
-                                         gdi::MemorySurface::Wrap(0), gdi::MemorySurface::Adopt(0x7777)};
+  const gdi::MemorySurface surfaces[] = {
+      gdi::MemorySurface::Create(0, 5, 24), gdi::MemorySurface::Create(70000, 1, 24),
+      gdi::MemorySurface::Wrap(0), gdi::MemorySurface::Adopt(0x7777)};
   for (const gdi::MemorySurface& surface : surfaces) {
     EXPECT_FALSE(surface.ok());
     EXPECT_EQ(surface.hdc(), 0u);

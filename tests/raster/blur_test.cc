@@ -20,7 +20,8 @@ struct Picture {
   Picture(int32_t w, int32_t h) : width(w), height(h), bytes(4 * size_t(w) * h) {}
   PixelView In() const { return Out(); }
   PixelView Out() const {
-    return PixelView::Of(const_cast<uint8_t*>(bytes.data()), width, height, 4 * width, pixels::PixelFormat::kBgrx32);
+    return PixelView::Of(const_cast<uint8_t*>(bytes.data()), width, height, 4 * width,
+                         pixels::PixelFormat::kBgrx32);
   }
 };
 
@@ -42,7 +43,8 @@ Picture Direct(const Picture& src, int32_t r, const Picture& reserved_from) {
           ++count;
         }
       }
-      for (int c = 0; c < 3; ++c) out.bytes[4 * (size_t(j) * src.width + x) + c] = uint8_t(sum[c] / count);
+      for (int c = 0; c < 3; ++c)
+        out.bytes[4 * (size_t(j) * src.width + x) + c] = uint8_t(sum[c] / count);
     }
   }
   return out;
@@ -52,7 +54,9 @@ struct Size {
   int32_t width, height;
 };
 
-BlurKernels Kernels(bool vectorised) { return vectorised ? VectorBlurKernels() : ScalarBlurKernels(); }
+BlurKernels Kernels(bool vectorised) {
+  return vectorised ? VectorBlurKernels() : ScalarBlurKernels();
+}
 
 TEST(BoxBlur, EqualsTheDirectMeanOnBothPaths) {
   const Size sizes[] = {{1, 1}, {2, 1}, {10, 10}, {37, 5}, {5, 23}, {64, 1}, {1, 40}, {130, 17}};
@@ -66,8 +70,8 @@ TEST(BoxBlur, EqualsTheDirectMeanOnBothPaths) {
       for (bool vectorised : {false, true}) {
         Picture dst = before;
         ASSERT_EQ(BoxBlur(src.In(), dst.Out(), r, Kernels(vectorised)), BlurResult::kDone);
-        EXPECT_EQ(dst.bytes, expected.bytes)
-            << s.width << "x" << s.height << " radius " << r << (vectorised ? " vector" : " scalar");
+        EXPECT_EQ(dst.bytes, expected.bytes) << s.width << "x" << s.height << " radius " << r
+                                             << (vectorised ? " vector" : " scalar");
       }
     }
   }
@@ -142,7 +146,8 @@ TEST(BoxBlur, StopsBeforeARowWhoseOffsetsLeave32Bits) {
   Picture row0(1000, 3);
   BoxBlur(src.In(), row0.Out(), 999);
   EXPECT_TRUE(std::equal(dst.bytes.begin(), dst.bytes.begin() + 4000, row0.bytes.begin()));
-  EXPECT_TRUE(std::all_of(dst.bytes.begin() + 4000, dst.bytes.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(dst.bytes.begin() + 4000, dst.bytes.end(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST(BoxBlur, RefusesViewsThatDoNotMatch) {
@@ -235,10 +240,11 @@ TEST(CFastBlur, CreateDibChecksItsSizesIn32Bits) {
 
 TEST(CFastBlur, LoadsAPictureUprightAndDrawsItWhole) {
   // A 3x2 BMP: bottom row blue, green, red; top row white, black, grey.
-  const uint8_t bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0,
-                         2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0,
-                         255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0};
+  const uint8_t bmp[] = {'B', 'M', 70,  0,   0,   0, 0,   0, 0,   0,   54,  0, 0,  0, 40,  0,
+                         0,   0,   3,   0,   0,   0, 2,   0, 0,   0,   1,   0, 24, 0, 0,   0,
+                         0,   0,   16,  0,   0,   0, 0,   0, 0,   0,   0,   0, 0,  0, 0,   0,
+                         0,   0,   0,   0,   0,   0, 255, 0, 0,   0,   255, 0, 0,  0, 255, 0,
+                         0,   0,   255, 255, 255, 0, 0,   0, 128, 128, 128, 0, 0,  0};
   const picture::PicturePtr stdpic = picture::LoadPictureFromBytes(bmp);
   ASSERT_TRUE(stdpic);
   CFastBlur blur;
@@ -250,7 +256,7 @@ TEST(CFastBlur, LoadsAPictureUprightAndDrawsItWhole) {
   EXPECT_EQ(saved.top[0], 255);      // blue
   EXPECT_EQ(saved.top[4 + 1], 255);  // green
   EXPECT_EQ(saved.top[8 + 2], 255);  // red
-  EXPECT_EQ(saved.Row(1)[0], 255);    // white
+  EXPECT_EQ(saved.Row(1)[0], 255);   // white
   EXPECT_FALSE(blur.LoadPictureFormPicture(nullptr));
   EXPECT_EQ(blur.Width(), 3);
   EXPECT_FALSE(blur.LoadPictureFormFile("/nonexistent/picture.bmp"));

@@ -56,7 +56,8 @@ void ExpectSamePixels(const cImage& a, const cImage& b) {
   ASSERT_EQ(a.Width(), b.Width());
   ASSERT_EQ(a.Height(), b.Height());
   for (int32_t y = 0; y < a.Height(); ++y) {
-    for (int32_t x = 0; x < a.Width(); ++x) ASSERT_EQ(Pixel(a, x, y), Pixel(b, x, y)) << x << "," << y;
+    for (int32_t x = 0; x < a.Width(); ++x)
+      ASSERT_EQ(Pixel(a, x, y), Pixel(b, x, y)) << x << "," << y;
   }
 }
 
@@ -65,13 +66,15 @@ TEST(cImage, BytesPerScanLineFollowsTheBitCount) {
     int16_t bits;
     int32_t widths[4];
   };
-  const Row rows[] = {{1, {4, 4, 8, 16}}, {4, {4, 8, 20, 52}}, {8, {4, 12, 36, 100}}, {24, {4, 28, 100, 300}}};
+  const Row rows[] = {
+      {1, {4, 4, 8, 16}}, {4, {4, 8, 20, 52}}, {8, {4, 12, 36, 100}}, {24, {4, 28, 100, 300}}};
   const int32_t widths[] = {1, 9, 33, 100};
   for (const Row& row : rows) {
     for (int k = 0; k < 4; ++k) {
       cImage image;
       ASSERT_TRUE(image.Create(widths[k], 2, row.bits));
-      EXPECT_EQ(image.BytesPerScanLine(), row.widths[k]) << row.bits << " bits, width " << widths[k];
+      EXPECT_EQ(image.BytesPerScanLine(), row.widths[k])
+          << row.bits << " bits, width " << widths[k];
     }
   }
   cImage fresh;
@@ -103,7 +106,8 @@ TEST(cImage, CreateRefusesOtherDepthsAndWritesGreyTables) {
   EXPECT_FALSE(image.Create(0, 10, 24));
   EXPECT_EQ(image.hdc(), 0u);
   EXPECT_EQ(image.Width(), 0);
-  EXPECT_EQ(testing::FailureNumberOf([&] { image.Create(100'000, 100'000, 24); }), 6);  // image size
+  EXPECT_EQ(testing::FailureNumberOf([&] { image.Create(100'000, 100'000, 24); }),
+            6);  // image size
 }
 
 TEST(cImage, RotateReducesTheAngleAndTurnsQuarterWays) {

@@ -1,17 +1,18 @@
 #include "support/picture_files.h"
 
-#include <algorithm>
-#include <csetjmp>
-#include <fstream>
-#include <iterator>
 #include <gif_lib.h>
 #include <png.h>
 #include <webp/encode.h>
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <jpeglib.h>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include <jpeglib.h>
 
 namespace pictora::testing {
 namespace {
@@ -36,10 +37,18 @@ void PutRow(Bytes& out, int bits, int width, const std::function<uint32_t(int)>&
   for (int x = 0; x < width; ++x) {
     const uint32_t v = value(x);
     switch (bits) {
-      case 1: row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8)); break;
-      case 4: row[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
-      case 8: row[x] = static_cast<uint8_t>(v); break;
-      case 16: row[x * 2] = static_cast<uint8_t>(v), row[x * 2 + 1] = static_cast<uint8_t>(v >> 8); break;
+      case 1:
+        row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8));
+        break;
+      case 4:
+        row[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+        break;
+      case 8:
+        row[x] = static_cast<uint8_t>(v);
+        break;
+      case 16:
+        row[x * 2] = static_cast<uint8_t>(v), row[x * 2 + 1] = static_cast<uint8_t>(v >> 8);
+        break;
       case 24:
         row[x * 3] = static_cast<uint8_t>(v), row[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
         row[x * 3 + 2] = static_cast<uint8_t>(v >> 16);
@@ -68,9 +77,12 @@ void PutRle(Bytes& out, bool rle8, int width, int height,
         Bytes bytes;
         for (int i = 0; i < n; ++i) {
           const uint8_t v = static_cast<uint8_t>(value(x + i, y));
-          if (rle8) bytes.push_back(v);
-          else if (i % 2 == 0) bytes.push_back(static_cast<uint8_t>(v << 4));
-          else bytes.back() |= v;
+          if (rle8)
+            bytes.push_back(v);
+          else if (i % 2 == 0)
+            bytes.push_back(static_cast<uint8_t>(v << 4));
+          else
+            bytes.back() |= v;
         }
         if (bytes.size() % 2) bytes.push_back(0);
         out.insert(out.end(), bytes.begin(), bytes.end());
@@ -170,7 +182,8 @@ Bytes WriteBmp(const BmpOptions& options, int width, int height,
     Put32(dib, 0);
     dib.resize(options.header_size, 0);
     if (options.header_size >= 52) {
-      for (int i = 0; i < (options.header_size >= 56 ? 4 : 3); ++i) Set32(dib, 40 + 4 * i, options.masks[i]);
+      for (int i = 0; i < (options.header_size >= 56 ? 4 : 3); ++i)
+        Set32(dib, 40 + 4 * i, options.masks[i]);
     } else if (options.compression == 3) {
       for (int i = 0; i < 3; ++i) Put32(dib, options.masks[i]);
     }
@@ -211,7 +224,8 @@ Bytes WriteIconDib(uint16_t bits, int width, int height, const std::vector<Bgr>&
   for (int i = 0; i < 4; ++i) Put32(dib, 0);
   Put32(dib, static_cast<uint32_t>(palette.size()));  // colours used
   Put32(dib, 0);
-  for (const Bgr& c : palette) dib.push_back(c.b), dib.push_back(c.g), dib.push_back(c.r), dib.push_back(0);
+  for (const Bgr& c : palette)
+    dib.push_back(c.b), dib.push_back(c.g), dib.push_back(c.r), dib.push_back(0);
   for (int row = 0; row < height; ++row) {
     PutRow(dib, bits, width, [&](int x) { return value(x, height - 1 - row); });
   }
@@ -232,8 +246,8 @@ Bytes WriteIco(const std::vector<IconEntry>& entries, bool cursor) {
     file.push_back(static_cast<uint8_t>(e.height == 256 ? 0 : e.height));
     file.push_back(0);
     file.push_back(0);
-    Put16(file, cursor ? 3 : 1);          // planes, or the hot spot's x
-    Put16(file, cursor ? 4 : e.bits);     // bit count, or the hot spot's y
+    Put16(file, cursor ? 3 : 1);       // planes, or the hot spot's x
+    Put16(file, cursor ? 4 : e.bits);  // bit count, or the hot spot's y
     Put32(file, static_cast<uint32_t>(e.data.size()));
     Put32(file, static_cast<uint32_t>(offset));
     offset += e.data.size();
@@ -245,12 +259,16 @@ Bytes WriteIco(const std::vector<IconEntry>& entries, bool cursor) {
 Bytes ExifTiff(int orientation, bool big_endian) {
   Bytes b;
   auto u16 = [&](uint32_t v) {
-    if (big_endian) b.push_back(static_cast<uint8_t>(v >> 8)), b.push_back(static_cast<uint8_t>(v));
-    else b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8));
+    if (big_endian)
+      b.push_back(static_cast<uint8_t>(v >> 8)), b.push_back(static_cast<uint8_t>(v));
+    else
+      b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8));
   };
   auto u32 = [&](uint32_t v) {
-    if (big_endian) u16(v >> 16), u16(v & 0xFFFF);
-    else u16(v & 0xFFFF), u16(v >> 16);
+    if (big_endian)
+      u16(v >> 16), u16(v & 0xFFFF);
+    else
+      u16(v & 0xFFFF), u16(v >> 16);
   };
   b.push_back(big_endian ? 'M' : 'I');
   b.push_back(big_endian ? 'M' : 'I');
@@ -273,7 +291,8 @@ Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn
   jpeg_mem_dest(&cinfo, &out, &out_size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
-  const bool cmyk = options.colour == JpegColour::kCmykAdobe || options.colour == JpegColour::kYcckAdobe ||
+  const bool cmyk = options.colour == JpegColour::kCmykAdobe ||
+                    options.colour == JpegColour::kYcckAdobe ||
                     options.colour == JpegColour::kCmykPlain;
   if (options.colour == JpegColour::kGrey) {
     cinfo.input_components = 1;
@@ -303,7 +322,8 @@ Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn
     for (int c = 0; c < 3; ++c) {
       const int bands = std::min(63, left - (2 - c));  // at least one band for each later one
       left -= bands;
-      for (int b = 1; b <= bands; ++b) script.push_back({1, {c, 0, 0, 0}, b, b == bands ? 63 : b, 0, 0});
+      for (int b = 1; b <= bands; ++b)
+        script.push_back({1, {c, 0, 0, 0}, b, b == bands ? 63 : b, 0, 0});
     }
     cinfo.scan_info = script.data();
     cinfo.num_scans = static_cast<int>(script.size());
@@ -327,7 +347,8 @@ Bytes WriteJpeg(const JpegOptions& options, int width, int height, const PixelFn
         const bool inverted = options.colour != JpegColour::kCmykPlain;
         const uint8_t ink[3] = {static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g),
                                 static_cast<uint8_t>(255 - c.b)};
-        for (int i = 0; i < 3; ++i) row[x * 4 + i] = inverted ? static_cast<uint8_t>(255 - ink[i]) : ink[i];
+        for (int i = 0; i < 3; ++i)
+          row[x * 4 + i] = inverted ? static_cast<uint8_t>(255 - ink[i]) : ink[i];
         row[x * 4 + 3] = inverted ? 255 : 0;
       } else {
         row[x * 3] = c.b, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.r;
@@ -355,7 +376,8 @@ ColorMapObject* MakeMap(const std::vector<Bgr>& palette) {
   int size = 2;
   while (size < static_cast<int>(palette.size())) size *= 2;
   std::vector<GifColorType> colours(size, GifColorType{0, 0, 0});
-  for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+  for (size_t i = 0; i < palette.size(); ++i)
+    colours[i] = {palette[i].r, palette[i].g, palette[i].b};
   return GifMakeMapObject(size, colours.data());
 }
 
@@ -383,7 +405,8 @@ Bytes WriteGif(const GifOptions& options, int width, int height, const std::vect
   std::vector<int> order;
   if (options.interlace) {
     const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
-    for (int p = 0; p < 4; ++p) for (int y = starts[p]; y < height; y += steps[p]) order.push_back(y);
+    for (int p = 0; p < 4; ++p)
+      for (int y = starts[p]; y < height; y += steps[p]) order.push_back(y);
   } else {
     for (int y = 0; y < height; ++y) order.push_back(y);
   }
@@ -414,14 +437,15 @@ Bytes WritePng(const PngOptions& options, int width, int height,
   png_set_write_fn(png, &out, WritePngData, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                options.bit_depth, options.colour_type,
-               options.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               options.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> plte;
   for (const Bgr& c : options.palette) plte.push_back({c.r, c.g, c.b});
   if (!plte.empty()) png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
   png_color_16 trans{};
   if (!options.palette_alpha.empty()) {
-    png_set_tRNS(png, info, options.palette_alpha.data(), static_cast<int>(options.palette_alpha.size()), nullptr);
+    png_set_tRNS(png, info, options.palette_alpha.data(),
+                 static_cast<int>(options.palette_alpha.size()), nullptr);
   } else if (options.trns_grey >= 0) {
     trans.gray = static_cast<png_uint_16>(options.trns_grey);
     png_set_tRNS(png, info, nullptr, 0, &trans);
@@ -433,7 +457,9 @@ Bytes WritePng(const PngOptions& options, int width, int height,
   }
   png_write_info(png, info);
   const int channels = options.colour_type == 0 || options.colour_type == 3 ? 1
-                       : options.colour_type == 4 ? 2 : options.colour_type == 2 ? 3 : 4;
+                       : options.colour_type == 4                           ? 2
+                       : options.colour_type == 2                           ? 3
+                                                                            : 4;
   std::vector<Bytes> rows(height);
   for (int y = 0; y < height; ++y) {
     Bytes& row = rows[y];
@@ -495,62 +521,101 @@ uint8_t OverWhite8(int value, int alpha) {
 std::vector<Bgr> Colours(int n) {
   std::vector<Bgr> p;
   for (int i = 0; i < n; ++i) {
-    p.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(250 - i * 3), static_cast<uint8_t>(i * 61 % 256)});
+    p.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(250 - i * 3),
+                 static_cast<uint8_t>(i * 61 % 256)});
   }
   return p;
 }
 
 std::vector<Sample> SampleFiles() {
-  auto colour = [](int x, int y) { return Bgr{static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 11), 99}; };
+  auto colour = [](int x, int y) {
+    return Bgr{static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 11), 99};
+  };
   std::vector<Sample> files;
   BmpOptions bmp;
-  files.push_back({"bmp", WriteBmp(bmp, 9, 7, [](int x, int y) { return uint32_t(x * 1000 + y); })});
+  files.push_back(
+      {"bmp", WriteBmp(bmp, 9, 7, [](int x, int y) { return uint32_t(x * 1000 + y); })});
   BmpOptions rle;
   rle.bits = 8, rle.compression = 1, rle.palette = Colours(8);
   files.push_back({"bmp-rle8", WriteBmp(rle, 9, 7, [](int x, int) { return uint32_t(x / 3); })});
   BmpOptions rle4 = rle;
   rle4.bits = 4, rle4.compression = 2;
-  files.push_back({"bmp-rle4", WriteBmp(rle4, 9, 7, [](int x, int y) { return uint32_t((x / 2 + y) % 8); })});
+  files.push_back(
+      {"bmp-rle4", WriteBmp(rle4, 9, 7, [](int x, int y) { return uint32_t((x / 2 + y) % 8); })});
   BmpOptions core;
   core.header_size = 12, core.bits = 4, core.palette = Colours(16);
-  files.push_back({"bmp-core", WriteBmp(core, 9, 7, [](int x, int y) { return uint32_t((x + y) % 16); })});
+  files.push_back(
+      {"bmp-core", WriteBmp(core, 9, 7, [](int x, int y) { return uint32_t((x + y) % 16); })});
   BmpOptions mono;
   mono.bits = 1, mono.palette = Colours(2);
-  files.push_back({"bmp-1bit", WriteBmp(mono, 9, 7, [](int x, int y) { return uint32_t((x ^ y) & 1); })});
+  files.push_back(
+      {"bmp-1bit", WriteBmp(mono, 9, 7, [](int x, int y) { return uint32_t((x ^ y) & 1); })});
   BmpOptions fields;
   fields.bits = 16, fields.compression = 3;
   fields.masks[0] = 0xF800, fields.masks[1] = 0x07E0, fields.masks[2] = 0x001F;
-  files.push_back({"bmp-565", WriteBmp(fields, 9, 7, [](int x, int y) { return uint32_t(x * 3000 + y * 7); })});
+  files.push_back(
+      {"bmp-565", WriteBmp(fields, 9, 7, [](int x, int y) { return uint32_t(x * 3000 + y * 7); })});
   BmpOptions v5;
   v5.header_size = 124, v5.bits = 32, v5.compression = 3;
   v5.masks[0] = 0xFF0000, v5.masks[1] = 0xFF00, v5.masks[2] = 0xFF, v5.masks[3] = 0xFF000000;
-  files.push_back({"bmp-v5-alpha", WriteBmp(v5, 9, 7, [](int x, int y) { return uint32_t(x * 0x1F000000u + y * 0x10203u); })});
-  const Bytes icon = WriteIconDib(8, 16, 16, Colours(16), [](int x, int) { return uint32_t(x % 16); },
-                                  [](int x, int) { return x < 3; });
+  files.push_back({"bmp-v5-alpha", WriteBmp(v5, 9, 7, [](int x, int y) {
+                     return uint32_t(x * 0x1F000000u + y * 0x10203u);
+                   })});
+  const Bytes icon = WriteIconDib(
+      8, 16, 16, Colours(16), [](int x, int) { return uint32_t(x % 16); },
+      [](int x, int) { return x < 3; });
   files.push_back({"ico", WriteIco({{16, 16, 8, icon}})});
-  const Bytes icon32 = WriteIconDib(32, 8, 8, {}, [](int x, int y) { return uint32_t(x * 0x20000000u + y * 0x30405u); },
-                                    [](int, int) { return false; });
+  const Bytes icon32 = WriteIconDib(
+      32, 8, 8, {}, [](int x, int y) { return uint32_t(x * 0x20000000u + y * 0x30405u); },
+      [](int, int) { return false; });
   PngOptions grey;
   grey.colour_type = 0, grey.bit_depth = 4;
-  const Bytes png_entry = WritePng(grey, 20, 20, [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) % 16)}; });
-  files.push_back({"ico-png-and-32bit", WriteIco({{8, 8, 32, icon32}, {20, 20, 4, png_entry}}, true), 12});
+  const Bytes png_entry = WritePng(
+      grey, 20, 20, [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) % 16)}; });
+  files.push_back(
+      {"ico-png-and-32bit", WriteIco({{8, 8, 32, icon32}, {20, 20, 4, png_entry}}, true), 12});
   // A JPEG without its end marker still holds every pixel.
   files.push_back({"jpeg", WriteJpeg({}, 24, 16, colour), 2});
-  files.push_back({"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour), 2});
+  files.push_back(
+      {"jpeg-progressive", WriteJpeg({JpegColour::kYcc, true, 90, 6}, 24, 16, colour), 2});
   files.push_back({"jpeg-cmyk", WriteJpeg({JpegColour::kCmykAdobe}, 24, 16, colour), 2});
-  files.push_back({"gif", WriteGif({12, 10, 1, 1, true, 2}, 10, 8, Colours(8), [](int x, int y) { return uint8_t((x + y) % 8); }), 2});
+  files.push_back({"gif",
+                   WriteGif({12, 10, 1, 1, true, 2}, 10, 8, Colours(8),
+                            [](int x, int y) { return uint8_t((x + y) % 8); }),
+                   2});
   PngOptions png;
   png.colour_type = 6, png.interlace = true;
-  files.push_back({"png", WritePng(png, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x), uint16_t(y), 7, uint16_t(x * y)}; }), 12});
+  files.push_back(
+      {"png",
+       WritePng(png, 9, 7,
+                [](int x, int y) {
+                  return std::vector<uint16_t>{uint16_t(x), uint16_t(y), 7, uint16_t(x * y)};
+                }),
+       12});
   PngOptions palette;
-  palette.colour_type = 3, palette.bit_depth = 2, palette.palette = Colours(4), palette.palette_alpha = {0, 90};
-  files.push_back({"png-palette", WritePng(palette, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) % 4)}; }), 12});
+  palette.colour_type = 3, palette.bit_depth = 2, palette.palette = Colours(4),
+  palette.palette_alpha = {0, 90};
+  files.push_back(
+      {"png-palette",
+       WritePng(palette, 9, 7,
+                [](int x, int y) { return std::vector<uint16_t>{uint16_t((x + y) % 4)}; }),
+       12});
   PngOptions deep;
   deep.colour_type = 2, deep.bit_depth = 16;
-  files.push_back({"png-16bit", WritePng(deep, 9, 7, [](int x, int y) { return std::vector<uint16_t>{uint16_t(x * 7000), uint16_t(y * 9000), 1234}; }), 12});
-  files.push_back({"gif-local-map", WriteGif({10, 8, 0, 0, false, -1, true}, 10, 8, Colours(16), [](int x, int y) { return uint8_t((x * y) % 16); }), 2});
+  files.push_back(
+      {"png-16bit",
+       WritePng(deep, 9, 7,
+                [](int x, int y) {
+                  return std::vector<uint16_t>{uint16_t(x * 7000), uint16_t(y * 9000), 1234};
+                }),
+       12});
+  files.push_back({"gif-local-map",
+                   WriteGif({10, 8, 0, 0, false, -1, true}, 10, 8, Colours(16),
+                            [](int x, int y) { return uint8_t((x * y) % 16); }),
+                   2});
   files.push_back({"webp", WriteWebp(9, 7, colour, [](int x, int) { return x * 20; })});
-  files.push_back({"webp-lossy", WriteWebp(9, 7, colour, [](int, int) { return -1; }, 80)});
+  files.push_back({"webp-lossy", WriteWebp(
+                                     9, 7, colour, [](int, int) { return -1; }, 80)});
   return files;
 }
 
@@ -558,7 +623,8 @@ std::vector<Bytes> Truncations(const Bytes& file) {
   std::vector<Bytes> cuts;
   for (size_t length : {size_t{0}, size_t{1}, size_t{8}, size_t{20}, file.size() / 2,
                         file.size() - 2, file.size() - 1}) {
-    if (length < file.size()) cuts.emplace_back(file.begin(), file.begin() + static_cast<ptrdiff_t>(length));
+    if (length < file.size())
+      cuts.emplace_back(file.begin(), file.begin() + static_cast<ptrdiff_t>(length));
   }
   return cuts;
 }
@@ -576,8 +642,9 @@ Bytes ReadFile(const std::filesystem::path& path) {
 }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 bool DecodeJpeg(const uint8_t* data, size_t size, Decoded& out) {

@@ -26,10 +26,10 @@ using PixelFn = std::function<Bgr(int x, int y)>;
 struct BmpOptions {
   uint32_t header_size = 40;  // 12 (OS/2 core), 40, 52, 56, 108, 124
   uint16_t bits = 24;
-  uint32_t compression = 0;   // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
+  uint32_t compression = 0;  // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
   bool top_down = false;
-  uint32_t colors_used = 0;   // written into the header; the table has this many entries (0: full)
-  std::vector<Bgr> palette;   // for 1, 4, 8 bits
+  uint32_t colors_used = 0;  // written into the header; the table has this many entries (0: full)
+  std::vector<Bgr> palette;  // for 1, 4, 8 bits
   uint32_t masks[4] = {0, 0, 0, 0};
 };
 // Indexed pictures give each pixel an index; true-colour ones give each pixel its raw value

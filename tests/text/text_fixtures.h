@@ -30,12 +30,13 @@ struct FontHandle {
 };
 
 // Draws `text` on `canvas` at (x, y) in `colour` with the background mode TRANSPARENT.
-inline gdi::BOOL Draw(const Canvas& canvas, const FontHandle& font, int32_t x, int32_t y, const std::string& text,
-                      gdi::COLORREF colour = 0) {
+inline gdi::BOOL Draw(const Canvas& canvas, const FontHandle& font, int32_t x, int32_t y,
+                      const std::string& text, gdi::COLORREF colour = 0) {
   const gdi::HGDIOBJ previous = gdi::SelectObject(canvas.dc, font.font);
   gdi::SetTextColor(canvas.dc, colour);
   gdi::SetBkMode(canvas.dc, gdi::TRANSPARENT);
-  const gdi::BOOL drawn = gdi::TextOutA(canvas.dc, x, y, text.data(), static_cast<int32_t>(text.size()));
+  const gdi::BOOL drawn =
+      gdi::TextOutA(canvas.dc, x, y, text.data(), static_cast<int32_t>(text.size()));
   gdi::SelectObject(canvas.dc, previous);
   return drawn;
 }

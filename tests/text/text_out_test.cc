@@ -27,7 +27,9 @@ TEST(TextOut, SolidGlyphPixelsTakeTheColourAndOnlyGlyphPixelsChange) {
     for (int32_t x = 0; x < canvas.width; ++x) {
       const uint32_t ink = reference.Bgr(x, y);  // 0 where fully covered, white where not at all
       if (ink == 0xFFFFFF) {
-        ASSERT_EQ(std::memcmp(canvas.At(x, y), before.data() + (canvas.At(x, y) - canvas.bits), 3), 0) << x << "," << y;
+        ASSERT_EQ(std::memcmp(canvas.At(x, y), before.data() + (canvas.At(x, y) - canvas.bits), 3),
+                  0)
+            << x << "," << y;
       } else if (ink == 0) {
         ASSERT_EQ(canvas.Bgr(x, y), 0xC04020u) << x << "," << y;  // stored B, G, R
         ++solid;
@@ -87,14 +89,17 @@ TEST(TextOut, ClippedAtEveryEdgeWithTheSamePixelsInside) {
   struct Window {
     int32_t x, y, w, h;
   };
-  for (Window win : {Window{0, 0, 120, 120}, Window{150, 20, 250, 60}, Window{100, 100, 60, 100}, Window{-30, -30, 90, 300}}) {
+  for (Window win : {Window{0, 0, 120, 120}, Window{150, 20, 250, 60}, Window{100, 100, 60, 100},
+                     Window{-30, -30, 90, 300}}) {
     Canvas part(win.w, win.h, 24);
     part.Fill(255);
     ASSERT_EQ(Draw(part, font, 60 - win.x, 150 - win.y, "Clipped text"), gdi::TRUE);
     for (int32_t y = 0; y < win.h; ++y) {
       for (int32_t x = 0; x < win.w; ++x) {
         const int32_t wx = x + win.x, wy = y + win.y;
-        const uint32_t expected = (wx >= 0 && wy >= 0 && wx < whole.width && wy < whole.height) ? whole.Bgr(wx, wy) : 0xFFFFFF;
+        const uint32_t expected = (wx >= 0 && wy >= 0 && wx < whole.width && wy < whole.height)
+                                      ? whole.Bgr(wx, wy)
+                                      : 0xFFFFFF;
         ASSERT_EQ(part.Bgr(x, y), expected) << win.x << "," << win.y << " at " << x << "," << y;
       }
     }
@@ -118,7 +123,8 @@ TEST(TextOut, FacesAndFallbacks) {
   }();
   const auto song = render("宋体", "水印文字");
   EXPECT_NE(song, blank);
-  for (const char* name : {"SimSun", "新宋体", "NSimSun", "AR PL UMing CN"}) EXPECT_EQ(render(name, "水印文字"), song) << name;
+  for (const char* name : {"SimSun", "新宋体", "NSimSun", "AR PL UMing CN"})
+    EXPECT_EQ(render(name, "水印文字"), song) << name;
   const auto latin = render("DejaVu Sans", "Latin text");
   EXPECT_NE(latin, blank);
   EXPECT_EQ(render("No Such Face At All", "Latin text"), latin);
@@ -139,7 +145,8 @@ TEST(LayOutLine, KernsLigaturesJoinsAndRunsRightToLeft) {
   // first (seen, in its initial form), with the lam-alef ligature between them.
   const LineLayout word = lay_out(U"سلام");
   ASSERT_EQ(word.glyphs.size(), 3u);
-  const uint32_t meem_alone = lay_out(U"م").glyphs[0].glyph, seen_alone = lay_out(U"س").glyphs[0].glyph;
+  const uint32_t meem_alone = lay_out(U"م").glyphs[0].glyph,
+                 seen_alone = lay_out(U"س").glyphs[0].glyph;
   EXPECT_EQ(word.glyphs[0].glyph, meem_alone);
   EXPECT_NE(word.glyphs[2].glyph, seen_alone);
   EXPECT_LT(word.glyphs[0].x, word.glyphs[2].x);
@@ -180,8 +187,11 @@ TEST(TextOut, BadArgumentsFailCleanly) {
   EXPECT_EQ(Draw(canvas, FontHandle("DejaVu Sans", -70000), 0, 0, "x"), gdi::FALSE);
   // Text past the far ends of the coordinate range, invalid UTF-8 and control
   // characters draw nothing wrongly and never crash.
-  EXPECT_EQ(Draw(canvas, FontHandle("DejaVu Sans", -20, 450), INT32_MIN, INT32_MAX, "edge"), gdi::TRUE);
-  EXPECT_EQ(Draw(canvas, FontHandle("DejaVu Sans", -20), 0, 0, std::string("\xff\xfe\x01\r\n\t\x80", 7)), gdi::TRUE);
+  EXPECT_EQ(Draw(canvas, FontHandle("DejaVu Sans", -20, 450), INT32_MIN, INT32_MAX, "edge"),
+            gdi::TRUE);
+  EXPECT_EQ(
+      Draw(canvas, FontHandle("DejaVu Sans", -20), 0, 0, std::string("\xff\xfe\x01\r\n\t\x80", 7)),
+      gdi::TRUE);
   EXPECT_EQ(gdi::ScreenTwipsPerPixelY(), 15);
   EXPECT_EQ(gdi::ScreenTwipsPerPixelX(), 15);
 }

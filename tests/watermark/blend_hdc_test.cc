@@ -25,9 +25,10 @@ struct Placement {
 
 TEST(BlendHDC, ChangesOnlyTheOverlapAsMixColorSays) {
   const Placement placements[] = {
-      {"inside", 2, 1},     {"left edge", -2, 2},  {"top edge", 3, -1},
-      {"right edge", 7, 1}, {"bottom edge", 1, 5}, {"all corners", -1, -1},
-      {"outside", 20, 2},   {"far outside", -INT32_MAX, INT32_MAX - 1},
+      {"inside", 2, 1},      {"left edge", -2, 2},
+      {"top edge", 3, -1},   {"right edge", 7, 1},
+      {"bottom edge", 1, 5}, {"all corners", -1, -1},
+      {"outside", 20, 2},    {"far outside", -INT32_MAX, INT32_MAX - 1},
   };
   constexpr uint32_t kKey = 0x00112233;
   for (bool masked : {false, true}) {
@@ -91,7 +92,8 @@ TEST(BlendHDC, SourceOffsetWeightsAndEmptyRectangles) {
   for (int32_t y = 0; y < 5; ++y) {
     for (int32_t x = 0; x < 6; ++x) {
       const bool inside = x >= 1 && x < 4 && y >= 2 && y < 4;
-      ASSERT_EQ(dest.Bgr(x, y), inside ? source.Bgr(x + 1, y - 1) : before.Bgr(x, y)) << x << "," << y;
+      ASSERT_EQ(dest.Bgr(x, y), inside ? source.Bgr(x + 1, y - 1) : before.Bgr(x, y))
+          << x << "," << y;
     }
   }
 }

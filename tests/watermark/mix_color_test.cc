@@ -20,7 +20,8 @@ TEST(MixColor, WorkedExamplesShortcutsAndTruncation) {
   const Case cases[] = {
       {0x00000000, 0x00FFFFFF, 128, 0x00808080},  // 32640 / 255 = 128 exactly
       {0x00000000, 0x00FFFFFF, 100, 0x00646464},  // 25500 / 255 = 100 in every channel
-      {0x00000000, 0x00808080, 1, 0x00000001},    // t = 128: red, green truncate to 0, blue rounds to 1
+      {0x00000000, 0x00808080, 1,
+       0x00000001},  // t = 128: red, green truncate to 0, blue rounds to 1
       {0x000000FF, 0x00FF0000, 64, 0x004000BF},   // red 16320 / 255 = 64, blue (48705 + 127) / 255
       {0xAB123456, 0xCD654321, 0, 0xAB123456},    // a = 0: the destination, top byte and all
       {0xAB123456, 0xCD654321, 255, 0xCD654321},  // a = 255: the source, top byte and all
@@ -34,7 +35,8 @@ TEST(MixColor, WorkedExamplesShortcutsAndTruncation) {
   std::mt19937 random(7);
   for (int n = 0; n < 64; ++n) {
     const uint32_t p = random() & 0x00FFFFFFu;
-    for (int a = 0; a < 256; ++a) ASSERT_EQ(MixColor(p, p, static_cast<uint8_t>(a)), p) << p << " " << a;
+    for (int a = 0; a < 256; ++a)
+      ASSERT_EQ(MixColor(p, p, static_cast<uint8_t>(a)), p) << p << " " << a;
   }
 }
 
@@ -80,7 +82,8 @@ TEST(BlendKernels, VectorMatchesScalarOnRandomRuns) {
       const uint8_t weight = weights[run % 5];
       std::vector<uint32_t> source(n), dest(n), mask(n);
       for (size_t i = 0; i < n; ++i) {
-        source[i] = random() % 5 == 0 ? (random() & 0xFF000000u) | key : static_cast<uint32_t>(random());
+        source[i] =
+            random() % 5 == 0 ? (random() & 0xFF000000u) | key : static_cast<uint32_t>(random());
         dest[i] = static_cast<uint32_t>(random());
         const uint32_t m = random() % 3 == 0 ? 0 : random() % 3 == 0 ? 255 : random() & 0xFF;
         mask[i] = (random() & 0xFFFFFF00u) | m;

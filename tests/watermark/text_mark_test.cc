@@ -1,5 +1,7 @@
 // The text watermark's font description, shadow geometry and weights, and its bounded
 // drawing compared with the full-surface steps.
+#include "watermark/text_mark.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +10,6 @@
 
 #include "platform/draw_helpers.h"
 #include "support/failure_number.h"
-#include "watermark/text_mark.h"
 #include "watermark/watermark.h"
 
 namespace pictora::watermark {
@@ -37,12 +38,26 @@ TEST(ShadowPasses, WorkedExamples) {
       {135, 8, 1, 80, 2, -4, 8, {{-5, 7, 102}, {-6, 6, 204}}},
       // Depends on pi taken as 3.1415926: 7 sin 30 degrees stays just below 3.5.
       {30, 7, 3, 100, 4, 10, 7, {{9, 6, 64}, {8, 5, 127}, {7, 4, 191}, {6, 3, 255}}},
-      {45, 3, 7, 100, 8, 10, 10,
-       {{9, 9, 31}, {8, 8, 61}, {7, 7, 92}, {6, 6, 122}, {5, 5, 153}, {4, 4, 184}, {3, 3, 214}, {2, 2, 245}}},
+      {45,
+       3,
+       7,
+       100,
+       8,
+       10,
+       10,
+       {{9, 9, 31},
+        {8, 8, 61},
+        {7, 7, 92},
+        {6, 6, 122},
+        {5, 5, 153},
+        {4, 4, 184},
+        {3, 3, 214},
+        {2, 2, 245}}},
       {45, 0, -1, 100, 0, 0, 0, {}},  // N = 0: no pass
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.angle << "," << c.distance << "," << c.blur << " op " << c.opacity);
+    SCOPED_TRACE(::testing::Message()
+                 << c.angle << "," << c.distance << "," << c.blur << " op " << c.opacity);
     const ShadowGeometry g = ShadowGeometryOf(c.angle, c.distance, c.blur);
     EXPECT_EQ(g.passes, c.n);
     if (c.n > 0) {
@@ -58,11 +73,13 @@ TEST(ShadowPasses, WorkedExamples) {
     }
   }
   // N of 200: the step rounds to 0 and every pass weighs 0.
-  for (const ShadowPass& pass : ShadowPasses(ShadowGeometryOf(45, 0, 199), 100)) EXPECT_EQ(pass.weight, 0);
+  for (const ShadowPass& pass : ShadowPasses(ShadowGeometryOf(45, 0, 199), 100))
+    EXPECT_EQ(pass.weight, 0);
 }
 
 TEST(ShadowPasses, HighestOpacityThatDoesNotOverflowForOneToNineteenPasses) {
-  const int highest[20] = {0, 100, 100, 101, 100, 100, 98, 102, 104, 101, 100, 101, 104, 96, 102, 95, 104, 98, 92, 105};
+  const int highest[20] = {0,   100, 100, 101, 100, 100, 98,  102, 104, 101,
+                           100, 101, 104, 96,  102, 95,  104, 98,  92,  105};
   for (int32_t n = 1; n <= 19; ++n) {
     const ShadowGeometry g = ShadowGeometryOf(45, 5, n - 1);
     EXPECT_EQ(FailureNumberOf([&] { ShadowPasses(g, highest[n]); }), 0) << n;
@@ -71,10 +88,12 @@ TEST(ShadowPasses, HighestOpacityThatDoesNotOverflowForOneToNineteenPasses) {
 }
 
 TEST(ShadowPasses, Failures) {
-  EXPECT_EQ(FailureNumberOf([] { ShadowPasses(ShadowGeometryOf(45, 0, 32766), 100); }), 6);  // N = 32767
+  EXPECT_EQ(FailureNumberOf([] { ShadowPasses(ShadowGeometryOf(45, 0, 32766), 100); }),
+            6);  // N = 32767
   EXPECT_EQ(FailureNumberOf([] { ShadowPasses(ShadowGeometryOf(45, 0, 32765), 100); }), 0);
   EXPECT_EQ(FailureNumberOf([] { ShadowGeometryOf(45, 0, INT32_MAX); }), 6);
-  EXPECT_EQ(FailureNumberOf([] { ShadowPasses(ShadowGeometryOf(45, 0, 5), 100); }), 6);  // p(6) = 260
+  EXPECT_EQ(FailureNumberOf([] { ShadowPasses(ShadowGeometryOf(45, 0, 5), 100); }),
+            6);  // p(6) = 260
   EXPECT_EQ(FailureNumberOf([] { ShadowPasses(ShadowGeometryOf(45, 0, 5), 98); }), 0);
   EXPECT_EQ(FailureNumberOf([] { ShadowPasses(ShadowGeometryOf(45, 0, 0), -1); }), 6);
   EXPECT_EQ(FailureNumberOf([] { ShadowPasses(ShadowGeometryOf(45, 0, 199), -50); }), 0);  // all 0
@@ -93,7 +112,8 @@ TEST(TextMarkFont, FromTheSettings) {
   EXPECT_EQ(f.lfEscapement, 900);
   EXPECT_EQ(f.lfCharSet, 1);
   EXPECT_STREQ(f.lfFaceName, "宋体");
-  EXPECT_EQ(f.lfWeight | f.lfItalic | f.lfUnderline | f.lfStrikeOut | f.lfOrientation | f.lfQuality, 0);
+  EXPECT_EQ(f.lfWeight | f.lfItalic | f.lfUnderline | f.lfStrikeOut | f.lfOrientation | f.lfQuality,
+            0);
   f = TextMarkFont(0, 5, -30, 15, "");
   EXPECT_EQ(f.lfHeight, 0);
   EXPECT_EQ(f.lfWidth, -20);
@@ -104,7 +124,7 @@ TEST(TextMarkFont, FromTheSettings) {
   EXPECT_EQ(FailureNumberOf([] { TextMarkFont(INT32_MAX, 0, 0, 15, ""); }), 6);
   // A name longer than the field is cut at a character boundary within 31 bytes.
   f = TextMarkFont(0, 0, 0, 15, "宋体宋体宋体宋体宋体宋体宋体");  // 42 bytes
-  EXPECT_EQ(std::string(f.lfFaceName), "宋体宋体宋体宋体宋体");    // 30 bytes
+  EXPECT_EQ(std::string(f.lfFaceName), "宋体宋体宋体宋体宋体");   // 30 bytes
 }
 
 // ---- The bounded drawing against the steps done on full-size layers.

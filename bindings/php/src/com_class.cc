@@ -25,8 +25,7 @@ struct ComObject {
 zend_object_handlers com_handlers;
 
 ComObject* Fetch(zend_object* object) {
-  return reinterpret_cast<ComObject*>(reinterpret_cast<char*>(object) -
-                                      XtOffsetOf(ComObject, std));
+  return reinterpret_cast<ComObject*>(reinterpret_cast<char*>(object) - XtOffsetOf(ComObject, std));
 }
 
 ObjectPtr& Held(zend_object* object) {
@@ -157,8 +156,7 @@ ZEND_NAMED_FUNCTION(Construct) {
 }
 
 const zend_function_entry com_methods[] = {
-    ZEND_RAW_FENTRY("__construct", Construct, arginfo_construct, ZEND_ACC_PUBLIC)
-    ZEND_FE_END};
+    ZEND_RAW_FENTRY("__construct", Construct, arginfo_construct, ZEND_ACC_PUBLIC) ZEND_FE_END};
 
 }  // namespace
 
@@ -166,7 +164,8 @@ void RegisterComClass() {
   zend_class_entry ce;
   INIT_CLASS_ENTRY(ce, "COM", com_methods);
   com_class = zend_register_internal_class(&ce);
-  com_class->ce_flags |= ZEND_ACC_FINAL | ZEND_ACC_NO_DYNAMIC_PROPERTIES | ZEND_ACC_NOT_SERIALIZABLE;
+  com_class->ce_flags |=
+      ZEND_ACC_FINAL | ZEND_ACC_NO_DYNAMIC_PROPERTIES | ZEND_ACC_NOT_SERIALIZABLE;
   com_class->create_object = CreateComObject;
 
   memcpy(&com_handlers, zend_get_std_object_handlers(), sizeof com_handlers);

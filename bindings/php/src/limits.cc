@@ -2,10 +2,11 @@
 // component's process-wide resource limits, the same that pictora.set_limits lowers in
 // Python. They are read once at startup (php.ini or -d), because the limits hold for the
 // whole process and so for every request it serves; empty keeps the default.
+#include "base/limits.h"
+
 #include <charconv>
 #include <string>
 
-#include "base/limits.h"
 #include "extension.h"
 
 namespace pictora::php {

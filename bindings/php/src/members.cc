@@ -55,8 +55,7 @@ void AddFunction(InterfaceFunctions& table, const MemberInfo& named, zend_class_
   // A call by name takes the method's parameters, else the property read's.
   const MemberInfo* member =
       component::FindCalledMember(*table.interface_info, named.name, MemberKind::kMethod);
-  const std::span<const ParamInfo> params =
-      member ? member->params : std::span<const ParamInfo>{};
+  const std::span<const ParamInfo> params = member ? member->params : std::span<const ParamInfo>{};
   uint32_t required = 0;
   // Element 0 describes the result (its name field holds the required count).
   std::vector<zend_internal_arg_info>& info = table.arg_infos.emplace_back(params.size() + 1);
@@ -91,9 +90,8 @@ void AddFunction(InterfaceFunctions& table, const MemberInfo& named, zend_class_
 
 void BuildMemberFunctions(zend_class_entry* scope, zif_handler handler) {
   tables = new std::deque<InterfaceFunctions>();
-  for (const InterfaceInfo* i :
-       {&component::ResizeInterface(), &component::JpegInterface(),
-        &component::ImageInterface(), &component::PictureInterface()}) {
+  for (const InterfaceInfo* i : {&component::ResizeInterface(), &component::JpegInterface(),
+                                 &component::ImageInterface(), &component::PictureInterface()}) {
     InterfaceFunctions& table = tables->emplace_back();
     table.interface_info = i;
     for (const MemberInfo& m : i->members) {

@@ -1,11 +1,14 @@
 // The extension module "pictora": the classes COM and com_exception, the function
 // Pictora\LoadPicture, the ini settings of the resource limits, and notices of the
 // component sent to PHP's error log.
+// clang-format off
 #include "extension.h"  // first: PHP's headers need php.h before them
+// clang-format on
 
-#include <ext/standard/info.h>
 #include <syslog.h>
 #include <zend_exceptions.h>
+
+#include <ext/standard/info.h>
 
 #include "base/notice.h"
 
@@ -42,13 +45,11 @@ ZEND_ARG_TYPE_INFO(0, path, IS_STRING, 0)
 ZEND_END_ARG_INFO()
 
 const zend_function_entry functions[] = {
-    ZEND_RAW_FENTRY("Pictora\\LoadPicture", LoadPicture, arginfo_load_picture, 0)
-    ZEND_FE_END};
+    ZEND_RAW_FENTRY("Pictora\\LoadPicture", LoadPicture, arginfo_load_picture, 0) ZEND_FE_END};
 
 // Notices (an empty file, ...) never wait for anyone: they go to PHP's log.
 void NoticeToLog(std::string_view text) {
-  php_log_err_with_severity(std::string("pictora: ").append(text).c_str(),
-                            LOG_WARNING);
+  php_log_err_with_severity(std::string("pictora: ").append(text).c_str(), LOG_WARNING);
 }
 
 PHP_MINIT_FUNCTION(pictora) {
@@ -78,16 +79,15 @@ PHP_MINFO_FUNCTION(pictora) {
 }  // namespace
 }  // namespace pictora::php
 
-zend_module_entry pictora_module_entry = {
-    STANDARD_MODULE_HEADER,
-    "pictora",
-    pictora::php::functions,
-    pictora::php::PHP_MINIT(pictora),
-    pictora::php::PHP_MSHUTDOWN(pictora),
-    nullptr,
-    nullptr,
-    pictora::php::PHP_MINFO(pictora),
-    "3.0",
-    STANDARD_MODULE_PROPERTIES};
+zend_module_entry pictora_module_entry = {STANDARD_MODULE_HEADER,
+                                          "pictora",
+                                          pictora::php::functions,
+                                          pictora::php::PHP_MINIT(pictora),
+                                          pictora::php::PHP_MSHUTDOWN(pictora),
+                                          nullptr,
+                                          nullptr,
+                                          pictora::php::PHP_MINFO(pictora),
+                                          "3.0",
+                                          STANDARD_MODULE_PROPERTIES};
 
 ZEND_GET_MODULE(pictora)

@@ -58,7 +58,8 @@ Variant FileNameToVariant(py::handle value) {
     const auto bytes = py::reinterpret_steal<py::bytes>(encoded);
     return Variant::String(std::string(bytes));
   }
-  if (PyBytes_Check(value.ptr())) return Variant::String(std::string(py::reinterpret_borrow<py::bytes>(value)));
+  if (PyBytes_Check(value.ptr()))
+    return Variant::String(std::string(py::reinterpret_borrow<py::bytes>(value)));
   if (PyByteArray_Check(value.ptr())) {
     return Variant::String(std::string(PyByteArray_AsString(value.ptr()),
                                        static_cast<size_t>(PyByteArray_Size(value.ptr()))));
@@ -124,7 +125,8 @@ py::object FromVariant(const Variant& value) {
 }
 
 Variant CallValues::Add(py::handle value, bool names_a_file) {
-  if (!py::isinstance<ByRef>(value)) return names_a_file ? FileNameToVariant(value) : ToVariant(value);
+  if (!py::isinstance<ByRef>(value))
+    return names_a_file ? FileNameToVariant(value) : ToVariant(value);
   ByRef& holder = value.cast<ByRef&>();
   ref_targets_.push_back(ToVariant(holder.value));
   refs_.emplace_back(&holder, &ref_targets_.back());
@@ -141,14 +143,16 @@ py::object InvokeMember(const ObjectPtr& object, const std::string& name,
   CallValues values;
   std::vector<Variant> positional;
   for (py::handle arg : args) {
-    positional.push_back(values.Add(arg, component::ArgumentNamesAFile(interface_info, name, positional.size())));
+    positional.push_back(
+        values.Add(arg, component::ArgumentNamesAFile(interface_info, name, positional.size())));
   }
   std::vector<std::string> names;
   names.reserve(kwargs.size());
   std::vector<component::NamedArgument> named;
   for (auto [key, arg] : kwargs) {
     names.push_back(key.cast<std::string>());
-    named.push_back({names.back(), values.Add(arg, component::ArgumentNamesAFile(interface_info, name, names.back()))});
+    named.push_back({names.back(), values.Add(arg, component::ArgumentNamesAFile(
+                                                       interface_info, name, names.back()))});
   }
   Variant result;
   {

@@ -103,9 +103,11 @@ void DefineLimits(py::module_& m) {
           return *value < 1 ? uint64_t{0} : static_cast<uint64_t>(*value);
         };
         const ResourceLimits now = CurrentLimits();
-        if (!SetLimits(take(max_pixels, now.max_pixels), take(max_bitmap_bytes, now.max_bitmap_bytes),
+        if (!SetLimits(take(max_pixels, now.max_pixels),
+                       take(max_bitmap_bytes, now.max_bitmap_bytes),
                        take(max_scans, now.max_scans))) {
-          throw py::value_error("each limit must be at least 1 and at most its default (see get_limits)");
+          throw py::value_error(
+              "each limit must be at least 1 and at most its default (see get_limits)");
         }
       },
       py::kw_only(), py::arg("max_pixels") = py::none(), py::arg("max_bitmap_bytes") = py::none(),

@@ -88,15 +88,17 @@ void DefineObjects(py::module_& m) {
       .def_static(
           "__new__", [](py::handle, py::object value) { return ByRef{std::move(value)}; },
           py::arg("cls"), py::arg("value") = py::none())
-      .def("__init__", [](ByRef&, py::handle) {}, py::arg("value") = py::none())
+      .def(
+          "__init__", [](ByRef&, py::handle) {}, py::arg("value") = py::none())
       .def_readwrite("value", &ByRef::value)
       .def("__repr__",
            [](const ByRef& r) { return "ByRef(" + py::repr(r.value).cast<std::string>() + ")"; });
 
   py::class_<Object>(m, "Object", "A Pictora object: its attributes are its members.")
-      .def_static("__new__", [](py::args, py::kwargs) -> py::object {
-        RefuseNew("Pictora objects are made by pictora.CreateObject(progid)");
-      })
+      .def_static("__new__",
+                  [](py::args, py::kwargs) -> py::object {
+                    RefuseNew("Pictora objects are made by pictora.CreateObject(progid)");
+                  })
       .def("__getattr__", &GetAttribute)
       .def("__setattr__", &SetAttribute)
       .def("__dir__", &MemberNames)
@@ -108,21 +110,24 @@ void DefineObjects(py::module_& m) {
            [](const Object& self) { return "<" + ClassName(self.object) + " object>"; });
 
   py::class_<Method>(m, "Method", "A member of a Pictora object, bound to it.", py::dynamic_attr())
-      .def_static("__new__", [](py::args, py::kwargs) -> py::object {
-        RefuseNew("methods are read from a Pictora object's attributes");
-      })
+      .def_static("__new__",
+                  [](py::args, py::kwargs) -> py::object {
+                    RefuseNew("methods are read from a Pictora object's attributes");
+                  })
       .def("__call__",
            [](const Method& self, py::args args, py::kwargs kwargs) {
              return InvokeMember(self.object, self.name, MemberKind::kMethod, std::move(args),
                                  std::move(kwargs));
            })
       .def_property_readonly("signature", &Signature)
-      .def_property_readonly("__doc__", [](const Method& self) { return Described(self, "member_doc"); })
+      .def_property_readonly("__doc__",
+                             [](const Method& self) { return Described(self, "member_doc"); })
       .def_property_readonly("__signature__",
                              [](const Method& self) { return Described(self, "member_signature"); })
       // A descriptor, so that inspect and help() take a bound member for the routine it is.
-      .def("__get__", [](py::object self, py::object, py::object) { return self; },
-           py::arg("instance"), py::arg("owner") = py::none())
+      .def(
+          "__get__", [](py::object self, py::object, py::object) { return self; },
+          py::arg("instance"), py::arg("owner") = py::none())
       .def("__repr__", [](const Method& self) {
         return "<method " + ClassName(self.object) + "." + Signature(self) + ">";
       });

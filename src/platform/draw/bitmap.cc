@@ -23,11 +23,14 @@ bool WithinBitmapLimit(uint64_t bytes) { return bytes <= CurrentLimits().max_bit
 }  // namespace
 
 uint32_t Bitmap::RowBytes(const BitmapLayout& layout) {
-  if (layout.width < 1 || layout.height < 1 || layout.width > kMaxSide || layout.height > kMaxSide) {
+  if (layout.width < 1 || layout.height < 1 || layout.width > kMaxSide ||
+      layout.height > kMaxSide) {
     return 0;
   }
-  const uint64_t row = (static_cast<uint64_t>(layout.width) * BitsPerPixel(layout.format) + 31) / 32 * 4;
-  return WithinBitmapLimit(row * static_cast<uint64_t>(layout.height)) ? static_cast<uint32_t>(row) : 0;
+  const uint64_t row =
+      (static_cast<uint64_t>(layout.width) * BitsPerPixel(layout.format) + 31) / 32 * 4;
+  return WithinBitmapLimit(row * static_cast<uint64_t>(layout.height)) ? static_cast<uint32_t>(row)
+                                                                       : 0;
 }
 
 std::shared_ptr<Bitmap> Bitmap::Blank(const BitmapLayout& layout) {
@@ -57,7 +60,8 @@ std::shared_ptr<Bitmap> Bitmap::Make(const BitmapLayout& layout, const RGBQUAD* 
 std::shared_ptr<Bitmap> Bitmap::MakeDeferred(int32_t width, int32_t height,
                                              std::unique_ptr<DeferredPixels> source) {
   if (source == nullptr) return nullptr;
-  std::shared_ptr<Bitmap> bitmap = Blank(BitmapLayout{width, height, false, PixelFormat::kBgr24, {}});
+  std::shared_ptr<Bitmap> bitmap =
+      Blank(BitmapLayout{width, height, false, PixelFormat::kBgr24, {}});
   if (bitmap == nullptr) return nullptr;
   bitmap->deferred_ = std::move(source);
   bitmap->ready_.store(false, std::memory_order_release);
@@ -81,7 +85,8 @@ void Bitmap::DecodeOnce() {
 PixelsFailure Bitmap::DecodeFull() {
   if (!Allocate()) return PixelsFailure::kOutOfMemory;
   try {
-    return deferred_->Decode(pixels_.get(), stride_) ? PixelsFailure::kNone : PixelsFailure::kUnreadable;
+    return deferred_->Decode(pixels_.get(), stride_) ? PixelsFailure::kNone
+                                                     : PixelsFailure::kUnreadable;
   } catch (const std::bad_alloc&) {
     return PixelsFailure::kOutOfMemory;
   }
@@ -179,8 +184,9 @@ PixelView Bitmap::ReadView(std::shared_ptr<const void>* source) {
 }
 
 bool Bitmap::ShareResidentSource(Bitmap& from) {
-  if (&from == this || from.layout_.width != layout_.width || from.layout_.height != layout_.height ||
-      from.layout_.top_down != layout_.top_down || from.layout_.format != layout_.format || !Undecoded()) {
+  if (&from == this || from.layout_.width != layout_.width ||
+      from.layout_.height != layout_.height || from.layout_.top_down != layout_.top_down ||
+      from.layout_.format != layout_.format || !Undecoded()) {
     return false;
   }
   std::shared_ptr<DeferredPixels> shared = from.PendingSource();

@@ -79,8 +79,8 @@ class Bitmap final : public Object {
   bool Undecoded() const { return !ready_.load(std::memory_order_acquire); }
   // A reduced decode of a still undecoded bitmap (serialised with the full decode); false
   // when the bitmap has been decoded meanwhile or the source cannot do it.
-  bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height, std::unique_ptr<uint8_t[]>* bits,
-                     uint32_t* stride);
+  bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
+                     std::unique_ptr<uint8_t[]>* bits, uint32_t* stride);
   // Why the pixels could not be made (kNone while they could, or are not needed yet).
   PixelsFailure failure() const { return failure_.load(std::memory_order_acquire); }
   // A full decode of a still undecoded bitmap into someone else's rows of the same size

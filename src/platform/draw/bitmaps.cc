@@ -31,7 +31,8 @@ HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* info, uint32_t usage, vo
   return handle;
 }
 
-HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source) {
+HBITMAP CreateDeferredBitmap(int32_t width, int32_t height,
+                             std::unique_ptr<DeferredPixels> source) {
   return Register(Bitmap::MakeDeferred(width, height, std::move(source)));
 }
 
@@ -62,7 +63,8 @@ bool ReadBitmapView(HBITMAP handle, ReadOnlyPixels* pixels) {
   const PixelView view = bitmap->ReadView(&source);
   if (view.top == nullptr) return false;
   pixels->view = view;
-  pixels->owner = source != nullptr ? std::move(source) : std::shared_ptr<const void>(std::move(bitmap));
+  pixels->owner =
+      source != nullptr ? std::move(source) : std::shared_ptr<const void>(std::move(bitmap));
   return true;
 }
 

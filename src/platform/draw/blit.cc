@@ -74,9 +74,10 @@ void Transfer(uint8_t code, const PixelView* src, int32_t sx, int32_t sy, const 
 // An undecoded picture copied, not stretched, into a 24-bit bitmap: only the part that
 // lands on the target is decoded, straight into the target's rows, where the picture's
 // source can decode a part alone. False when that does not apply or the decode failed.
-bool DecodePartStraight(Bitmap& source, const Surface& target, int32_t x1, int32_t y1, int32_t x, int32_t y,
-                        int32_t cx, int32_t cy) {
-  if (!source.Undecoded() || &source == target.state.bitmap.get() || target.view.format != PixelFormat::kBgr24) {
+bool DecodePartStraight(Bitmap& source, const Surface& target, int32_t x1, int32_t y1, int32_t x,
+                        int32_t y, int32_t cx, int32_t cy) {
+  if (!source.Undecoded() || &source == target.state.bitmap.get() ||
+      target.view.format != PixelFormat::kBgr24) {
     return false;
   }
   PixelView bounds;
@@ -103,21 +104,24 @@ BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int3
   // An operation that ignores the destination and covers the whole of it, reading only
   // source pixels that exist, writes every pixel: a deferred bitmap is not made first.
   const Bitmap& target_bitmap = *target_state->bitmap;
-  const bool overwrite_all = !UsesDestination(code) && CoversBitmap(target_bitmap, x, y, cx, cy) &&
-                             (!source_state || (source_state->bitmap != target_state->bitmap &&
-                                                InsideBitmap(*source_state->bitmap, int64_t{x1} - x, int64_t{y1} - y,
-                                                             target_bitmap.width(), target_bitmap.height())));
+  const bool overwrite_all =
+      !UsesDestination(code) && CoversBitmap(target_bitmap, x, y, cx, cy) &&
+      (!source_state || (source_state->bitmap != target_state->bitmap &&
+                         InsideBitmap(*source_state->bitmap, int64_t{x1} - x, int64_t{y1} - y,
+                                      target_bitmap.width(), target_bitmap.height())));
   std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), overwrite_all);
   if (!target) return FALSE;
   std::optional<Surface> source;
   if (source_state) {
-    if (code == RopCode(SRCCOPY) && DecodePartStraight(*source_state->bitmap, *target, x1, y1, x, y, cx, cy)) {
+    if (code == RopCode(SRCCOPY) &&
+        DecodePartStraight(*source_state->bitmap, *target, x1, y1, x, y, cx, cy)) {
       return TRUE;
     }
     source = ReadSurfaceOf(std::move(*source_state));
     if (!source) return FALSE;
   }
-  const ClippedTransfer t = ClipTransfer(source ? &source->view : nullptr, x1, y1, target->view, x, y, cx, cy);
+  const ClippedTransfer t =
+      ClipTransfer(source ? &source->view : nullptr, x1, y1, target->view, x, y, cx, cy);
   if (t.empty()) return TRUE;
   if (!source) {
     Transfer(code, nullptr, 0, 0, target->view, t.dx, t.dy, t.w, t.h, target->state.brush_colour);
@@ -125,9 +129,11 @@ BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int3
   }
   if (source->state.bitmap == target->state.bitmap) {
     Snapshot copy = Copy(source->view, t.sx, t.sy, t.w, t.h);
-    Transfer(code, &copy.view, 0, 0, target->view, t.dx, t.dy, t.w, t.h, target->state.brush_colour);
+    Transfer(code, &copy.view, 0, 0, target->view, t.dx, t.dy, t.w, t.h,
+             target->state.brush_colour);
   } else {
-    Transfer(code, &source->view, t.sx, t.sy, target->view, t.dx, t.dy, t.w, t.h, target->state.brush_colour);
+    Transfer(code, &source->view, t.sx, t.sy, target->view, t.dx, t.dy, t.w, t.h,
+             target->state.brush_colour);
   }
   return TRUE;
 }

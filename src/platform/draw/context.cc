@@ -17,12 +17,18 @@ constexpr uint32_t OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_FONT = 6;
 int32_t GetDeviceCaps(HDC /*hdc*/, int32_t index) {
   switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case HORZRES: return 1920;
-    case VERTRES: return 1080;
-    default: return 0;
+    case LOGPIXELSY:
+      return 96;
+    case BITSPIXEL:
+      return 32;
+    case PLANES:
+      return 1;
+    case HORZRES:
+      return 1920;
+    case VERTRES:
+      return 1080;
+    default:
+      return 0;
   }
 }
 
@@ -34,7 +40,8 @@ HDC CreateCompatibleDC(HDC hdc) {
   return NewContext(true);
 }
 
-HDC CreateDCA(const char* driver, const char* /*device*/, const char* /*output*/, const void* /*init*/) {
+HDC CreateDCA(const char* driver, const char* /*device*/, const char* /*output*/,
+              const void* /*init*/) {
   if (driver == nullptr || std::strcmp(driver, "DISPLAY") != 0) return 0;
   return NewContext(false);
 }
@@ -64,11 +71,16 @@ BOOL DeleteObjectWhenUnselected(HGDIOBJ object) {
 
 HGDIOBJ GetCurrentObject(HDC hdc, uint32_t type) {
   switch (type) {
-    case OBJ_BITMAP: return CurrentObject(hdc, Kind::kBitmap);
-    case OBJ_BRUSH: return CurrentObject(hdc, Kind::kBrush);
-    case OBJ_PEN: return CurrentObject(hdc, Kind::kPen);
-    case OBJ_FONT: return CurrentObject(hdc, Kind::kFont);
-    default: return 0;
+    case OBJ_BITMAP:
+      return CurrentObject(hdc, Kind::kBitmap);
+    case OBJ_BRUSH:
+      return CurrentObject(hdc, Kind::kBrush);
+    case OBJ_PEN:
+      return CurrentObject(hdc, Kind::kPen);
+    case OBJ_FONT:
+      return CurrentObject(hdc, Kind::kFont);
+    default:
+      return 0;
   }
 }
 

@@ -31,7 +31,8 @@ void Store(uint8_t* p, uint32_t value, int bytes) {
 
 bool SamePalette(const PixelView& a, const PixelView& b) {
   return a.palette_size == b.palette_size &&
-         (a.palette_size == 0 || std::memcmp(a.palette, b.palette, a.palette_size * sizeof(RGBQUAD)) == 0);
+         (a.palette_size == 0 ||
+          std::memcmp(a.palette, b.palette, a.palette_size * sizeof(RGBQUAD)) == 0);
 }
 
 }  // namespace
@@ -39,16 +40,21 @@ bool SamePalette(const PixelView& a, const PixelView& b) {
 uint32_t GetPixelValue(const PixelView& view, int32_t x, int32_t y) {
   const uint8_t* row = view.Row(y);
   switch (view.format) {
-    case PixelFormat::kIndex1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case PixelFormat::kIndex4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u;
-    case PixelFormat::kIndex8: return row[x];
-    case PixelFormat::kMasked16: return Load16(row + 2 * x);
+    case PixelFormat::kIndex1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case PixelFormat::kIndex4:
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u;
+    case PixelFormat::kIndex8:
+      return row[x];
+    case PixelFormat::kMasked16:
+      return Load16(row + 2 * x);
     case PixelFormat::kBgr24: {
       const uint8_t* p = row + 3 * x;
       return p[0] | p[1] << 8 | static_cast<uint32_t>(p[2]) << 16;
     }
     case PixelFormat::kBgrx32:
-    case PixelFormat::kMasked32: return Load32(row + 4 * x);
+    case PixelFormat::kMasked32:
+      return Load32(row + 4 * x);
   }
   return 0;
 }
@@ -66,11 +72,19 @@ void SetPixelValue(const PixelView& view, int32_t x, int32_t y, uint32_t value) 
       row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & ~(15 << shift)) | (value & 15) << shift);
       return;
     }
-    case PixelFormat::kIndex8: row[x] = static_cast<uint8_t>(value); return;
-    case PixelFormat::kMasked16: Store(row + 2 * x, value, 2); return;
-    case PixelFormat::kBgr24: Store(row + 3 * x, value, 3); return;
+    case PixelFormat::kIndex8:
+      row[x] = static_cast<uint8_t>(value);
+      return;
+    case PixelFormat::kMasked16:
+      Store(row + 2 * x, value, 2);
+      return;
+    case PixelFormat::kBgr24:
+      Store(row + 3 * x, value, 3);
+      return;
     case PixelFormat::kBgrx32:
-    case PixelFormat::kMasked32: Store(row + 4 * x, value, 4); return;
+    case PixelFormat::kMasked32:
+      Store(row + 4 * x, value, 4);
+      return;
   }
 }
 
@@ -83,7 +97,9 @@ void ReadBgrx(const PixelView& view, int32_t x, int32_t y, int32_t count, uint8_
         out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 0;
       }
       return;
-    case PixelFormat::kBgrx32: std::memcpy(out, row + 4 * x, 4 * static_cast<size_t>(count)); return;
+    case PixelFormat::kBgrx32:
+      std::memcpy(out, row + 4 * x, 4 * static_cast<size_t>(count));
+      return;
     case PixelFormat::kMasked16:
     case PixelFormat::kMasked32:
       for (int32_t i = 0; i < count; ++i, out += 4) {
@@ -110,14 +126,17 @@ PixelWriter::PixelWriter(const PixelView& view) : view_(view) {
 
 uint32_t PixelWriter::Encode(uint8_t blue, uint8_t green, uint8_t red, uint8_t reserved) {
   switch (view_.format) {
-    case PixelFormat::kBgr24: return blue | green << 8 | static_cast<uint32_t>(red) << 16;
+    case PixelFormat::kBgr24:
+      return blue | green << 8 | static_cast<uint32_t>(red) << 16;
     case PixelFormat::kBgrx32:
-      return blue | green << 8 | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(reserved) << 24;
+      return blue | green << 8 | static_cast<uint32_t>(red) << 16 |
+             static_cast<uint32_t>(reserved) << 24;
     case PixelFormat::kMasked16:
     case PixelFormat::kMasked32:
       return Compress(red, view_.masks.red) | Compress(green, view_.masks.green) |
              Compress(blue, view_.masks.blue);
-    default: return nearest_->Find(red, green, blue);
+    default:
+      return nearest_->Find(red, green, blue);
   }
 }
 
@@ -142,10 +161,10 @@ void PixelWriter::Write(int32_t x, int32_t y, int32_t count, const uint8_t* bgrx
 void CopyPixels(const PixelView& src, int32_t sx, int32_t sy, const PixelView& dst, int32_t dx,
                 int32_t dy, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0) return;
-  bool same_layout = src.format == dst.format &&
-                     (!IsIndexed(src.format) || SamePalette(src, dst)) &&
-                     ((src.format != PixelFormat::kMasked16 && src.format != PixelFormat::kMasked32) ||
-                      src.masks == dst.masks);
+  bool same_layout =
+      src.format == dst.format && (!IsIndexed(src.format) || SamePalette(src, dst)) &&
+      ((src.format != PixelFormat::kMasked16 && src.format != PixelFormat::kMasked32) ||
+       src.masks == dst.masks);
   if (same_layout) {
     uint32_t bits = BitsPerPixel(src.format);
     if (bits >= 8) {  // whole bytes: row copies
@@ -155,20 +174,23 @@ void CopyPixels(const PixelView& src, int32_t sx, int32_t sy, const PixelView& d
       }
     } else {  // the same colour table: indices carry over unchanged
       for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) SetPixelValue(dst, dx + x, dy + y, GetPixelValue(src, sx + x, sy + y));
+        for (int32_t x = 0; x < w; ++x)
+          SetPixelValue(dst, dx + x, dy + y, GetPixelValue(src, sx + x, sy + y));
       }
     }
     return;
   }
   if (src.format == PixelFormat::kBgr24 && dst.format == PixelFormat::kBgrx32) {
-    for (int32_t y = 0; y < h; ++y) ReadBgrx(src, sx, sy + y, w, dst.Row(dy + y) + 4 * static_cast<size_t>(dx));
+    for (int32_t y = 0; y < h; ++y)
+      ReadBgrx(src, sx, sy + y, w, dst.Row(dy + y) + 4 * static_cast<size_t>(dx));
     return;
   }
   if (src.format == PixelFormat::kBgrx32 && dst.format == PixelFormat::kBgr24) {
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* in = src.Row(sy + y) + 4 * static_cast<size_t>(sx);
       uint8_t* out = dst.Row(dy + y) + 3 * static_cast<size_t>(dx);
-      for (int32_t x = 0; x < w; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
+      for (int32_t x = 0; x < w; ++x, in += 4, out += 3)
+        out[0] = in[0], out[1] = in[1], out[2] = in[2];
     }
     return;
   }
@@ -180,8 +202,8 @@ void CopyPixels(const PixelView& src, int32_t sx, int32_t sy, const PixelView& d
   }
 }
 
-ClippedTransfer ClipTransfer(const PixelView* src, int32_t sx, int32_t sy, const PixelView& dst, int32_t dx,
-                             int32_t dy, int32_t w, int32_t h) {
+ClippedTransfer ClipTransfer(const PixelView* src, int32_t sx, int32_t sy, const PixelView& dst,
+                             int32_t dx, int32_t dy, int32_t w, int32_t h) {
   // Offsets i in [0, w) x [0, h) that every rectangle involved allows.
   int64_t i0 = std::max<int64_t>(0, -int64_t{dx}), j0 = std::max<int64_t>(0, -int64_t{dy});
   int64_t i1 = std::min<int64_t>(w, int64_t{dst.width} - dx);
@@ -192,8 +214,9 @@ ClippedTransfer ClipTransfer(const PixelView* src, int32_t sx, int32_t sy, const
     j1 = std::min<int64_t>(j1, int64_t{src->height} - sy);
   }
   if (i0 >= i1 || j0 >= j1) return {};
-  return {static_cast<int32_t>(sx + i0), static_cast<int32_t>(sy + j0), static_cast<int32_t>(dx + i0),
-          static_cast<int32_t>(dy + j0), static_cast<int32_t>(i1 - i0), static_cast<int32_t>(j1 - j0)};
+  return {static_cast<int32_t>(sx + i0), static_cast<int32_t>(sy + j0),
+          static_cast<int32_t>(dx + i0), static_cast<int32_t>(dy + j0),
+          static_cast<int32_t>(i1 - i0), static_cast<int32_t>(j1 - j0)};
 }
 
 }  // namespace pictora::gdi::draw

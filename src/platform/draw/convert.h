@@ -42,7 +42,7 @@ struct ClippedTransfer {
   int32_t sx = 0, sy = 0, dx = 0, dy = 0, w = 0, h = 0;
   bool empty() const { return w <= 0 || h <= 0; }
 };
-ClippedTransfer ClipTransfer(const PixelView* src, int32_t sx, int32_t sy, const PixelView& dst, int32_t dx,
-                             int32_t dy, int32_t w, int32_t h);
+ClippedTransfer ClipTransfer(const PixelView* src, int32_t sx, int32_t sy, const PixelView& dst,
+                             int32_t dx, int32_t dy, int32_t w, int32_t h);
 
 }  // namespace pictora::gdi::draw

@@ -57,7 +57,8 @@ int32_t GetDIBits(HDC hdc, HBITMAP handle, uint32_t start, uint32_t lines, void*
   if (!ParseDibFormat(info, &format)) return 0;
   const int64_t height = bitmap->height();
   if (start >= height) return 0;
-  const auto rows = static_cast<int32_t>(std::min<int64_t>({lines, height - start, format.layout.height}));
+  const auto rows =
+      static_cast<int32_t>(std::min<int64_t>({lines, height - start, format.layout.height}));
   if (rows <= 0) return 0;
   std::shared_ptr<const void> source;  // keeps pixels read where they lie
   PixelView from = bitmap->ReadView(&source);
@@ -65,7 +66,8 @@ int32_t GetDIBits(HDC hdc, HBITMAP handle, uint32_t start, uint32_t lines, void*
   if (IsIndexed(bitmap->format()) && bitmap->format() == format.layout.format) {
     // Only as many entries as the caller's header has room for.
     const auto& palette = bitmap->palette();
-    std::copy_n(palette.begin(), std::min<size_t>(format.colour_count, palette.size()), ColourTable(info));
+    std::copy_n(palette.begin(), std::min<size_t>(format.colour_count, palette.size()),
+                ColourTable(info));
     format.colours = palette.data();
     format.colour_count = static_cast<uint32_t>(palette.size());
   }
@@ -92,18 +94,20 @@ int32_t SetDIBitsToDevice(HDC hdc, int32_t x, int32_t y, uint32_t w, uint32_t h,
   const auto rows = static_cast<int32_t>(std::min<int64_t>(lines, dib_height - start));
   if (rows <= 0) return 0;
   // Caller memory is only read.
-  PixelView band = CallerView(format, const_cast<uint8_t*>(static_cast<const uint8_t*>(bits)), rows);
+  PixelView band =
+      CallerView(format, const_cast<uint8_t*>(static_cast<const uint8_t*>(bits)), rows);
   // Band view row r = j + shift for destination row j (both orders run the same way).
-  const int64_t shift = format.layout.top_down ? int64_t{ys} - start
-                                               : int64_t{start} + rows - ys - int64_t{h};
+  const int64_t shift =
+      format.layout.top_down ? int64_t{ys} - start : int64_t{start} + rows - ys - int64_t{h};
   int64_t j0 = std::max<int64_t>({0, -int64_t{y}, -shift});
   int64_t j1 = std::min<int64_t>({int64_t{h}, int64_t{target->view.height} - y, rows - shift});
   int64_t i0 = std::max<int64_t>({0, -int64_t{x}, -int64_t{xs}});
-  int64_t i1 = std::min<int64_t>({int64_t{w}, int64_t{target->view.width} - x, int64_t{band.width} - xs});
+  int64_t i1 =
+      std::min<int64_t>({int64_t{w}, int64_t{target->view.width} - x, int64_t{band.width} - xs});
   if (j0 < j1 && i0 < i1) {
     CopyPixels(band, static_cast<int32_t>(xs + i0), static_cast<int32_t>(j0 + shift), target->view,
-               static_cast<int32_t>(x + i0), static_cast<int32_t>(y + j0), static_cast<int32_t>(i1 - i0),
-               static_cast<int32_t>(j1 - j0));
+               static_cast<int32_t>(x + i0), static_cast<int32_t>(y + j0),
+               static_cast<int32_t>(i1 - i0), static_cast<int32_t>(j1 - j0));
   }
   return rows;
 }

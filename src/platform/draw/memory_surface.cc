@@ -16,7 +16,8 @@ BITMAPINFOHEADER MakeBitmapHeader(int32_t width, int32_t height, uint16_t bit_co
   header.biPlanes = 1;
   header.biBitCount = bit_count;
   header.biCompression = BI_RGB;
-  const uint32_t row_bytes = width > 0 ? PaddedRowBytes(static_cast<uint32_t>(width), bit_count) : 0;
+  const uint32_t row_bytes =
+      width > 0 ? PaddedRowBytes(static_cast<uint32_t>(width), bit_count) : 0;
   const uint64_t rows = height < 0 ? -int64_t{height} : int64_t{height};
   const uint64_t image = uint64_t{row_bytes} * rows;
   header.biSizeImage = image <= UINT32_MAX ? static_cast<uint32_t>(image) : 0;
@@ -49,7 +50,9 @@ MemorySurface MemorySurface::Wrap(HBITMAP bitmap, HDC compatible) {
 
 MemorySurface MemorySurface::Adopt(HBITMAP bitmap) { return MemorySurface(0, true, bitmap, true); }
 
-MemorySurface MemorySurface::AdoptInto(HDC hdc, HBITMAP bitmap) { return MemorySurface(hdc, false, bitmap, true); }
+MemorySurface MemorySurface::AdoptInto(HDC hdc, HBITMAP bitmap) {
+  return MemorySurface(hdc, false, bitmap, true);
+}
 
 MemorySurface::MemorySurface(MemorySurface&& other) noexcept
     : dc_(std::exchange(other.dc_, 0)),

@@ -13,7 +13,9 @@ int NearSquare(int value, int low, int high) {
   if (value > high) return Square(value - high);
   return 0;
 }
-int FarSquare(int value, int low, int high) { return std::max(Square(value - low), Square(value - high)); }
+int FarSquare(int value, int low, int high) {
+  return std::max(Square(value - low), Square(value - high));
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ void NearestColour::BuildGrid() {
         for (size_t i = 0; i < table_.size(); ++i) {
           if (near[i] <= bound) candidates_.push_back(static_cast<uint8_t>(i));
         }
-        cell_start_[((cr * kCells + cg) * kCells + cb) + 1] = static_cast<uint32_t>(candidates_.size());
+        cell_start_[((cr * kCells + cg) * kCells + cb) + 1] =
+            static_cast<uint32_t>(candidates_.size());
       }
     }
   }
@@ -74,8 +77,9 @@ uint8_t NearestColour::Find(uint8_t red, uint8_t green, uint8_t blue) {
   }
   if (cell_start_.empty()) BuildGrid();
   constexpr int kShift = 8 - kCellBits;
-  size_t cell = ((static_cast<size_t>(red >> kShift) << kCellBits | (green >> kShift)) << kCellBits) |
-                (blue >> kShift);
+  size_t cell =
+      ((static_cast<size_t>(red >> kShift) << kCellBits | (green >> kShift)) << kCellBits) |
+      (blue >> kShift);
   uint32_t start = cell_start_[cell];
   return Search(candidates_.data() + start, cell_start_[cell + 1] - start, red, green, blue);
 }

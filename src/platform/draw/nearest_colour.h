@@ -20,8 +20,8 @@ class NearestColour {
   void BuildGrid();
 
   std::vector<RGBQUAD> table_;
-  std::vector<uint8_t> all_;              // 0 .. size-1
-  std::vector<uint32_t> cell_start_;      // candidate list of each cell, in `candidates_`
+  std::vector<uint8_t> all_;          // 0 .. size-1
+  std::vector<uint32_t> cell_start_;  // candidate list of each cell, in `candidates_`
   std::vector<uint8_t> candidates_;
   uint32_t lookups_ = 0;
 };

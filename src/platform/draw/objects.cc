@@ -59,8 +59,10 @@ class HandleTable {
     if (object == nullptr || object->kind() != Kind::kDc) return false;
     auto& dc = static_cast<Dc&>(*object);
     const std::pair<HGDIOBJ, std::shared_ptr<Object>*> held_objects[] = {
-        {dc.bitmap, &dc.bitmap_object}, {dc.brush, &dc.brush_object},
-        {dc.pen, &dc.pen_object}, {dc.font, &dc.font_object}};
+        {dc.bitmap, &dc.bitmap_object},
+        {dc.brush, &dc.brush_object},
+        {dc.pen, &dc.pen_object},
+        {dc.font, &dc.font_object}};
     for (auto [held_handle, held] : held_objects) {
       if (*held) unselected.push_back(Unselect(held_handle, **held));
       held->reset();
@@ -76,7 +78,8 @@ class HandleTable {
     DcState state;
     state.dc = std::static_pointer_cast<Dc>(slots_[hdc & kSlotMask].object);
     state.bitmap = std::static_pointer_cast<Bitmap>(state.dc->bitmap_object);
-    if (state.dc->brush_object) state.brush_colour = static_cast<Brush&>(*state.dc->brush_object).colour;
+    if (state.dc->brush_object)
+      state.brush_colour = static_cast<Brush&>(*state.dc->brush_object).colour;
     if (state.dc->pen_object) state.pen_colour = static_cast<Pen&>(*state.dc->pen_object).colour;
     state.stretch_mode = state.dc->stretch_mode;
     state.font = state.dc->font_object;
@@ -102,10 +105,17 @@ class HandleTable {
         if (!object->stock() && object->selections_ > 0) return 0;  // held by another context
         slot = &dc.bitmap, held = &dc.bitmap_object;
         break;
-      case Kind::kBrush: slot = &dc.brush, held = &dc.brush_object; break;
-      case Kind::kPen: slot = &dc.pen, held = &dc.pen_object; break;
-      case Kind::kFont: slot = &dc.font, held = &dc.font_object; break;
-      default: return 0;
+      case Kind::kBrush:
+        slot = &dc.brush, held = &dc.brush_object;
+        break;
+      case Kind::kPen:
+        slot = &dc.pen, held = &dc.pen_object;
+        break;
+      case Kind::kFont:
+        slot = &dc.font, held = &dc.font_object;
+        break;
+      default:
+        return 0;
     }
     HGDIOBJ previous = *slot;
     if (*held) unselected = Unselect(previous, **held);
@@ -118,7 +128,8 @@ class HandleTable {
   int32_t ExchangeStretchMode(HDC hdc, int32_t mode) {
     std::lock_guard lock(mutex_);
     Object* object = Lookup(hdc);
-    if (object == nullptr || object->kind() != Kind::kDc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
+    if (object == nullptr || object->kind() != Kind::kDc || mode < BLACKONWHITE || mode > HALFTONE)
+      return 0;
     auto& dc = static_cast<Dc&>(*object);
     int32_t previous = dc.stretch_mode;
     dc.stretch_mode = mode;
@@ -139,11 +150,16 @@ class HandleTable {
     if (object == nullptr || object->kind() != Kind::kDc) return 0;
     auto& dc = static_cast<Dc&>(*object);
     switch (kind) {
-      case Kind::kBitmap: return dc.bitmap;
-      case Kind::kBrush: return dc.brush;
-      case Kind::kPen: return dc.pen;
-      case Kind::kFont: return dc.font;
-      default: return 0;
+      case Kind::kBitmap:
+        return dc.bitmap;
+      case Kind::kBrush:
+        return dc.brush;
+      case Kind::kPen:
+        return dc.pen;
+      case Kind::kFont:
+        return dc.font;
+      default:
+        return 0;
     }
   }
 
@@ -164,8 +180,9 @@ class HandleTable {
     stock_bitmap_ = Bitmap::Make(mono, black_white, 2);
     stock_brush_ = std::make_shared<Brush>(0xFFFFFF);
     stock_pen_ = std::make_shared<Pen>(0x000000);
-    for (Object* o : {static_cast<Object*>(stock_bitmap_.get()), static_cast<Object*>(stock_brush_.get()),
-                      static_cast<Object*>(stock_pen_.get())}) {
+    for (Object* o :
+         {static_cast<Object*>(stock_bitmap_.get()), static_cast<Object*>(stock_brush_.get()),
+          static_cast<Object*>(stock_pen_.get())}) {
       o->MarkStock();
     }
     stock_bitmap_handle_ = AddLocked(stock_bitmap_);
@@ -219,10 +236,17 @@ class HandleTable {
   void Attach(Dc& dc, const std::shared_ptr<Object>& object, HGDIOBJ handle) {
     ++object->selections_;
     switch (object->kind()) {
-      case Kind::kBitmap: dc.bitmap = handle, dc.bitmap_object = object; break;
-      case Kind::kBrush: dc.brush = handle, dc.brush_object = object; break;
-      case Kind::kPen: dc.pen = handle, dc.pen_object = object; break;
-      default: break;
+      case Kind::kBitmap:
+        dc.bitmap = handle, dc.bitmap_object = object;
+        break;
+      case Kind::kBrush:
+        dc.brush = handle, dc.brush_object = object;
+        break;
+      case Kind::kPen:
+        dc.pen = handle, dc.pen_object = object;
+        break;
+      default:
+        break;
     }
   }
 
@@ -233,15 +257,23 @@ class HandleTable {
   HANDLE32 stock_bitmap_handle_ = 0, stock_brush_handle_ = 0, stock_pen_handle_ = 0;
 };
 
-HANDLE32 AddObject(std::shared_ptr<Object> object) { return HandleTable::Get().Add(std::move(object)); }
-std::shared_ptr<Object> FindObject(HANDLE32 handle, Kind kind) { return HandleTable::Get().Find(handle, kind); }
+HANDLE32 AddObject(std::shared_ptr<Object> object) {
+  return HandleTable::Get().Add(std::move(object));
+}
+std::shared_ptr<Object> FindObject(HANDLE32 handle, Kind kind) {
+  return HandleTable::Get().Find(handle, kind);
+}
 bool RemoveObject(HANDLE32 handle) { return HandleTable::Get().Remove(handle, false); }
 bool RemoveObjectWhenUnselected(HANDLE32 handle) { return HandleTable::Get().Remove(handle, true); }
 HDC NewContext(bool memory) { return HandleTable::Get().NewContext(memory); }
 bool RemoveContext(HDC hdc) { return HandleTable::Get().RemoveContext(hdc); }
 std::optional<DcState> ReadContext(HDC hdc) { return HandleTable::Get().Read(hdc); }
-HGDIOBJ SelectIntoContext(HDC hdc, HGDIOBJ object) { return HandleTable::Get().Select(hdc, object); }
-int32_t ExchangeStretchMode(HDC hdc, int32_t mode) { return HandleTable::Get().ExchangeStretchMode(hdc, mode); }
+HGDIOBJ SelectIntoContext(HDC hdc, HGDIOBJ object) {
+  return HandleTable::Get().Select(hdc, object);
+}
+int32_t ExchangeStretchMode(HDC hdc, int32_t mode) {
+  return HandleTable::Get().ExchangeStretchMode(hdc, mode);
+}
 HGDIOBJ CurrentObject(HDC hdc, Kind kind) { return HandleTable::Get().Current(hdc, kind); }
 bool ChangeContextImpl(HDC hdc, void (*change)(Dc&, void*), void* data) {
   return HandleTable::Get().Change(hdc, change, data);

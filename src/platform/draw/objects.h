@@ -99,7 +99,8 @@ HGDIOBJ CurrentObject(HDC hdc, Kind kind);
 bool ChangeContextImpl(HDC hdc, void (*change)(Dc&, void*), void* data);
 template <class F>
 bool ChangeContext(HDC hdc, F change) {
-  return ChangeContextImpl(hdc, [](Dc& dc, void* f) { (*static_cast<F*>(f))(dc); }, &change);
+  return ChangeContextImpl(
+      hdc, [](Dc& dc, void* f) { (*static_cast<F*>(f))(dc); }, &change);
 }
 
 }  // namespace pictora::gdi::draw

@@ -51,7 +51,8 @@ BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32
   const auto cw = static_cast<int32_t>(sx1 - sx0), ch = static_cast<int32_t>(sy1 - sy0);
   std::vector<uint8_t> pixels(4 * static_cast<size_t>(cw) * ch);
   for (int32_t r = 0; r < ch; ++r) {
-    ReadBgrx(from, static_cast<int32_t>(sx0), static_cast<int32_t>(sy0 + r), cw, pixels.data() + 4 * static_cast<size_t>(r) * cw);
+    ReadBgrx(from, static_cast<int32_t>(sx0), static_cast<int32_t>(sy0 + r), cw,
+             pixels.data() + 4 * static_cast<size_t>(r) * cw);
   }
 
   // Destination rows and columns the parallelogram can reach.
@@ -75,8 +76,8 @@ BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32
     int64_t run_start = -1;
     auto flush = [&](int64_t end) {
       if (run_start < 0) return;
-      writer.Write(static_cast<int32_t>(run_start), static_cast<int32_t>(Y), static_cast<int32_t>(end - run_start),
-                   row.data() + 4 * (run_start - X0));
+      writer.Write(static_cast<int32_t>(run_start), static_cast<int32_t>(Y),
+                   static_cast<int32_t>(end - run_start), row.data() + 4 * (run_start - X0));
       run_start = -1;
     };
     for (int64_t X = X0; X < X1; ++X) {
@@ -89,7 +90,8 @@ BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32
         flush(X);
         continue;
       }
-      const uint8_t* p = pixels.data() + 4 * (static_cast<size_t>(py - sy0) * cw + static_cast<size_t>(px - sx0));
+      const uint8_t* p =
+          pixels.data() + 4 * (static_cast<size_t>(py - sy0) * cw + static_cast<size_t>(px - sx0));
       std::copy_n(p, 4, row.data() + 4 * (X - X0));
       if (run_start < 0) run_start = X;
     }

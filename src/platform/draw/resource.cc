@@ -37,7 +37,8 @@ std::vector<uint8_t> ResourcePixels(uint32_t stride) {
       Hue(x, rgb);
       uint8_t* p = pixels.data() + y * stride + 3 * x;
       for (int c = 0; c < 3; ++c) {  // B, G, R in memory
-        int32_t v = (rgb[2 - c] * (kHeight - 1 - y) + kGrey * y + (kHeight - 1) / 2) / (kHeight - 1);
+        int32_t v =
+            (rgb[2 - c] * (kHeight - 1 - y) + kGrey * y + (kHeight - 1) / 2) / (kHeight - 1);
         p[c] = static_cast<uint8_t>(v);
       }
     }
@@ -60,8 +61,10 @@ class ResourceStretch final : public DeferredPixels {
   bool Decode(uint8_t* bits, uint32_t stride) override {
     const uint32_t source_stride = (3 * kWidth + 3) & ~3u;
     std::vector<uint8_t> pixels = ResourcePixels(source_stride);
-    const PixelView source = PixelView::Of(pixels.data(), kWidth, kHeight, source_stride, PixelFormat::kBgr24);
-    const PixelView target = PixelView::BottomUp(bits, width_, height_, stride, PixelFormat::kBgr24);
+    const PixelView source =
+        PixelView::Of(pixels.data(), kWidth, kHeight, source_stride, PixelFormat::kBgr24);
+    const PixelView target =
+        PixelView::BottomUp(bits, width_, height_, stride, PixelFormat::kBgr24);
     AxisWeights wx = HalftoneWeights(AxisRequest::Whole(kWidth, width_));
     AxisWeights wy = HalftoneWeights(AxisRequest::Whole(kHeight, height_));
     Resample(source, 0, 0, wx, wy, 0, width_, 0, height_, target, 0, 0);

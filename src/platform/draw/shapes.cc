@@ -9,7 +9,9 @@
 namespace pictora::gdi {
 using namespace draw;
 
-HBRUSH CreateSolidBrush(COLORREF color) { return AddObject(std::make_shared<Brush>(color & 0xFFFFFF)); }
+HBRUSH CreateSolidBrush(COLORREF color) {
+  return AddObject(std::make_shared<Brush>(color & 0xFFFFFF));
+}
 
 // The outline (the selected pen, 1 pixel) covers columns left and right - 1 and rows top
 // and bottom - 1; the brush fills what lies between. Clipped to the bitmap.
@@ -40,7 +42,8 @@ BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom
   PixelWriter writer(view);
   for (int64_t y = y0; y < y1; ++y) {
     bool edge = y == top || y == int64_t{bottom} - 1;
-    writer.Write(static_cast<int32_t>(x0), static_cast<int32_t>(y), w, edge ? edge_row.data() : inner_row.data());
+    writer.Write(static_cast<int32_t>(x0), static_cast<int32_t>(y), w,
+                 edge ? edge_row.data() : inner_row.data());
   }
   return TRUE;
 }

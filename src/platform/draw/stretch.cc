@@ -119,8 +119,7 @@ AxisWeights HalftoneWeights(const AxisRequest& r) {
 AxisWeights NearestWeights(const AxisRequest& r) {
   const int64_t n = r.n, m = r.m;
   return Build(
-      r, 1,
-      [&](int64_t t, int64_t* s0, int64_t* s1) { *s0 = *s1 = (2 * t + 1) * n / (2 * m); },
+      r, 1, [&](int64_t t, int64_t* s0, int64_t* s1) { *s0 = *s1 = (2 * t + 1) * n / (2 * m); },
       [](int64_t, int64_t, int64_t, std::vector<uint32_t>* out) { out->push_back(1); });
 }
 
@@ -128,13 +127,13 @@ void AccumulateRowScalar(const uint8_t* src, uint32_t weight, uint32_t* acc, siz
   for (size_t i = 0; i < n; ++i) acc[i] += weight * src[i];
 }
 
-void AccumulateRowsScalar(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
-                          size_t n) {
+void AccumulateRowsScalar(const uint8_t* const* rows, const uint32_t* weights, size_t count,
+                          uint32_t* acc, size_t n) {
   for (size_t k = 0; k < count; ++k) AccumulateRowScalar(rows[k], weights[k], acc, n);
 }
 
-void GatherRowScalar(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
-                     size_t stride, size_t n, uint32_t* acc) {
+void GatherRowScalar(const uint32_t* sums, const int32_t* index, const uint32_t* weights,
+                     size_t taps, size_t stride, size_t n, uint32_t* acc) {
   for (size_t o = 0; o < n; ++o) {
     uint32_t sum = 0;
     for (size_t k = 0; k < taps; ++k) sum += weights[k * n + o] * sums[index[o] + k * stride];
@@ -172,7 +171,8 @@ struct GatherTable {
 GatherTable MakeGatherTable(const AxisWeights& wx, int32_t tx0, int32_t tx1, int32_t c0, int32_t c1,
                             size_t channels, size_t lanes) {
   GatherTable g;
-  for (int32_t t = tx0; t < tx1; ++t) g.taps = std::max<size_t>(g.taps, static_cast<size_t>(wx.count(t)));
+  for (int32_t t = tx0; t < tx1; ++t)
+    g.taps = std::max<size_t>(g.taps, static_cast<size_t>(wx.count(t)));
   const size_t used = static_cast<size_t>(tx1 - tx0) * channels;
   g.n = (used + lanes - 1) / lanes * lanes;
   g.index.assign(g.n, 0);
@@ -184,7 +184,8 @@ GatherTable MakeGatherTable(const AxisWeights& wx, int32_t tx0, int32_t tx1, int
     for (size_t c = 0; c < channels; ++c) {
       const size_t o = static_cast<size_t>(t - tx0) * channels + c;
       g.index[o] = static_cast<int32_t>(static_cast<size_t>(start - c0) * channels + c);
-      for (int32_t k = 0; k < wx.count(t); ++k) g.weights[static_cast<size_t>(skip + k) * g.n + o] = wx.weights_of(t)[k];
+      for (int32_t k = 0; k < wx.count(t); ++k)
+        g.weights[static_cast<size_t>(skip + k) * g.n + o] = wx.weights_of(t)[k];
     }
   }
   return g;
@@ -192,9 +193,15 @@ GatherTable MakeGatherTable(const AxisWeights& wx, int32_t tx0, int32_t tx1, int
 
 }  // namespace
 
-StretchKernels ScalarStretchKernels() { return {AccumulateRowsScalar, GatherRowScalar, HalveRowScalar}; }
-StretchKernels VectorStretchKernels() { return {AccumulateRowsVector, GatherRowVector, HalveRowVector}; }
-const StretchKernels& SelectedStretchKernels() { return SelectKernels(ScalarStretchKernels, VectorStretchKernels); }
+StretchKernels ScalarStretchKernels() {
+  return {AccumulateRowsScalar, GatherRowScalar, HalveRowScalar};
+}
+StretchKernels VectorStretchKernels() {
+  return {AccumulateRowsVector, GatherRowVector, HalveRowVector};
+}
+const StretchKernels& SelectedStretchKernels() {
+  return SelectKernels(ScalarStretchKernels, VectorStretchKernels);
+}
 
 void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, int32_t tx1,
                      int32_t ty0, int32_t ty1, const PixelView& dst, int32_t dx, int32_t dy,
@@ -205,8 +212,8 @@ void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, 
   const size_t column = static_cast<size_t>(sx + 2 * tx0) * channels;
   for (int32_t ty = ty0; ty < ty1; ++ty) {
     const int32_t row = sy + 2 * ty;
-    halve(src.Row(row) + column, src.Row(row + 1) + column, static_cast<size_t>(tx1 - tx0), channels,
-          dst.Row(dy + ty) + static_cast<size_t>(dx + tx0) * channels);
+    halve(src.Row(row) + column, src.Row(row + 1) + column, static_cast<size_t>(tx1 - tx0),
+          channels, dst.Row(dy + ty) + static_cast<size_t>(dx + tx0) * channels);
   }
 }
 
@@ -238,8 +245,10 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
   std::vector<uint32_t> gathered;
   if (narrow) {
     gather = MakeGatherTable(wx, tx0, tx1, c0, c1, channels, VectorLanes());
-    if (static_cast<size_t>(c1 - c0) < gather->taps) gather.reset();
-    else gathered.resize(gather->n);
+    if (static_cast<size_t>(c1 - c0) < gather->taps)
+      gather.reset();
+    else
+      gathered.resize(gather->n);
   }
   const auto gather_row = kernels.gather_row;
   for (int32_t ty = ty0; ty < ty1; ++ty) {
@@ -251,8 +260,8 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
     accumulate(rows.data(), wy.weights_of(ty), rows.size(), column_sums.data(), span);
     uint8_t* out = dst.Row(dy + ty) + static_cast<size_t>(dx) * channels;
     if (gather) {
-      gather_row(column_sums.data(), gather->index.data(), gather->weights.data(), gather->taps, channels,
-                 gather->n, gathered.data());
+      gather_row(column_sums.data(), gather->index.data(), gather->weights.data(), gather->taps,
+                 channels, gather->n, gathered.data());
       uint8_t* row_out = out + static_cast<size_t>(tx0) * channels;
       const size_t used = static_cast<size_t>(tx1 - tx0) * channels;
       for (size_t o = 0; o < used; ++o) row_out[o] = divide(gathered[o]);

@@ -22,7 +22,9 @@ struct AxisWeights {
 
   int32_t end() const { return begin + static_cast<int32_t>(first.size()); }
   int32_t first_of(int32_t t) const { return first[t - begin]; }
-  int32_t count(int32_t t) const { return static_cast<int32_t>(offset[t - begin + 1] - offset[t - begin]); }
+  int32_t count(int32_t t) const {
+    return static_cast<int32_t>(offset[t - begin + 1] - offset[t - begin]);
+  }
   const uint32_t* weights_of(int32_t t) const { return weights.data() + offset[t - begin]; }
   // [*from, *to): the targets that have weights (they are contiguous).
   void Drawn(int32_t* from, int32_t* to) const;
@@ -72,17 +74,17 @@ void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, 
 void AccumulateRowScalar(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
 void AccumulateRowVector(const uint8_t* src, uint32_t weight, uint32_t* acc, size_t n);
 // acc[i] += sum over k < count of weights[k] * rows[k][i]: several rows at once.
-void AccumulateRowsScalar(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
-                          size_t n);
-void AccumulateRowsVector(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
-                          size_t n);
+void AccumulateRowsScalar(const uint8_t* const* rows, const uint32_t* weights, size_t count,
+                          uint32_t* acc, size_t n);
+void AccumulateRowsVector(const uint8_t* const* rows, const uint32_t* weights, size_t count,
+                          uint32_t* acc, size_t n);
 // The horizontal pass with every target channel padded to `taps` weights:
 // acc[o] = sum over k < taps of weights[k * n + o] * sums[index[o] + k * stride], for
 // o < n (a multiple of VectorLanes()).
-void GatherRowScalar(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
-                     size_t stride, size_t n, uint32_t* acc);
-void GatherRowVector(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
-                     size_t stride, size_t n, uint32_t* acc);
+void GatherRowScalar(const uint32_t* sums, const int32_t* index, const uint32_t* weights,
+                     size_t taps, size_t stride, size_t n, uint32_t* acc);
+void GatherRowVector(const uint32_t* sums, const int32_t* index, const uint32_t* weights,
+                     size_t taps, size_t stride, size_t n, uint32_t* acc);
 size_t VectorLanes();
 
 // Halving: the HALFTONE weights of an exact 2:1 shrink are 1, 1 over consecutive source
@@ -90,8 +92,10 @@ size_t VectorLanes();
 // True when targets [t0, t1) of the axis have such weights.
 bool IsHalving(const AxisWeights& axis, int32_t t0, int32_t t1);
 // `targets` pixels of `channels` bytes at out from the pixel pairs of rows a and b.
-void HalveRowScalar(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out);
-void HalveRowVector(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out);
+void HalveRowScalar(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels,
+                    uint8_t* out);
+void HalveRowVector(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels,
+                    uint8_t* out);
 
 // The kernels Resample runs: the scalar twins, or the vectorised ones, which give the
 // same bytes. SelectedStretchKernels is chosen once (base/simd_policy.h).

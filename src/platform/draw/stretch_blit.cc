@@ -28,7 +28,8 @@ struct Rect {
 struct Scratch {
   std::unique_ptr<uint8_t[]> memory;
   PixelView view;
-  Scratch(int32_t w, int32_t h) : memory(std::make_unique_for_overwrite<uint8_t[]>(4 * static_cast<size_t>(w) * h)) {
+  Scratch(int32_t w, int32_t h)
+      : memory(std::make_unique_for_overwrite<uint8_t[]>(4 * static_cast<size_t>(w) * h)) {
     view.top = memory.get();
     view.width = w;
     view.height = h;
@@ -37,7 +38,9 @@ struct Scratch {
   }
 };
 
-bool IsDirect(PixelFormat format) { return format == PixelFormat::kBgr24 || format == PixelFormat::kBgrx32; }
+bool IsDirect(PixelFormat format) {
+  return format == PixelFormat::kBgr24 || format == PixelFormat::kBgrx32;
+}
 
 bool Normalise(int32_t* origin, int32_t* extent) {  // true when the axis was negative
   if (*extent >= 0) return false;
@@ -99,8 +102,10 @@ void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelVie
   std::optional<Scratch> source_copy;
   if (from.format != kernel || same_bitmap) {
     int32_t c0 = INT32_MAX, c1 = INT32_MIN, r0 = INT32_MAX, r1 = INT32_MIN;
-    for (int32_t t : {tx0, tx1 - 1}) c0 = std::min(c0, wx.first_of(t)), c1 = std::max(c1, wx.first_of(t) + wx.count(t));
-    for (int32_t t : {ty0, ty1 - 1}) r0 = std::min(r0, wy.first_of(t)), r1 = std::max(r1, wy.first_of(t) + wy.count(t));
+    for (int32_t t : {tx0, tx1 - 1})
+      c0 = std::min(c0, wx.first_of(t)), c1 = std::max(c1, wx.first_of(t) + wx.count(t));
+    for (int32_t t : {ty0, ty1 - 1})
+      r0 = std::min(r0, wy.first_of(t)), r1 = std::max(r1, wy.first_of(t) + wy.count(t));
     source_copy.emplace(c1 - c0, r1 - r0);
     CopyPixels(from, s.x + c0, s.y + r0, source_copy->view, 0, 0, c1 - c0, r1 - r0);
     src = source_copy->view;
@@ -121,14 +126,16 @@ void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelVie
 bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
   const int64_t width = bitmap.width(), height = bitmap.height();
   for (uint32_t denominator : {8u, 4u, 2u}) {
-    int64_t rw = (width + denominator - 1) / denominator, rh = (height + denominator - 1) / denominator;
+    int64_t rw = (width + denominator - 1) / denominator,
+            rh = (height + denominator - 1) / denominator;
     if (rw < 2 * int64_t{d.w} || rh < 2 * int64_t{d.h}) continue;
     int32_t got_w = 0, got_h = 0;
     uint32_t stride = 0;
     std::unique_ptr<uint8_t[]> bits;
     if (!bitmap.DecodeReduced(denominator, &got_w, &got_h, &bits, &stride)) return false;
     if (bits == nullptr || got_w != rw || got_h != rh || stride < 3 * rw) return false;
-    const PixelView view = PixelView::BottomUp(bits.get(), got_w, got_h, stride, PixelFormat::kBgr24);
+    const PixelView view =
+        PixelView::BottomUp(bits.get(), got_w, got_h, stride, PixelFormat::kBgr24);
     StretchView(view, Rect{0, 0, got_w, got_h}, false, target.view, d, false, false, true);
     return true;
   }
@@ -149,8 +156,8 @@ bool DecodeStraight(Bitmap& bitmap, const Surface& target) {
 
 }  // namespace
 
-BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t xs, int32_t ys,
-                int32_t ws, int32_t hs, uint32_t rop) {
+BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t xs,
+                int32_t ys, int32_t ws, int32_t hs, uint32_t rop) {
   if (rop != SRCCOPY) {
     if (w == ws && h == hs && w >= 0 && h >= 0) return BitBlt(dst, x, y, w, h, src, xs, ys, rop);
     return FALSE;
@@ -158,7 +165,8 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   std::optional<DcState> target_state = WritableContext(dst);
   if (!target_state) return FALSE;
   if (w == 0 || h == 0) return TRUE;
-  if (ws == 0 || hs == 0 || w == INT32_MIN || h == INT32_MIN || ws == INT32_MIN || hs == INT32_MIN) return FALSE;
+  if (ws == 0 || hs == 0 || w == INT32_MIN || h == INT32_MIN || ws == INT32_MIN || hs == INT32_MIN)
+    return FALSE;
   const bool halftone = target_state->stretch_mode == HALFTONE;
 
   std::optional<DcState> from = ReadContext(src);
@@ -176,9 +184,9 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   // The whole source one to one, unmirrored, over the whole of a target of its size.
   const Bitmap& target_bitmap = *target_state->bitmap;
   const bool whole_onto_whole = overwrite_all && !mirror_x && !mirror_y && s.x == 0 && s.y == 0 &&
-                                s.w == bitmap.width() && s.h == bitmap.height() && d.x == 0 && d.y == 0 &&
-                                d.w == target_bitmap.width() && d.h == target_bitmap.height() && d.w == s.w &&
-                                d.h == s.h;
+                                s.w == bitmap.width() && s.h == bitmap.height() && d.x == 0 &&
+                                d.y == 0 && d.w == target_bitmap.width() &&
+                                d.h == target_bitmap.height() && d.w == s.w && d.h == s.h;
   // A picture whose pixels lie in memory, so copied onto an undecoded bitmap: the target
   // reads them there too, until it is written.
   if (whole_onto_whole && target_state->bitmap->ShareResidentSource(bitmap)) return TRUE;
@@ -193,8 +201,8 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   if (whole_onto_whole && bitmap.Undecoded() && DecodeStraight(bitmap, *target)) return TRUE;
   std::optional<Surface> source = ReadSurface(src);
   if (!source) return FALSE;
-  StretchView(source->view, s, source->state.bitmap == target->state.bitmap, target->view, d, mirror_x,
-              mirror_y, halftone);
+  StretchView(source->view, s, source->state.bitmap == target->state.bitmap, target->view, d,
+              mirror_x, mirror_y, halftone);
   return TRUE;
 }
 

@@ -13,7 +13,8 @@ bool IsHalving(const AxisWeights& axis, int32_t t0, int32_t t1) {
   return true;
 }
 
-void HalveRowScalar(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out) {
+void HalveRowScalar(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels,
+                    uint8_t* out) {
   for (size_t t = 0; t < targets; ++t, a += 2 * channels, b += 2 * channels, out += channels) {
     for (size_t c = 0; c < channels; ++c) {
       const uint32_t sum = uint32_t{a[c]} + a[c + channels] + b[c] + b[c + channels];

@@ -25,8 +25,8 @@ void AccumulateRowImpl(const uint8_t* src, uint32_t weight, uint32_t* acc, size_
 
 // Up to four rows per pass over the sums, so that each sum is loaded and stored once for
 // four rows instead of once per row.
-void AccumulateRowsImpl(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
-                        size_t n) {
+void AccumulateRowsImpl(const uint8_t* const* rows, const uint32_t* weights, size_t count,
+                        uint32_t* acc, size_t n) {
   const hn::ScalableTag<uint32_t> d32;
   const hn::Rebind<uint8_t, decltype(d32)> d8;
   const size_t lanes = hn::Lanes(d32);
@@ -45,7 +45,8 @@ void AccumulateRowsImpl(const uint8_t* const* rows, const uint32_t* weights, siz
       hn::StoreU(sum, d32, acc + i);
     }
     for (; i < n; ++i) {
-      acc[i] += weights[k] * r0[i] + weights[k + 1] * r1[i] + weights[k + 2] * r2[i] + weights[k + 3] * r3[i];
+      acc[i] += weights[k] * r0[i] + weights[k + 1] * r1[i] + weights[k + 2] * r2[i] +
+                weights[k + 3] * r3[i];
     }
   }
   for (; k < count; ++k) AccumulateRowImpl(rows[k], weights[k], acc, n);
@@ -68,14 +69,15 @@ void GatherRowImpl(const uint32_t* sums, const int32_t* index, const uint32_t* w
 }
 
 #if HWY_TARGET == HWY_SCALAR
-void HalveRowImpl(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out) {
+void HalveRowImpl(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels,
+                  uint8_t* out) {
   HalveRowScalar(a, b, targets, channels, out);
 }
 #else
 // One channel of eight targets from 16 source pixels of two rows: the even and odd bytes
 // of each row, as 16-bit lanes, summed and rounded.
 template <class D8>
-HWY_INLINE hn::Vec<hn::Rebind<uint8_t, hn::Repartition<uint16_t, D8>>> HalveChannel(
+HWY_INLINE hn::Vec<hn::Rebind<uint8_t, hn::Repartition<uint16_t, D8> > > HalveChannel(
     D8 /* tag */, hn::Vec<D8> a, hn::Vec<D8> b) {
   const hn::Repartition<uint16_t, D8> d16;
   const auto low = hn::Set(d16, 0x00FF);
@@ -88,7 +90,8 @@ HWY_INLINE hn::Vec<hn::Rebind<uint8_t, hn::Repartition<uint16_t, D8>>> HalveChan
   return hn::DemoteTo(hn::Rebind<uint8_t, decltype(d16)>(), hn::BitCast(di16, sum));
 }
 
-void HalveRowImpl(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out) {
+void HalveRowImpl(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels,
+                  uint8_t* out) {
   const hn::Full128<uint8_t> d8;
   const hn::Full64<uint8_t> d8h;
   size_t t = 0;
@@ -96,17 +99,18 @@ void HalveRowImpl(const uint8_t* a, const uint8_t* b, size_t targets, size_t cha
     hn::Vec<decltype(d8)> a0, a1, a2, b0, b1, b2;
     hn::LoadInterleaved3(d8, a + 3 * 2 * t, a0, a1, a2);
     hn::LoadInterleaved3(d8, b + 3 * 2 * t, b0, b1, b2);
-    hn::StoreInterleaved3(HalveChannel(d8, a0, b0), HalveChannel(d8, a1, b1), HalveChannel(d8, a2, b2), d8h,
-                          out + 3 * t);
+    hn::StoreInterleaved3(HalveChannel(d8, a0, b0), HalveChannel(d8, a1, b1),
+                          HalveChannel(d8, a2, b2), d8h, out + 3 * t);
   }
   for (; channels == 4 && t + 8 <= targets; t += 8) {
     hn::Vec<decltype(d8)> a0, a1, a2, a3, b0, b1, b2, b3;
     hn::LoadInterleaved4(d8, a + 4 * 2 * t, a0, a1, a2, a3);
     hn::LoadInterleaved4(d8, b + 4 * 2 * t, b0, b1, b2, b3);
-    hn::StoreInterleaved4(HalveChannel(d8, a0, b0), HalveChannel(d8, a1, b1), HalveChannel(d8, a2, b2),
-                          HalveChannel(d8, a3, b3), d8h, out + 4 * t);
+    hn::StoreInterleaved4(HalveChannel(d8, a0, b0), HalveChannel(d8, a1, b1),
+                          HalveChannel(d8, a2, b2), HalveChannel(d8, a3, b3), d8h, out + 4 * t);
   }
-  HalveRowScalar(a + 2 * channels * t, b + 2 * channels * t, targets - t, channels, out + channels * t);
+  HalveRowScalar(a + 2 * channels * t, b + 2 * channels * t, targets - t, channels,
+                 out + channels * t);
 }
 #endif
 
@@ -121,19 +125,20 @@ HWY_EXPORT(AccumulateRowImpl);
 HWY_EXPORT(GatherRowImpl);
 HWY_EXPORT(AccumulateRowsImpl);
 
-void AccumulateRowsVector(const uint8_t* const* rows, const uint32_t* weights, size_t count, uint32_t* acc,
-                          size_t n) {
+void AccumulateRowsVector(const uint8_t* const* rows, const uint32_t* weights, size_t count,
+                          uint32_t* acc, size_t n) {
   HWY_DYNAMIC_DISPATCH(AccumulateRowsImpl)(rows, weights, count, acc, n);
 }
 HWY_EXPORT(LanesImpl);
 HWY_EXPORT(HalveRowImpl);
 
-void HalveRowVector(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels, uint8_t* out) {
+void HalveRowVector(const uint8_t* a, const uint8_t* b, size_t targets, size_t channels,
+                    uint8_t* out) {
   HWY_DYNAMIC_DISPATCH(HalveRowImpl)(a, b, targets, channels, out);
 }
 
-void GatherRowVector(const uint32_t* sums, const int32_t* index, const uint32_t* weights, size_t taps,
-                     size_t stride, size_t n, uint32_t* acc) {
+void GatherRowVector(const uint32_t* sums, const int32_t* index, const uint32_t* weights,
+                     size_t taps, size_t stride, size_t n, uint32_t* acc) {
   HWY_DYNAMIC_DISPATCH(GatherRowImpl)(sums, index, weights, taps, stride, n, acc);
 }
 

@@ -26,7 +26,8 @@ std::optional<DcState> WritableContext(HDC hdc) {
 
 std::optional<Surface> WriteSurfaceOf(DcState state, bool overwrite_all) {
   Surface surface{std::move(state), {}, nullptr};
-  surface.view = overwrite_all ? surface.state.bitmap->ViewForOverwrite() : surface.state.bitmap->WriteView();
+  surface.view =
+      overwrite_all ? surface.state.bitmap->ViewForOverwrite() : surface.state.bitmap->WriteView();
   if (surface.view.top == nullptr) return std::nullopt;
   return surface;
 }
@@ -49,7 +50,8 @@ RGBQUAD* ColourTable(BITMAPINFO* info) {
   return reinterpret_cast<RGBQUAD*>(reinterpret_cast<uint8_t*>(info) + info->bmiHeader.biSize);
 }
 const RGBQUAD* ColourTable(const BITMAPINFO* info) {
-  return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize);
+  return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) +
+                                          info->bmiHeader.biSize);
 }
 
 bool ParseDibFormat(const BITMAPINFO* info, DibFormat* out) {
@@ -66,20 +68,35 @@ bool ParseDibFormat(const BITMAPINFO* info, DibFormat* out) {
   bool bitfields = h.biCompression == BI_BITFIELDS;
   if (h.biCompression != BI_RGB && !bitfields) return false;
   switch (h.biBitCount) {
-    case 1: f.layout.format = PixelFormat::kIndex1; break;
-    case 4: f.layout.format = PixelFormat::kIndex4; break;
-    case 8: f.layout.format = PixelFormat::kIndex8; break;
-    case 16: f.layout.format = PixelFormat::kMasked16; break;
-    case 24: f.layout.format = PixelFormat::kBgr24; break;
-    case 32: f.layout.format = PixelFormat::kBgrx32; break;
-    default: return false;
+    case 1:
+      f.layout.format = PixelFormat::kIndex1;
+      break;
+    case 4:
+      f.layout.format = PixelFormat::kIndex4;
+      break;
+    case 8:
+      f.layout.format = PixelFormat::kIndex8;
+      break;
+    case 16:
+      f.layout.format = PixelFormat::kMasked16;
+      break;
+    case 24:
+      f.layout.format = PixelFormat::kBgr24;
+      break;
+    case 32:
+      f.layout.format = PixelFormat::kBgrx32;
+      break;
+    default:
+      return false;
   }
   if (bitfields) {
     if (h.biBitCount != 16 && h.biBitCount != 32) return false;
     // The three masks follow a 40-byte header, and sit at the same place in larger ones.
     uint32_t masks[3];
-    std::memcpy(masks, reinterpret_cast<const uint8_t*>(info) + sizeof(BITMAPINFOHEADER), sizeof masks);
-    if (!ChannelMasks::Make(masks[0], masks[1], masks[2], h.biBitCount, &f.layout.masks)) return false;
+    std::memcpy(masks, reinterpret_cast<const uint8_t*>(info) + sizeof(BITMAPINFOHEADER),
+                sizeof masks);
+    if (!ChannelMasks::Make(masks[0], masks[1], masks[2], h.biBitCount, &f.layout.masks))
+      return false;
     if (h.biBitCount == 32 && !(f.layout.masks == ChannelMasks::Default32())) {
       f.layout.format = PixelFormat::kMasked32;
     }

@@ -31,7 +31,8 @@ std::vector<uint8_t> EncodeBmp24(const pixels::PixelView& rows) {
   Put(out, 3780, 4);
   Put(out, 0, 4);
   Put(out, 0, 4);
-  for (int32_t y = rows.height - 1; y >= 0; --y) out.insert(out.end(), rows.Row(y), rows.Row(y) + stride);
+  for (int32_t y = rows.height - 1; y >= 0; --y)
+    out.insert(out.end(), rows.Row(y), rows.Row(y) + stride);
   return out;
 }
 

@@ -16,12 +16,14 @@ std::optional<size_t> PixelOffset(const ByteView& file) {
 
 }  // namespace
 
-bool CopyPlainBmp24(std::span<const uint8_t> bytes, const DecodeLimits& limits, const pixels::PixelView& out) {
+bool CopyPlainBmp24(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                    const pixels::PixelView& out) {
   const std::optional<size_t> offset = PixelOffset(ByteView(bytes));
   return offset && CopyPlainDib24(ByteView(bytes.subspan(14)), *offset, limits, out);
 }
 
-std::optional<pixels::PixelView> PlainBmp24Rows(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+std::optional<pixels::PixelView> PlainBmp24Rows(std::span<const uint8_t> bytes,
+                                                const DecodeLimits& limits) {
   const std::optional<size_t> offset = PixelOffset(ByteView(bytes));
   if (!offset) return std::nullopt;
   return PlainDib24Rows(ByteView(bytes.subspan(14)), *offset, limits);

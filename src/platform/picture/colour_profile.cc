@@ -63,7 +63,8 @@ const SrgbReference& Srgb() {
     for (int i = 0; i < 3; ++i) {
       r.colorants[i] = *static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb.get(), kColorantTags[i]));
     }
-    r.inverse.reset(cmsReverseToneCurve(static_cast<const cmsToneCurve*>(cmsReadTag(srgb.get(), cmsSigRedTRCTag))));
+    r.inverse.reset(cmsReverseToneCurve(
+        static_cast<const cmsToneCurve*>(cmsReadTag(srgb.get(), cmsSigRedTRCTag))));
     return r;
   }();
   return reference;
@@ -78,7 +79,8 @@ bool Near(const cmsCIEXYZ& a, const cmsCIEXYZ& b) {
 bool SrgbCurve(const cmsToneCurve* curve, const cmsToneCurve* srgb_inverse) {
   for (int v = 0; v <= 255; ++v) {
     const double x = v / 255.0;
-    const double back = cmsEvalToneCurveFloat(srgb_inverse, cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(x)));
+    const double back = cmsEvalToneCurveFloat(
+        srgb_inverse, cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(x)));
     if (!(std::fabs(back - x) <= kCurveTolerance)) return false;
   }
   return true;
@@ -102,16 +104,21 @@ bool SrgbByColorimetry(cmsHPROFILE profile) {
 
 cmsUInt32Number LcmsFormat(ColourInput input) {
   switch (input) {
-    case ColourInput::kBgr: return TYPE_BGR_8;
-    case ColourInput::kBgra: return TYPE_BGRA_8;
-    case ColourInput::kCmyk: return TYPE_CMYK_8;
-    case ColourInput::kCmykInverted: return TYPE_CMYK_8_REV;
+    case ColourInput::kBgr:
+      return TYPE_BGR_8;
+    case ColourInput::kBgra:
+      return TYPE_BGRA_8;
+    case ColourInput::kCmyk:
+      return TYPE_CMYK_8;
+    case ColourInput::kCmykInverted:
+      return TYPE_CMYK_8_REV;
   }
   return TYPE_BGR_8;
 }
 
 ColourTransformPtr MakeTransform(std::span<const uint8_t> icc, ColourInput input) {
-  ProfilePtr profile(cmsOpenProfileFromMemTHR(Lcms(), icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+  ProfilePtr profile(
+      cmsOpenProfileFromMemTHR(Lcms(), icc.data(), static_cast<cmsUInt32Number>(icc.size())));
   if (!profile) return nullptr;
   const bool rgb = input == ColourInput::kBgr || input == ColourInput::kBgra;
   if (cmsGetColorSpace(profile.get()) != (rgb ? cmsSigRgbData : cmsSigCmykData)) return nullptr;
@@ -119,10 +126,10 @@ ColourTransformPtr MakeTransform(std::span<const uint8_t> icc, ColourInput input
   ProfilePtr srgb(cmsCreate_sRGBProfileTHR(Lcms()));
   // No one-pixel cache: the transform is shared by threads, and the cache is written on
   // every call.
-  const cmsHTRANSFORM transform =
-      cmsCreateTransformTHR(Lcms(), profile.get(), LcmsFormat(input), srgb.get(),
-                            input == ColourInput::kBgra ? TYPE_BGRA_8 : TYPE_BGR_8, INTENT_PERCEPTUAL,
-                            cmsFLAGS_NOCACHE | (input == ColourInput::kBgra ? cmsFLAGS_COPY_ALPHA : 0));
+  const cmsHTRANSFORM transform = cmsCreateTransformTHR(
+      Lcms(), profile.get(), LcmsFormat(input), srgb.get(),
+      input == ColourInput::kBgra ? TYPE_BGRA_8 : TYPE_BGR_8, INTENT_PERCEPTUAL,
+      cmsFLAGS_NOCACHE | (input == ColourInput::kBgra ? cmsFLAGS_COPY_ALPHA : 0));
   if (transform == nullptr) return nullptr;
   return std::make_shared<const ColourTransform>(transform, input);
 }
@@ -137,13 +144,17 @@ ToneCurvePtr Curve(TransferCurve curve, double gamma) {
       const cmsFloat64Number p[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
       return ToneCurvePtr(cmsBuildParametricToneCurve(Lcms(), 4, p));
     }
-    case TransferCurve::kLinear: return ToneCurvePtr(cmsBuildGamma(Lcms(), 1.0));
-    case TransferCurve::kGamma: return ToneCurvePtr(cmsBuildGamma(Lcms(), gamma));
+    case TransferCurve::kLinear:
+      return ToneCurvePtr(cmsBuildGamma(Lcms(), 1.0));
+    case TransferCurve::kGamma:
+      return ToneCurvePtr(cmsBuildGamma(Lcms(), gamma));
   }
   return nullptr;
 }
 
-bool Plausible(double x, double y) { return std::isfinite(x) && std::isfinite(y) && y > 1e-6 && x >= 0 && x <= 1 && y <= 1; }
+bool Plausible(double x, double y) {
+  return std::isfinite(x) && std::isfinite(y) && y > 1e-6 && x >= 0 && x <= 1 && y <= 1;
+}
 
 }  // namespace
 
@@ -184,8 +195,8 @@ std::vector<uint8_t> DescribedProfile(const Chromaticities& c, TransferCurve cur
   }
   if (curve == TransferCurve::kGamma && !(gamma >= 0.1 && gamma <= 10)) return {};
   const cmsCIExyY white{c.white_x, c.white_y, 1.0};
-  const cmsCIExyYTRIPLE primaries{{c.red_x, c.red_y, 1.0}, {c.green_x, c.green_y, 1.0},
-                                  {c.blue_x, c.blue_y, 1.0}};
+  const cmsCIExyYTRIPLE primaries{
+      {c.red_x, c.red_y, 1.0}, {c.green_x, c.green_y, 1.0}, {c.blue_x, c.blue_y, 1.0}};
   const ToneCurvePtr tone = Curve(curve, gamma);
   if (!tone) return {};
   cmsToneCurve* const curves[3] = {tone.get(), tone.get(), tone.get()};

@@ -82,11 +82,15 @@ bool ParseHeader(const ByteView& dib, DibHeader& h) {
     case kRgb:
       return h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 16 || h.bits == 24 ||
              h.bits == 32;
-    case kRle8: return h.bits == 8;
-    case kRle4: return h.bits == 4;
+    case kRle8:
+      return h.bits == 8;
+    case kRle4:
+      return h.bits == 4;
     case kBitFields:
-    case kAlphaBitFields: return h.bits == 16 || h.bits == 32;
-    default: return false;  // JPEG and PNG inside a BMP are not read
+    case kAlphaBitFields:
+      return h.bits == 16 || h.bits == 32;
+    default:
+      return false;  // JPEG and PNG inside a BMP are not read
   }
 }
 
@@ -113,9 +117,12 @@ bool MakeChannel(uint32_t mask, Channel& c) {
 
 uint8_t IndexAt(const uint8_t* row, int64_t x, uint32_t bits) {
   switch (bits) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    default: return row[x];
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    default:
+      return row[x];
   }
 }
 
@@ -188,8 +195,8 @@ void DecodeRows(ByteView data, uint64_t stride, const DibHeader& h, const std::v
       } else if (h.bits == 24) {
         out[0] = row[x * 3], out[1] = row[x * 3 + 1], out[2] = row[x * 3 + 2];
       } else {
-        const uint32_t px = h.bits == 16 ? data.U16LE(i * stride + x * 2)
-                                         : data.U32LE(i * stride + x * 4);
+        const uint32_t px =
+            h.bits == 16 ? data.U16LE(i * stride + x * 2) : data.U32LE(i * stride + x * 4);
         out[0] = ch[2].Scale(px, 0);
         out[1] = ch[1].Scale(px, 0);
         out[2] = ch[0].Scale(px, 0);
@@ -286,14 +293,16 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
     for (int64_t i = 0; i < h.height; ++i) {
       uint8_t* out = image->Row(static_cast<int32_t>(h.height - 1 - i));
       for (int64_t x = 0; x < h.width; ++x) {
-        if (IndexAt(mask + i * mask_stride, x, 1)) out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = 255;
+        if (IndexAt(mask + i * mask_stride, x, 1))
+          out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = 255;
       }
     }
   }
   return image;
 }
 
-std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offset, const DecodeLimits& limits) {
+std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offset,
+                                                const DecodeLimits& limits) {
   DibHeader h;
   if (!ParseHeader(dib, h) || h.bits != 24 || h.compression != kRgb) return std::nullopt;
   // Everything DecodeDib checks, without its allocation; it makes sure, among the rest, that
@@ -306,13 +315,17 @@ std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offse
   uint8_t* rows = const_cast<uint8_t*>(dib.data() + pixel_offset);
   const int32_t width = size->width, height = size->height;
   const uint32_t stride = PaddedRowBytes(static_cast<uint32_t>(width), 24);
-  if (h.top_down) return pixels::PixelView::Of(rows, width, height, static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+  if (h.top_down)
+    return pixels::PixelView::Of(rows, width, height, static_cast<ptrdiff_t>(stride),
+                                 pixels::PixelFormat::kBgr24);
   return pixels::PixelView::BottomUp(rows, width, height, stride, pixels::PixelFormat::kBgr24);
 }
 
-bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits, const pixels::PixelView& out) {
+bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits,
+                    const pixels::PixelView& out) {
   const std::optional<pixels::PixelView> rows = PlainDib24Rows(dib, pixel_offset, limits);
-  if (!rows || rows->width != out.width || rows->height != out.height || out.format != pixels::PixelFormat::kBgr24) {
+  if (!rows || rows->width != out.width || rows->height != out.height ||
+      out.format != pixels::PixelFormat::kBgr24) {
     return false;
   }
   const size_t pixels = rows->RowBytes();

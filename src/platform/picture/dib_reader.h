@@ -21,10 +21,12 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
 // `out`, a 24-bit view of its size whose rows are padded as far as their stride: exactly
 // the pixels DecodeDib gives, padding zero, and no picture in between. False, with nothing
 // written, for a DIB of any other kind or one DecodeDib refuses.
-bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits, const pixels::PixelView& out);
+bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits,
+                    const pixels::PixelView& out);
 // The rows of such a DIB where they lie in `dib`, in the file's row order, as a 24-bit view
 // of the picture's size whose stride is the file's padded row (only ever read); nothing for
 // a DIB of any other kind or one DecodeDib refuses.
-std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offset, const DecodeLimits& limits);
+std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offset,
+                                                const DecodeLimits& limits);
 
 }  // namespace pictora::picture

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "platform/picture/readers.h"
 #include "platform/picture/jpeg_reader.h"
+#include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {
@@ -17,7 +17,8 @@ bool IsHeif(std::span<const uint8_t> bytes) {
   const size_t box = ByteView(bytes).U32BE(0);
   if (box < 16 || box > bytes.size()) return false;
   static const char* const kBrands[] = {"heic", "heix", "heim", "heis", "mif1", "avif"};
-  for (size_t at = 8; at + 4 <= box; at += at == 8 ? 8 : 4) {  // major brand, version, compatible brands
+  for (size_t at = 8; at + 4 <= box;
+       at += at == 8 ? 8 : 4) {  // major brand, version, compatible brands
     for (const char* brand : kBrands) {
       if (std::memcmp(bytes.data() + at, brand, 4) == 0) return true;
     }
@@ -47,14 +48,22 @@ Format DetectFormat(std::span<const uint8_t> bytes) {
 
 std::optional<Image> DecodeAny(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   switch (DetectFormat(bytes)) {
-    case Format::kBmp: return DecodeBmp(bytes, limits);
-    case Format::kIco: return DecodeIco(bytes, limits);
-    case Format::kJpeg: return DecodeJpeg(bytes, limits);
-    case Format::kGif: return DecodeGif(bytes, limits);
-    case Format::kPng: return DecodePng(bytes, limits);
-    case Format::kWebp: return DecodeWebp(bytes, limits);
-    case Format::kHeif: return DecodeHeif(bytes, limits);
-    case Format::kNone: break;
+    case Format::kBmp:
+      return DecodeBmp(bytes, limits);
+    case Format::kIco:
+      return DecodeIco(bytes, limits);
+    case Format::kJpeg:
+      return DecodeJpeg(bytes, limits);
+    case Format::kGif:
+      return DecodeGif(bytes, limits);
+    case Format::kPng:
+      return DecodePng(bytes, limits);
+    case Format::kWebp:
+      return DecodeWebp(bytes, limits);
+    case Format::kHeif:
+      return DecodeHeif(bytes, limits);
+    case Format::kNone:
+      break;
   }
   return std::nullopt;
 }

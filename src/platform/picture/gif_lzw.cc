@@ -69,8 +69,11 @@ bool DecodeWideGifCodes(std::span<const uint8_t> bytes, size_t pos, int min_code
     // The string of `code`: known, or (the one case LZW allows) the entry being made now,
     // which is the previous string and its own first index.
     if (code > next || (code == next && next >= kTableSize)) return false;
-    const uint8_t previous_first = previous < clear ? static_cast<uint8_t>(previous) : first[previous];
-    const uint8_t head = code < clear ? static_cast<uint8_t>(code) : code == next ? previous_first : first[code];
+    const uint8_t previous_first =
+        previous < clear ? static_cast<uint8_t>(previous) : first[previous];
+    const uint8_t head = code < clear   ? static_cast<uint8_t>(code)
+                         : code == next ? previous_first
+                                        : first[code];
     if (next < kTableSize) {
       prefix[next] = static_cast<uint16_t>(previous);
       suffix[next] = head;

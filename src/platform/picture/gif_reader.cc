@@ -50,7 +50,8 @@ FirstImage ReachFirstImage(GifFileType* gif, const Source& source, int* transpar
       if (DGifGetImageDesc(gif) != GIF_ERROR) return FirstImage::kGiflib;
       const bool wide = gif->Error == D_GIF_ERR_READ_FAILED && source.pos >= 1 &&
                         source.pos <= source.bytes.size() && source.bytes[source.pos - 1] >= 9 &&
-                        source.bytes[source.pos - 1] <= 11 && gif->Image.Width > 0 && gif->Image.Height > 0;
+                        source.bytes[source.pos - 1] <= 11 && gif->Image.Width > 0 &&
+                        gif->Image.Height > 0;
       return wide ? FirstImage::kWideCodes : FirstImage::kNone;
     }
     if (type == TERMINATE_RECORD_TYPE) return FirstImage::kNone;
@@ -60,7 +61,8 @@ FirstImage ReachFirstImage(GifFileType* gif, const Source& source, int* transpar
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return FirstImage::kNone;
     if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
       GraphicsControlBlock gcb;
-      if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) *transparent = gcb.TransparentColor;
+      if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
+        *transparent = gcb.TransparentColor;
     }
     while (block != nullptr) {
       if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return FirstImage::kNone;
@@ -98,7 +100,8 @@ std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimit
   }
   size_t wide_row = 0;
   auto next_line = [&] {
-    if (first == FirstImage::kGiflib) return DGifGetLine(gif.get(), line.data(), frame.Width) != GIF_ERROR;
+    if (first == FirstImage::kGiflib)
+      return DGifGetLine(gif.get(), line.data(), frame.Width) != GIF_ERROR;
     std::memcpy(line.data(), wide.data() + wide_row++ * line.size(), line.size());
     return true;
   };
@@ -115,7 +118,8 @@ std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimit
       for (int x = 0; x < frame.Width; ++x) {
         const int64_t sx = int64_t{frame.Left} + x;
         if (sx >= image->width || line[x] == transparent) continue;
-        const GifColorType c = line[x] < map->ColorCount ? map->Colors[line[x]] : GifColorType{0, 0, 0};
+        const GifColorType c =
+            line[x] < map->ColorCount ? map->Colors[line[x]] : GifColorType{0, 0, 0};
         uint8_t* p = out + sx * 3;
         p[0] = c.Blue, p[1] = c.Green, p[2] = c.Red;
       }

@@ -97,7 +97,7 @@ std::optional<Size> SpsSize(std::span<const uint8_t> nal) {
   for (uint32_t i = 0; i < sub_layers; ++i) profile[i] = r.Bits(1) != 0, level[i] = r.Bits(1) != 0;
   if (sub_layers > 0) r.Skip(2 * (8 - sub_layers));
   for (uint32_t i = 0; i < sub_layers; ++i) r.Skip((profile[i] ? 88 : 0) + (level[i] ? 8 : 0));
-  r.Golomb();  // sps_seq_parameter_set_id
+  r.Golomb();                      // sps_seq_parameter_set_id
   if (r.Golomb() == 3) r.Bits(1);  // chroma_format_idc 4:4:4, separate_colour_plane_flag
   Size s;
   s.width = r.Golomb();
@@ -132,12 +132,17 @@ void ReadIinf(std::span<const uint8_t> box, Found& found) {
       const size_t id_bytes = infe[0] == 2 ? 2 : 4;
       size_t pos = 4;
       uint64_t id = 0, protection = 0, type = 0;
-      if (Field(infe, pos, id_bytes, &id) && Field(infe, pos, 2, &protection) && Field(infe, pos, 4, &type)) {
+      if (Field(infe, pos, id_bytes, &id) && Field(infe, pos, 2, &protection) &&
+          Field(infe, pos, 4, &type)) {
         // grid: version, flags, rows, columns; iovl: version, flags, four fill values.
-        if (std::memcmp(infe.data() + pos - 4, "grid", 4) == 0) found.canvases.push_back({static_cast<uint32_t>(id), 4});
-        if (std::memcmp(infe.data() + pos - 4, "iovl", 4) == 0) found.canvases.push_back({static_cast<uint32_t>(id), 10});
-        if (std::memcmp(infe.data() + pos - 4, "hvc1", 4) == 0) found.hevc_items.push_back(static_cast<uint32_t>(id));
-        if (std::memcmp(infe.data() + pos - 4, "av01", 4) == 0) found.av1_items.push_back(static_cast<uint32_t>(id));
+        if (std::memcmp(infe.data() + pos - 4, "grid", 4) == 0)
+          found.canvases.push_back({static_cast<uint32_t>(id), 4});
+        if (std::memcmp(infe.data() + pos - 4, "iovl", 4) == 0)
+          found.canvases.push_back({static_cast<uint32_t>(id), 10});
+        if (std::memcmp(infe.data() + pos - 4, "hvc1", 4) == 0)
+          found.hevc_items.push_back(static_cast<uint32_t>(id));
+        if (std::memcmp(infe.data() + pos - 4, "av01", 4) == 0)
+          found.av1_items.push_back(static_cast<uint32_t>(id));
       }
     }
     at += static_cast<size_t>(size);
@@ -157,8 +162,9 @@ void ReadIloc(std::span<const uint8_t> box, Found& found) {
     Location l;
     uint64_t id = 0, method = 0, reference = 0, base = 0, extents = 0;
     if (!Field(box, at, version < 2 ? 2 : 4, &id) ||
-        ((version == 1 || version == 2) && !Field(box, at, 2, &method)) || !Field(box, at, 2, &reference) ||
-        !Field(box, at, base_size, &base) || !Field(box, at, 2, &extents)) {
+        ((version == 1 || version == 2) && !Field(box, at, 2, &method)) ||
+        !Field(box, at, 2, &reference) || !Field(box, at, base_size, &base) ||
+        !Field(box, at, 2, &extents)) {
       return void(found.malformed = true);
     }
     for (uint64_t e = 0; e < extents; ++e) {
@@ -177,15 +183,16 @@ void ReadIloc(std::span<const uint8_t> box, Found& found) {
 
 // An item's data, its extents joined (a single extent, the usual case, without a copy).
 // False when an extent lies outside the file or idat.
-bool ItemData(const Found& found, const Location& l, std::vector<uint8_t>& joined, std::span<const uint8_t>* data) {
+bool ItemData(const Found& found, const Location& l, std::vector<uint8_t>& joined,
+              std::span<const uint8_t>* data) {
   const std::span<const uint8_t> from = l.method == 1 ? found.idat : found.file;
   if (l.method > 1) return false;
   joined.clear();
   for (const Extent& e : l.extents) {
     if (e.offset > from.size() || e.length > from.size() - e.offset) return false;
-    const std::span<const uint8_t> part =
-        from.subspan(static_cast<size_t>(e.offset), e.length == 0 ? from.size() - static_cast<size_t>(e.offset)
-                                                                   : static_cast<size_t>(e.length));
+    const std::span<const uint8_t> part = from.subspan(
+        static_cast<size_t>(e.offset), e.length == 0 ? from.size() - static_cast<size_t>(e.offset)
+                                                     : static_cast<size_t>(e.length));
     if (l.extents.size() == 1) {
       *data = part;
       return true;
@@ -288,8 +295,8 @@ void ReadInBandSps(Found& found) {
 std::optional<Size> Av1SequenceSize(std::span<const uint8_t> payload) {
   const std::vector<uint8_t> bytes(payload.begin(), payload.end());
   BitReader r(bytes);
-  r.Bits(3);  // seq_profile
-  r.Bits(1);  // still_picture
+  r.Bits(3);             // seq_profile
+  r.Bits(1);             // still_picture
   if (r.Bits(1) != 0) {  // reduced_still_picture_header
     r.Bits(5);
   } else {
@@ -317,7 +324,8 @@ std::optional<Size> Av1SequenceSize(std::span<const uint8_t> payload) {
       if (initial_delay && r.Bits(1) != 0) r.Bits(4);
     }
   }
-  const int width_bits = static_cast<int>(r.Bits(4)) + 1, height_bits = static_cast<int>(r.Bits(4)) + 1;
+  const int width_bits = static_cast<int>(r.Bits(4)) + 1,
+            height_bits = static_cast<int>(r.Bits(4)) + 1;
   Size s;
   s.width = uint64_t{r.Bits(width_bits)} + 1;
   s.height = uint64_t{r.Bits(height_bits)} + 1;
@@ -373,7 +381,8 @@ void Walk(std::span<const uint8_t> bytes, int depth, Found& found) {
       size = bytes.size() - at;
     }
     if (size < header || size > bytes.size() - at) return void(found.malformed = true);
-    const std::span<const uint8_t> body = bytes.subspan(at + header, static_cast<size_t>(size) - header);
+    const std::span<const uint8_t> body =
+        bytes.subspan(at + header, static_cast<size_t>(size) - header);
     const char* type = reinterpret_cast<const char*>(bytes.data() + at + 4);
     if (depth == 0 && std::memcmp(type, "meta", 4) == 0 && body.size() >= 4) {
       Walk(body.subspan(4), 1, found);  // a full box: version and flags first
@@ -415,8 +424,11 @@ bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits
     // their boxes show; the limits apply to what is shown.
     if (s.width == 0 || s.height == 0 || s.width > RoundUp64(found.largest_box.width) ||
         s.height > RoundUp64(found.largest_box.height) ||
-        !SizeAllowed(static_cast<int64_t>(std::max<uint64_t>(1, s.width - std::min<uint64_t>(s.width, 63))),
-                     static_cast<int64_t>(std::max<uint64_t>(1, s.height - std::min<uint64_t>(s.height, 63))), limits)) {
+        !SizeAllowed(
+            static_cast<int64_t>(std::max<uint64_t>(1, s.width - std::min<uint64_t>(s.width, 63))),
+            static_cast<int64_t>(
+                std::max<uint64_t>(1, s.height - std::min<uint64_t>(s.height, 63))),
+            limits)) {
       return false;
     }
   }

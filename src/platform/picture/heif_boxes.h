@@ -1,8 +1,8 @@
 // The picture sizes a HEIF file declares besides its image sizes (ispe), read before
 // libheif decodes anything: Debian's libheif allocates what an HEVC sequence parameter
-// set, an AV1 sequence header, a grid or an overlay declares and compares it with the ispe boxes only afterwards,
-// so a file of a few hundred bytes could make it allocate gigabytes. This check refuses
-// such files first.
+// set, an AV1 sequence header, a grid or an overlay declares and compares it with the ispe boxes
+// only afterwards, so a file of a few hundred bytes could make it allocate gigabytes. This check
+// refuses such files first.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,7 @@ std::optional<HeifLibrary> Load() {
   if (library == nullptr) return std::nullopt;
   HeifLibrary heif{};
   bool complete = true;
-#define PICTORA_HEIF_FUNCTION(name)                                                \
+#define PICTORA_HEIF_FUNCTION(name)                                                    \
   heif.name = reinterpret_cast<decltype(&heif_##name)>(dlsym(library, "heif_" #name)); \
   complete = complete && heif.name != nullptr;
 #include "platform/picture/heif_functions.inc"

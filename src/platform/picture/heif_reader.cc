@@ -41,7 +41,8 @@ struct Primary {
 };
 
 std::optional<Primary> OpenPrimary(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
-  if (DetectFormat(bytes) != Format::kHeif || !DeclaredSizesFitTheBoxes(bytes, limits)) return std::nullopt;
+  if (DetectFormat(bytes) != Format::kHeif || !DeclaredSizesFitTheBoxes(bytes, limits))
+    return std::nullopt;
   if (Heif() == nullptr) return std::nullopt;  // without libheif a HEIF file is no picture here
   Primary p;
   p.context.reset(Heif()->context_alloc());
@@ -50,12 +51,15 @@ std::optional<Primary> OpenPrimary(std::span<const uint8_t> bytes, const DecodeL
   // Tiles are decoded on the calling thread: a server decodes many pictures at once, and
   // one picture must not take more of the machine than any other reader does.
   Heif()->context_set_max_decoding_threads(p.context.get(), 0);
-  if (Heif()->context_read_from_memory_without_copy(p.context.get(), bytes.data(), bytes.size(), nullptr).code !=
-      heif_error_Ok) {
+  if (Heif()
+          ->context_read_from_memory_without_copy(p.context.get(), bytes.data(), bytes.size(),
+                                                  nullptr)
+          .code != heif_error_Ok) {
     return std::nullopt;
   }
   heif_image_handle* handle = nullptr;
-  if (Heif()->context_get_primary_image_handle(p.context.get(), &handle).code != heif_error_Ok) return std::nullopt;
+  if (Heif()->context_get_primary_image_handle(p.context.get(), &handle).code != heif_error_Ok)
+    return std::nullopt;
   p.handle.reset(handle);
   p.width = Heif()->image_handle_get_width(handle);
   p.height = Heif()->image_handle_get_height(handle);
@@ -68,14 +72,19 @@ std::optional<Primary> OpenPrimary(std::span<const uint8_t> bytes, const DecodeL
 std::optional<TransferCurve> Curve(heif_transfer_characteristics t) {
   switch (t) {
     case heif_transfer_characteristic_IEC_61966_2_1:
-    case heif_transfer_characteristic_unspecified: return TransferCurve::kSrgb;
+    case heif_transfer_characteristic_unspecified:
+      return TransferCurve::kSrgb;
     case heif_transfer_characteristic_ITU_R_BT_709_5:
     case heif_transfer_characteristic_ITU_R_BT_601_6:
     case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
-    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit: return TransferCurve::kBt709;
-    case heif_transfer_characteristic_linear: return TransferCurve::kLinear;
-    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M: return TransferCurve::kGamma;
-    default: return std::nullopt;
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+      return TransferCurve::kBt709;
+    case heif_transfer_characteristic_linear:
+      return TransferCurve::kLinear;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+      return TransferCurve::kGamma;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -83,7 +92,8 @@ std::optional<TransferCurve> Curve(heif_transfer_characteristics t) {
 std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image* image) {
   std::vector<uint8_t> icc(Heif()->image_handle_get_raw_color_profile_size(handle));
   if (!icc.empty()) {
-    if (Heif()->image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok) return icc;
+    if (Heif()->image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+      return icc;
     return {};
   }
   // libheif may hand over a profile with an error too (unknown primaries): it is freed
@@ -109,17 +119,20 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image
 // Interleaved R,G,B or R,G,B,A rows into B,G,R, alpha over white (premultiplied alpha
 // already holds the colour times alpha: only the white shows through). One loop for each
 // case: the opaque one is most of what phones write, and it runs over every pixel.
-void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplied, const pixels::PixelView& image) {
+void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplied,
+                const pixels::PixelView& image) {
   const auto w = static_cast<size_t>(image.width);
   for (int32_t y = 0; y < image.height; ++y) {
     const uint8_t* in = rgb + static_cast<size_t>(y) * stride;
     uint8_t* out = image.Row(y);
     if (!alpha) {
-      for (size_t x = 0; x < w; ++x, in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+      for (size_t x = 0; x < w; ++x, in += 3, out += 3)
+        out[0] = in[2], out[1] = in[1], out[2] = in[0];
     } else if (premultiplied) {
       for (size_t x = 0; x < w; ++x, in += 4, out += 3) {
         const uint32_t white = 255u - in[3];
-        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(std::min<uint32_t>(255, in[2 - c] + white));
+        for (int c = 0; c < 3; ++c)
+          out[c] = static_cast<uint8_t>(std::min<uint32_t>(255, in[2 - c] + white));
       }
     } else {
       for (size_t x = 0; x < w; ++x, in += 4, out += 3) {
@@ -133,22 +146,25 @@ void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplie
 // then the pixels are copied with alpha over white and converted to sRGB where the file's
 // colour description asks.
 bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
-  if (out.width != p.width || out.height != p.height || out.format != pixels::PixelFormat::kBgr24) return false;
+  if (out.width != p.width || out.height != p.height || out.format != pixels::PixelFormat::kBgr24)
+    return false;
   const heif_image_handle* handle = p.handle.get();
   const bool alpha = Heif()->image_handle_has_alpha_channel(handle) != 0;
-  const std::unique_ptr<heif_decoding_options, OptionsFree> options(Heif()->decoding_options_alloc());
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(
+      Heif()->decoding_options_alloc());
   if (!options) throw std::bad_alloc();
   options->convert_hdr_to_8bit = 1;
   heif_image* raw = nullptr;
-  const heif_error error = Heif()->decode_image(handle, &raw, heif_colorspace_RGB,
-                                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                             options.get());
+  const heif_error error = Heif()->decode_image(
+      handle, &raw, heif_colorspace_RGB,
+      alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
   const ImagePtr decoded(raw);
   // libheif reports its own size and security limits as allocation errors too: every
   // error of the decoder is a file that is no picture.
   if (error.code != heif_error_Ok) return false;
   int stride = 0;
-  const uint8_t* rgb = Heif()->image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+  const uint8_t* rgb =
+      Heif()->image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
   // The decoded image must be the size the boxes declared, in 8 bits a sample.
   if (rgb == nullptr || stride <= 0 ||
       Heif()->image_get_width(decoded.get(), heif_channel_interleaved) != p.width ||
@@ -157,9 +173,11 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
       static_cast<size_t>(stride) < static_cast<size_t>(p.width) * (alpha ? 4 : 3)) {
     return false;
   }
-  CopyPixels(rgb, static_cast<size_t>(stride), alpha, Heif()->image_handle_is_premultiplied_alpha(handle) != 0, out);
+  CopyPixels(rgb, static_cast<size_t>(stride), alpha,
+             Heif()->image_handle_is_premultiplied_alpha(handle) != 0, out);
   const std::vector<uint8_t> icc = ProfileOf(handle, decoded.get());
-  if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr)) transform->ConvertRows(out);
+  if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr))
+    transform->ConvertRows(out);
   return true;
 }
 
@@ -174,7 +192,8 @@ std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimi
   return image;
 }
 
-bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits, const pixels::PixelView& out) {
+bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                    const pixels::PixelView& out) {
   const std::optional<Primary> p = OpenPrimary(bytes, limits);
   return p && DecodePrimary(*p, out);
 }

@@ -1,6 +1,5 @@
 #include "platform/picture/image.h"
 
-
 #include "base/numeric.h"
 
 namespace pictora::picture {
@@ -17,7 +16,8 @@ std::optional<Image> NewImage(int64_t width, int64_t height, const DecodeLimits&
   image.width = static_cast<int32_t>(width);
   image.height = static_cast<int32_t>(height);
   image.stride = PaddedRowBytes(static_cast<uint32_t>(width), 24);
-  if (!limits.size_only) image.pixels.assign(static_cast<size_t>(image.stride) * static_cast<size_t>(height), fill);
+  if (!limits.size_only)
+    image.pixels.assign(static_cast<size_t>(image.stride) * static_cast<size_t>(height), fill);
   return image;
 }
 

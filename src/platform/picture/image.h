@@ -72,17 +72,13 @@ class ByteView {
     return offset <= bytes_.size() && count <= bytes_.size() - offset;
   }
   uint8_t U8(size_t o) const { return bytes_[o]; }
-  uint16_t U16LE(size_t o) const {
-    return static_cast<uint16_t>(bytes_[o] | (bytes_[o + 1] << 8));
-  }
+  uint16_t U16LE(size_t o) const { return static_cast<uint16_t>(bytes_[o] | (bytes_[o + 1] << 8)); }
   uint32_t U32LE(size_t o) const {
     return static_cast<uint32_t>(bytes_[o]) | (static_cast<uint32_t>(bytes_[o + 1]) << 8) |
            (static_cast<uint32_t>(bytes_[o + 2]) << 16) |
            (static_cast<uint32_t>(bytes_[o + 3]) << 24);
   }
-  uint16_t U16BE(size_t o) const {
-    return static_cast<uint16_t>((bytes_[o] << 8) | bytes_[o + 1]);
-  }
+  uint16_t U16BE(size_t o) const { return static_cast<uint16_t>((bytes_[o] << 8) | bytes_[o + 1]); }
   uint32_t U32BE(size_t o) const {
     return (static_cast<uint32_t>(bytes_[o]) << 24) | (static_cast<uint32_t>(bytes_[o + 1]) << 16) |
            (static_cast<uint32_t>(bytes_[o + 2]) << 8) | static_cast<uint32_t>(bytes_[o + 3]);

@@ -37,9 +37,9 @@ constexpr uint64_t kUsedByIdct2x2 = [] {
 }();
 
 struct Component {
-  int frame_index = 0;  // 0 Y (or grey), 1 Cb, 2 Cr
-  int h = 1, v = 1;     // blocks across and down in an MCU
-  int scale = 1;        // pixels per block side: 1 (DC only) or 2 (a 2x2 inverse DCT)
+  int frame_index = 0;             // 0 Y (or grey), 1 Cb, 2 Cr
+  int h = 1, v = 1;                // blocks across and down in an MCU
+  int scale = 1;                   // pixels per block side: 1 (DC only) or 2 (a 2x2 inverse DCT)
   int x_repeat = 1, y_repeat = 1;  // output pixels per plane pixel, the plain upsampling
   const HuffmanLookup* dc = nullptr;
   const HuffmanLookup* ac = nullptr;
@@ -51,7 +51,7 @@ struct Component {
 };
 
 struct Scan {
-  std::vector<Component> components;  // in the scan's order
+  std::vector<Component> components;                     // in the scan's order
   std::array<std::unique_ptr<HuffmanLookup>, 8> tables;  // DC 0-3, AC 0-3, as used
   uint32_t mcus_across = 0, mcu_rows = 0;
   uint32_t restart_interval = 0;
@@ -63,26 +63,32 @@ struct Scan {
 // 10 bits, with the ends of the range wrapping as its table does.
 constexpr std::array<uint8_t, 1024> kIdctLimit = [] {
   std::array<uint8_t, 1024> table{};
-  for (int i = 0; i < 1024; ++i) table[i] = static_cast<uint8_t>(i < 128 ? i + 128 : i < 512 ? 255 : i < 896 ? 0 : i - 896);
+  for (int i = 0; i < 1024; ++i)
+    table[i] = static_cast<uint8_t>(i < 128 ? i + 128 : i < 512 ? 255 : i < 896 ? 0 : i - 896);
   return table;
 }();
 uint8_t IdctLimit(int32_t value) { return kIdctLimit[static_cast<uint32_t>(value) & 1023]; }
 
-uint8_t Clamp255(int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
+uint8_t Clamp255(int32_t value) {
+  return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
 
 // The picture forms this decoder takes, read from the header libjpeg has parsed.
 bool TakesForm(const jpeg_decompress_struct& c, int max_scans) {
   if (max_scans < 1 || c.src == nullptr || c.src->next_input_byte == nullptr) return false;
-  if (c.progressive_mode || c.arith_code || c.data_precision != 8 || c.CCIR601_sampling) return false;
+  if (c.progressive_mode || c.arith_code || c.data_precision != 8 || c.CCIR601_sampling)
+    return false;
   if (c.comps_in_scan != c.num_components) return false;
   const bool grey = c.num_components == 1 && c.jpeg_color_space == JCS_GRAYSCALE;
   const bool ycc = c.num_components == 3 && c.jpeg_color_space == JCS_YCbCr;
   if (!grey && !ycc) return false;
-  if (c.out_color_space != JCS_EXT_BGR || c.quantize_colors || c.raw_data_out || c.buffered_image) return false;
+  if (c.out_color_space != JCS_EXT_BGR || c.quantize_colors || c.raw_data_out || c.buffered_image)
+    return false;
   if (c.scale_num != 1 || c.scale_denom != 8 || c.min_DCT_scaled_size != 1) return false;
   if (c.Ss != 0 || c.Se != 63 || c.Ah != 0 || c.Al != 0) return false;
-  return c.output_width == DivideRoundUp(c.image_width, 8) && c.output_height == DivideRoundUp(c.image_height, 8) &&
-         c.output_width > 0 && c.output_height > 0;
+  return c.output_width == DivideRoundUp(c.image_width, 8) &&
+         c.output_height == DivideRoundUp(c.image_height, 8) && c.output_width > 0 &&
+         c.output_height > 0;
 }
 
 // The table of number `index` (0-3) of a kind, built once per scan; null when missing or
@@ -226,7 +232,8 @@ ALWAYS_INLINE bool SkipAc(EntropyBits& bits, const HuffmanLookup& table) {
 
 // Decodes a block's AC coefficients into `block` (natural order) as libjpeg does, and
 // marks in *stored the positions written.
-ALWAYS_INLINE bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* block, uint64_t* stored) {
+ALWAYS_INLINE bool DecodeAc(EntropyBits& bits, const HuffmanLookup& table, int16_t* block,
+                            uint64_t* stored) {
   const uint32_t* entries = table.ValueEntries();
   int k = 1;
   do {
@@ -303,7 +310,8 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
 // plain form's limit table and the vector form's saturation agree. Kept out of the
 // entropy loop, whose bit window should stay in registers; its loops are unrolled, so
 // that the row and column indices become constants.
-[[gnu::noinline]] bool Idct2x2(const int16_t* coef, const int16_t* quant, uint8_t* top, uint8_t* bottom) {
+[[gnu::noinline]] bool Idct2x2(const int16_t* coef, const int16_t* quant, uint8_t* top,
+                               uint8_t* bottom) {
   constexpr int kUsed[5] = {0, 1, 3, 5, 7};
   int32_t d[5][5];
   int32_t bound = 0;  // every |value| is at most this OR of them (less 1 for negatives)
@@ -337,7 +345,8 @@ bool Idct2x2Careful(const int16_t* coef, const int16_t* quant, uint8_t* top, uin
     const int32_t* w = pass1[r];
     const int32_t even = w[0] * 32768, o = odd(w[1], w[2], w[3], w[4]);
     const int32_t left = (even + o + (1 << 19)) >> 20, right = (even - o + (1 << 19)) >> 20;
-    if (left < -512 || left > 511 || right < -512 || right > 511) return false;  // the forms differ past these
+    if (left < -512 || left > 511 || right < -512 || right > 511)
+      return false;  // the forms differ past these
     rows[r][0] = IdctLimit(left);
     rows[r][1] = IdctLimit(right);
   }
@@ -349,7 +358,8 @@ ALWAYS_INLINE bool DecodeBlock(EntropyBits& bits, Component& comp, size_t column
   int32_t difference;
   if (!DecodeDc(bits, *comp.dc, &difference)) return false;
   comp.prediction = static_cast<uint16_t>(comp.prediction + static_cast<uint32_t>(difference));
-  uint8_t* at = comp.plane.data() + static_cast<size_t>(row) * comp.scale * comp.plane_width + column * comp.scale;
+  uint8_t* at = comp.plane.data() + static_cast<size_t>(row) * comp.scale * comp.plane_width +
+                column * comp.scale;
   if (comp.scale == 1) {
     if (!SkipAc(bits, *comp.ac)) return false;
     // The 1x1 inverse DCT: the dequantised DC value over 8, rounded.
@@ -415,13 +425,16 @@ struct YccTables {
 
 // The plane row of `comp` that output row `row` (of the MCU row) reads, repeated across.
 const uint8_t* PlaneRow(Component& comp, int row, uint32_t width) {
-  const uint8_t* source = comp.plane.data() + static_cast<size_t>(row / comp.y_repeat) * comp.plane_width;
+  const uint8_t* source =
+      comp.plane.data() + static_cast<size_t>(row / comp.y_repeat) * comp.plane_width;
   if (comp.x_repeat == 1) return source;
-  for (uint32_t x = 0; x < width; ++x) comp.expanded[x] = source[x / static_cast<uint32_t>(comp.x_repeat)];
+  for (uint32_t x = 0; x < width; ++x)
+    comp.expanded[x] = source[x / static_cast<uint32_t>(comp.x_repeat)];
   return comp.expanded.data();
 }
 
-void WriteRows(Scan& scan, const YccTables* ycc, uint32_t width, uint32_t rows, uint8_t* first, ptrdiff_t step) {
+void WriteRows(Scan& scan, const YccTables* ycc, uint32_t width, uint32_t rows, uint8_t* first,
+               ptrdiff_t step) {
   for (uint32_t r = 0; r < rows; ++r) {
     uint8_t* out = first + static_cast<ptrdiff_t>(r) * step;
     if (scan.grey) {
@@ -430,7 +443,8 @@ void WriteRows(Scan& scan, const YccTables* ycc, uint32_t width, uint32_t rows, 
       continue;
     }
     const uint8_t* planes[3] = {};
-    for (Component& comp : scan.components) planes[comp.frame_index] = PlaneRow(comp, static_cast<int>(r), width);
+    for (Component& comp : scan.components)
+      planes[comp.frame_index] = PlaneRow(comp, static_cast<int>(r), width);
     for (uint32_t x = 0; x < width; ++x, out += 3) {
       const int32_t y = planes[0][x], cb = planes[1][x], cr = planes[2][x];
       out[0] = Clamp255(y + ycc->cb_b[cb]);
@@ -442,7 +456,8 @@ void WriteRows(Scan& scan, const YccTables* ycc, uint32_t width, uint32_t rows, 
 
 }  // namespace
 
-bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_t* first_row, ptrdiff_t row_step) {
+bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_t* first_row,
+                      ptrdiff_t row_step) {
   const std::unique_ptr<Scan> scan = PlanScan(cinfo, max_scans);
   if (!scan) return false;
   const std::unique_ptr<YccTables> ycc = scan->grey ? nullptr : std::make_unique<YccTables>();
@@ -455,7 +470,8 @@ bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_
     const uint32_t y = m * rows_per_mcu_row;
     if (y >= cinfo.output_height) continue;  // a single component's padding rows of blocks
     const uint32_t rows = std::min(rows_per_mcu_row, cinfo.output_height - y);
-    WriteRows(*scan, ycc.get(), cinfo.output_width, rows, first_row + static_cast<ptrdiff_t>(y) * row_step, row_step);
+    WriteRows(*scan, ycc.get(), cinfo.output_width, rows,
+              first_row + static_cast<ptrdiff_t>(y) * row_step, row_step);
   }
   return bits.MarkerBeforeEnd();
 }

@@ -22,6 +22,7 @@ namespace pictora::picture {
 // memory source and jpeg_calc_output_dimensions at 1/8, out_color_space JCS_EXT_BGR):
 // row y of the output_width x output_height picture goes to first_row + y * row_step.
 // `cinfo` is only read. False when it gives up; rows may have been written then.
-bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_t* first_row, ptrdiff_t row_step);
+bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_t* first_row,
+                      ptrdiff_t row_step);
 
 }  // namespace pictora::picture

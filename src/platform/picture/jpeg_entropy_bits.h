@@ -30,7 +30,8 @@ class EntropyBits {
     if (bits_ >= 32) return;
     // Four plain data bytes at once when none of them is FF (the common case).
     if (end_ - next_ >= 4 && !stopped_) {
-      const uint32_t four = uint32_t{next_[0]} << 24 | uint32_t{next_[1]} << 16 | uint32_t{next_[2]} << 8 | next_[3];
+      const uint32_t four =
+          uint32_t{next_[0]} << 24 | uint32_t{next_[1]} << 16 | uint32_t{next_[2]} << 8 | next_[3];
       const uint32_t inverted = ~four;
       if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
         window_ |= uint64_t{four} << (32 - bits_);
@@ -108,9 +109,9 @@ class EntropyBits {
 
   const uint8_t* next_;
   const uint8_t* end_;
-  uint64_t window_ = 0;  // the next bits, from the top bit down
-  int bits_ = 0;         // how many bits of the window are valid
-  int padding_ = 0;      // how many of them are zero fill past the data (at its bottom)
+  uint64_t window_ = 0;   // the next bits, from the top bit down
+  int bits_ = 0;          // how many bits of the window are valid
+  int padding_ = 0;       // how many of them are zero fill past the data (at its bottom)
   bool stopped_ = false;  // at a marker or the end: zero fill from here
   bool ended_ = false;    // the bytes ran out with no marker, or FF FF came
 };

@@ -12,7 +12,8 @@ int StepOf(int symbol) {
   return size != 0 ? run + 1 : run == 15 ? 16 : 64;
 }
 
-uint32_t SkipEntry(int first_length, int first_step, int all_length, int before_last, int all_steps) {
+uint32_t SkipEntry(int first_length, int first_step, int all_length, int before_last,
+                   int all_steps) {
   return static_cast<uint32_t>(first_length) | static_cast<uint32_t>(first_step) << 5 |
          static_cast<uint32_t>(all_length) << 12 | static_cast<uint32_t>(before_last) << 17 |
          static_cast<uint32_t>(all_steps) << 24;
@@ -51,7 +52,8 @@ bool HuffmanLookup::Build(const uint8_t bits[17], const uint8_t values[256], boo
     maxcode_[length] = static_cast<int32_t>(codes[p - 1]);
   }
   count_ = count;
-  for (int i = 0; i < count; ++i) codes_[i] = codes[i], lengths_[i] = static_cast<uint8_t>(sizes[i]);
+  for (int i = 0; i < count; ++i)
+    codes_[i] = codes[i], lengths_[i] = static_cast<uint8_t>(sizes[i]);
   if (dc) BuildValueLookup(true);
   return true;
 }
@@ -64,7 +66,8 @@ std::vector<uint16_t> HuffmanLookup::FirstCodes(int width) const {
   for (int i = 0; i < count_ && lengths_[i] <= width; ++i) {
     const int spare = width - lengths_[i];
     const size_t from = size_t{codes_[i]} << spare;
-    std::fill(first.begin() + static_cast<ptrdiff_t>(from), first.begin() + static_cast<ptrdiff_t>(from + (size_t{1} << spare)),
+    std::fill(first.begin() + static_cast<ptrdiff_t>(from),
+              first.begin() + static_cast<ptrdiff_t>(from + (size_t{1} << spare)),
               static_cast<uint16_t>(values_[i] | lengths_[i] << 8));
   }
   return first;
@@ -94,14 +97,15 @@ void HuffmanLookup::BuildValueLookup(bool dc) {
     if (length + size > width) {
       // Extra bits that reach past the lookup: the code alone, and their size.
       value_[next] = dc ? static_cast<uint32_t>(length) | static_cast<uint32_t>(size) << 8
-                        : static_cast<uint32_t>(length) | static_cast<uint32_t>(StepOf(symbol)) << 8 |
-                              kExtraPending | static_cast<uint32_t>(size) << 16;
+                        : static_cast<uint32_t>(length) |
+                              static_cast<uint32_t>(StepOf(symbol)) << 8 | kExtraPending |
+                              static_cast<uint32_t>(size) << 16;
       continue;
     }
     const uint32_t raw = (next >> (width - length - size)) & ((1u << size) - 1);
     const auto value = static_cast<uint16_t>(ExtendValue(raw, size));
-    value_[next] = static_cast<uint32_t>(length + size) | static_cast<uint32_t>(dc ? 0 : StepOf(symbol)) << 8 |
-                   uint32_t{value} << 16;
+    value_[next] = static_cast<uint32_t>(length + size) |
+                   static_cast<uint32_t>(dc ? 0 : StepOf(symbol)) << 8 | uint32_t{value} << 16;
   }
 }
 
@@ -125,7 +129,8 @@ void HuffmanLookup::BuildSkipLookup() {
         continue;
       }
       const int left = w - used;
-      const uint32_t rest = step == 64 ? 0 : by_width[static_cast<size_t>(left)][next & ((1u << left) - 1)];
+      const uint32_t rest =
+          step == 64 ? 0 : by_width[static_cast<size_t>(left)][next & ((1u << left) - 1)];
       // The whole codes after the first, when there are any (a long one alone does not
       // count: it is taken by itself). They are joined only while the steps before the
       // last stay under 64 (more could never be taken together, and the fields stay in
@@ -133,7 +138,8 @@ void HuffmanLookup::BuildSkipLookup() {
       uint32_t entry = SkipEntry(used, step, used, 0, step);
       if (rest != 0 && AllLength(rest) <= left) {
         entry = step + StepsBeforeLast(rest) < 64
-                    ? SkipEntry(used, step, used + AllLength(rest), step + StepsBeforeLast(rest), step + AllSteps(rest))
+                    ? SkipEntry(used, step, used + AllLength(rest), step + StepsBeforeLast(rest),
+                                step + AllSteps(rest))
                     : SkipEntry(used, step, used + FirstLength(rest), step, step + FirstStep(rest));
       }
       entries[next] = entry;

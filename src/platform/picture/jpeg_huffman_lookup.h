@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <vector>
 
-
 namespace pictora::picture {
 
 class HuffmanLookup {

@@ -35,11 +35,13 @@ std::vector<uint8_t> JoinIccParts(const std::vector<std::span<const uint8_t>>& p
   std::vector<std::span<const uint8_t>> ordered(count);
   for (const std::span<const uint8_t>& part : parts) {
     const size_t number = part[12];
-    if (part[13] != count || number == 0 || number > count || !ordered[number - 1].empty()) return {};
+    if (part[13] != count || number == 0 || number > count || !ordered[number - 1].empty())
+      return {};
     ordered[number - 1] = part.subspan(14);
   }
   std::vector<uint8_t> icc;
-  for (const std::span<const uint8_t>& part : ordered) icc.insert(icc.end(), part.begin(), part.end());
+  for (const std::span<const uint8_t>& part : ordered)
+    icc.insert(icc.end(), part.begin(), part.end());
   return icc;
 }
 
@@ -52,9 +54,9 @@ std::optional<Segments> FindSegments(const ByteView& v) {
     while (v.Has(pos, 1) && v.U8(pos) == 0xFF) ++pos;  // fill bytes
     if (!v.Has(pos, 1)) return std::nullopt;
     const uint8_t marker = v.U8(pos++);
-    if (marker < 0xC0 && marker != 0x01) return std::nullopt;  // not a marker
+    if (marker < 0xC0 && marker != 0x01) return std::nullopt;            // not a marker
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
-    if (marker == 0xD9) return std::nullopt;  // the end before any scan
+    if (marker == 0xD9) return std::nullopt;                             // the end before any scan
     if (!v.Has(pos, 2)) return std::nullopt;
     const size_t length = v.U16BE(pos);
     if (length < 2 || !v.Has(pos, length)) return std::nullopt;
@@ -62,7 +64,8 @@ std::optional<Segments> FindSegments(const ByteView& v) {
         std::memcmp(v.data() + pos + 2, "Exif\0\0", 6) == 0) {
       s.exif = v.Sub(pos + 8, length - 8);
     }
-    if (marker == 0xE2 && length >= 2 + 14 && std::memcmp(v.data() + pos + 2, kIccMarker, 12) == 0) {
+    if (marker == 0xE2 && length >= 2 + 14 &&
+        std::memcmp(v.data() + pos + 2, kIccMarker, 12) == 0) {
       s.icc_parts.push_back(v.Sub(pos + 2, length - 2));
     }
     if (marker == 0xDA) {
@@ -80,11 +83,11 @@ constexpr uint64_t kFastEighthFromPixels = 2'000'000;
 
 // Opens the shim on the bytes at 1/denominator scale; false unless it reads the header
 // and the picture there has the size the caller expects.
-bool OpenShim(JpegShim* shim, std::span<const uint8_t> bytes, uint32_t denominator, uint32_t max_scans,
-              uint32_t want_width, uint32_t want_height) {
+bool OpenShim(JpegShim* shim, std::span<const uint8_t> bytes, uint32_t denominator,
+              uint32_t max_scans, uint32_t want_width, uint32_t want_height) {
   const int scans = static_cast<int>(std::min<uint32_t>(max_scans, INT32_MAX));
-  return JpegShimOpen(shim, bytes.data(), bytes.size(), denominator, scans) && shim->width == want_width &&
-         shim->height == want_height;
+  return JpegShimOpen(shim, bytes.data(), bytes.size(), denominator, scans) &&
+         shim->width == want_width && shim->height == want_height;
 }
 
 // Closes the shim and says how its decode went (`ok`: every row read).
@@ -97,24 +100,26 @@ ShimResult CloseShim(JpegShim* shim, bool ok) {
 
 // Runs the shim in a frame of its own; the JpegShim lives on the heap (it is large). A
 // colour profile converts CMYK rows as they are read, and B,G,R rows once all are.
-ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc, uint32_t denominator,
-                   uint32_t max_scans, uint32_t want_width, uint32_t want_height, uint8_t* first_row,
-                   ptrdiff_t row_step) {
+ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc,
+                   uint32_t denominator, uint32_t max_scans, uint32_t want_width,
+                   uint32_t want_height, uint8_t* first_row, ptrdiff_t row_step) {
   auto shim = std::make_unique<JpegShim>();
   std::unique_ptr<uint8_t[]> scratch(new uint8_t[static_cast<size_t>(want_width) * 4]);
   bool ok = OpenShim(shim.get(), bytes, denominator, max_scans, want_width, want_height);
   ColourTransformPtr transform;
   if (ok && !icc.empty()) {
-    const ColourInput input = !shim->cmyk ? ColourInput::kBgr
-                              : shim->inverted ? ColourInput::kCmykInverted : ColourInput::kCmyk;
+    const ColourInput input = !shim->cmyk      ? ColourInput::kBgr
+                              : shim->inverted ? ColourInput::kCmykInverted
+                                               : ColourInput::kCmyk;
     transform = TransformToSrgb(icc, input);
     if (shim->cmyk) shim->cmyk_transform = transform.get();
   }
   // At 1/8 the fast decode runs first, on pictures large enough that building its lookups
   // costs less than it saves; where it gives up, libjpeg decodes and decides.
-  const bool fast = ok && denominator == 8 && !shim->cmyk &&
-                    uint64_t{shim->cinfo.image_width} * shim->cinfo.image_height >= kFastEighthFromPixels &&
-                    DecodeJpegEighth(shim->cinfo, shim->max_scans, first_row, row_step);
+  const bool fast =
+      ok && denominator == 8 && !shim->cmyk &&
+      uint64_t{shim->cinfo.image_width} * shim->cinfo.image_height >= kFastEighthFromPixels &&
+      DecodeJpegEighth(shim->cinfo, shim->max_scans, first_row, row_step);
   ok = ok && (fast || JpegShimRead(shim.get(), first_row, row_step, scratch.get()));
   const bool bgr_transform = transform && !shim->cmyk;
   const ShimResult result = CloseShim(shim.get(), ok);
@@ -128,8 +133,9 @@ ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc,
 
 // The region form of RunShim, for a picture without a colour profile; nothing when the
 // picture has four channels (their conversion works on whole rows).
-std::optional<ShimResult> RunShimRegion(std::span<const uint8_t> bytes, uint32_t max_scans, uint32_t width,
-                                        uint32_t height, int32_t x, int32_t y, const pixels::PixelView& out) {
+std::optional<ShimResult> RunShimRegion(std::span<const uint8_t> bytes, uint32_t max_scans,
+                                        uint32_t width, uint32_t height, int32_t x, int32_t y,
+                                        const pixels::PixelView& out) {
   auto shim = std::make_unique<JpegShim>();
   std::unique_ptr<uint8_t[]> scratch(new uint8_t[static_cast<size_t>(width) * 4]);
   bool ok = OpenShim(shim.get(), bytes, 1, max_scans, width, height);
@@ -138,8 +144,8 @@ std::optional<ShimResult> RunShimRegion(std::span<const uint8_t> bytes, uint32_t
     return std::nullopt;
   }
   ok = ok && JpegShimReadRegion(shim.get(), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                                static_cast<uint32_t>(out.width), static_cast<uint32_t>(out.height), out.top,
-                                out.stride, scratch.get());
+                                static_cast<uint32_t>(out.width), static_cast<uint32_t>(out.height),
+                                out.top, out.stride, scratch.get());
   return CloseShim(shim.get(), ok);
 }
 
@@ -192,8 +198,8 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32
   if (out.width != w || out.height != h) return false;
   ShimResult result;
   if (info.orientation == 1) {
-    result = RunShim(bytes, info.icc, denominator, max_scans, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                     out.top, out.stride);
+    result = RunShim(bytes, info.icc, denominator, max_scans, static_cast<uint32_t>(w),
+                     static_cast<uint32_t>(h), out.top, out.stride);
   } else {
     // Decode as stored, then turn into place.
     const bool swap = SwapsSides(info.orientation);
@@ -207,15 +213,17 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32
   return result == ShimResult::kDecoded;
 }
 
-std::optional<bool> DecodeJpegRegion(std::span<const uint8_t> bytes, const JpegInfo& info, int32_t x, int32_t y,
-                                     const pixels::PixelView& out, uint32_t max_scans) {
+std::optional<bool> DecodeJpegRegion(std::span<const uint8_t> bytes, const JpegInfo& info,
+                                     int32_t x, int32_t y, const pixels::PixelView& out,
+                                     uint32_t max_scans) {
   if (info.orientation != 1 || !info.icc.empty() || !EndsWithEndMarker(bytes)) return std::nullopt;
   if (x < 0 || y < 0 || out.width <= 0 || out.height <= 0 || int64_t{x} + out.width > info.width ||
       int64_t{y} + out.height > info.height || out.format != pixels::PixelFormat::kBgr24) {
     return std::nullopt;
   }
-  const std::optional<ShimResult> result = RunShimRegion(bytes, max_scans, static_cast<uint32_t>(info.width),
-                                                         static_cast<uint32_t>(info.height), x, y, out);
+  const std::optional<ShimResult> result =
+      RunShimRegion(bytes, max_scans, static_cast<uint32_t>(info.width),
+                    static_cast<uint32_t>(info.height), x, y, out);
   if (!result) return std::nullopt;
   if (*result == ShimResult::kOutOfMemory) throw std::bad_alloc();
   return *result == ShimResult::kDecoded;

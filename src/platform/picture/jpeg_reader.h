@@ -15,7 +15,7 @@
 namespace pictora::picture {
 
 struct JpegInfo {
-  int32_t width = 0;   // as shown, after the orientation
+  int32_t width = 0;  // as shown, after the orientation
   int32_t height = 0;
   int orientation = 1;
   std::vector<uint8_t> icc;  // the embedded colour profile, its segments joined; or empty
@@ -23,7 +23,8 @@ struct JpegInfo {
 
 // The header's size and orientation, or nullopt when the header is unreadable or the
 // picture is over the limits. Whether the scan data is whole shows only when decoding.
-std::optional<JpegInfo> ReadJpegInfo(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+std::optional<JpegInfo> ReadJpegInfo(std::span<const uint8_t> bytes,
+                                     const DecodeLimits& limits = {});
 
 // libjpeg's output size at 1/denominator, as shown: ceil(side / denominator) each way.
 void ReducedJpegSize(const JpegInfo& info, uint32_t denominator, int32_t* width, int32_t* height);
@@ -45,7 +46,8 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32
 // and after them is read through and checked as well). Nothing, with nothing written, for
 // a picture this cannot do: turned by its EXIF orientation, with a colour profile, with
 // four channels, or bytes without their end marker.
-std::optional<bool> DecodeJpegRegion(std::span<const uint8_t> bytes, const JpegInfo& info, int32_t x, int32_t y,
-                                     const pixels::PixelView& out, uint32_t max_scans = CurrentLimits().max_scans);
+std::optional<bool> DecodeJpegRegion(std::span<const uint8_t> bytes, const JpegInfo& info,
+                                     int32_t x, int32_t y, const pixels::PixelView& out,
+                                     uint32_t max_scans = CurrentLimits().max_scans);
 
 }  // namespace pictora::picture

@@ -29,8 +29,10 @@ bool MeansDamagedData(int code) {
     case JWRN_MUST_RESYNC:
     case JWRN_EXTRANEOUS_DATA:
     case JWRN_NOT_SEQUENTIAL:
-    case JWRN_BOGUS_PROGRESSION: return true;
-    default: return false;
+    case JWRN_BOGUS_PROGRESSION:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -121,8 +123,8 @@ bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_
   return true;
 }
 
-bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint8_t* first_row,
-                        ptrdiff_t row_step, uint8_t* scratch) {
+bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                        uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch) {
   if (setjmp(shim->jump)) return false;
   jpeg_decompress_struct* cinfo = &shim->cinfo;
   if (shim->cmyk || !jpeg_start_decompress(cinfo)) return false;
@@ -144,7 +146,8 @@ bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint
   }
   for (uint32_t j = 0; j < h; ++j) {
     if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
-    std::memcpy(first_row + static_cast<ptrdiff_t>(j) * row_step, scratch + first_column, 3 * static_cast<size_t>(w));
+    std::memcpy(first_row + static_cast<ptrdiff_t>(j) * row_step, scratch + first_column,
+                3 * static_cast<size_t>(w));
   }
   // The rest of the data is read through as well: skipping to the last row decodes every
   // block before it, and reading that row the blocks of the last row of blocks. (A skip

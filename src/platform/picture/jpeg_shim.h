@@ -46,8 +46,8 @@ bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_
 // them through, so that damaged data anywhere fails as in JpegShimRead. The decode begins
 // a margin above and left of the region and ends a margin right of it, so every pixel of
 // the region is what the whole decode gives. `scratch` holds one row of 4-byte pixels.
-bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint8_t* first_row,
-                        ptrdiff_t row_step, uint8_t* scratch);
+bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                        uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch);
 void JpegShimClose(JpegShim* shim);
 
 }  // namespace pictora::picture

@@ -2,7 +2,8 @@
 
 namespace pictora::picture {
 
-void ApplyOrientation(const pixels::PixelView& stored, int orientation, const pixels::PixelView& out) {
+void ApplyOrientation(const pixels::PixelView& stored, int orientation,
+                      const pixels::PixelView& out) {
   const int32_t w = stored.width, h = stored.height;
   const ptrdiff_t stride = stored.stride;
   const uint8_t* src = stored.top;
@@ -14,14 +15,30 @@ void ApplyOrientation(const pixels::PixelView& stored, int orientation, const pi
     ptrdiff_t from;  // offsets, not pointers: the last step may point before the buffer
     ptrdiff_t dx;
     switch (orientation) {
-      case 2: from = at(w - 1, y), dx = -3; break;               // mirrored left to right
-      case 3: from = at(w - 1, h - 1 - y), dx = -3; break;       // turned 180 degrees
-      case 4: from = at(0, h - 1 - y), dx = 3; break;            // mirrored top to bottom
-      case 5: from = at(y, 0), dx = stride; break;               // transposed
-      case 6: from = at(y, h - 1), dx = -stride; break;          // needs 90 degrees clockwise
-      case 7: from = at(w - 1 - y, h - 1), dx = -stride; break;  // transversed
-      case 8: from = at(w - 1 - y, 0), dx = stride; break;       // needs 90 counter-clockwise
-      default: from = at(0, y), dx = 3; break;
+      case 2:
+        from = at(w - 1, y), dx = -3;
+        break;  // mirrored left to right
+      case 3:
+        from = at(w - 1, h - 1 - y), dx = -3;
+        break;  // turned 180 degrees
+      case 4:
+        from = at(0, h - 1 - y), dx = 3;
+        break;  // mirrored top to bottom
+      case 5:
+        from = at(y, 0), dx = stride;
+        break;  // transposed
+      case 6:
+        from = at(y, h - 1), dx = -stride;
+        break;  // needs 90 degrees clockwise
+      case 7:
+        from = at(w - 1 - y, h - 1), dx = -stride;
+        break;  // transversed
+      case 8:
+        from = at(w - 1 - y, 0), dx = stride;
+        break;  // needs 90 counter-clockwise
+      default:
+        from = at(0, y), dx = 3;
+        break;
     }
     uint8_t* to = out.Row(y);
     for (int32_t x = 0; x < out.width; ++x, from += dx, to += 3) {

@@ -14,6 +14,7 @@ inline bool SwapsSides(int orientation) { return orientation >= 5 && orientation
 
 // Writes the 24-bit `stored` into the 24-bit `out` as orientation 1 to 8 asks; `out` has
 // the turned size.
-void ApplyOrientation(const pixels::PixelView& stored, int orientation, const pixels::PixelView& out);
+void ApplyOrientation(const pixels::PixelView& stored, int orientation,
+                      const pixels::PixelView& out);
 
 }  // namespace pictora::picture

@@ -51,7 +51,8 @@ class BitmapPicture final : public Picture {
     if (ws < 0) --xs;
     if (hs < 0) --ys;
     const gdi::MemorySurface source = gdi::MemorySurface::Wrap(bitmap_, hdc);
-    return source.ok() && gdi::StretchBlt(hdc, x, y, cx, cy, source.hdc(), xs, ys, ws, hs, gdi::SRCCOPY) != 0;
+    return source.ok() &&
+           gdi::StretchBlt(hdc, x, y, cx, cy, source.hdc(), xs, ys, ws, hs, gdi::SRCCOPY) != 0;
   }
 
   void SaveAsBitmapFile(const std::string& path) const override {
@@ -83,7 +84,8 @@ class JpegPixels final : public gdi::DeferredPixels {
   bool Decode(uint8_t* bits, uint32_t stride) override {
     const DecodeLimits limits;
     if (!SizeAllowed(info_.width, info_.height, limits)) return false;
-    return DecodeJpegInto(*bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height), limits.max_scans);
+    return DecodeJpegInto(*bytes_, info_, 1, BottomUp(bits, stride, info_.width, info_.height),
+                          limits.max_scans);
   }
 
   bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
@@ -95,8 +97,8 @@ class JpegPixels final : public gdi::DeferredPixels {
     *stride = PaddedRowBytes(static_cast<uint32_t>(*width), 24);
     // Not cleared: a decode that succeeds writes every pixel, and one that fails is not drawn.
     bits->reset(new uint8_t[static_cast<size_t>(*stride) * *height]);
-    return DecodeJpegInto(*bytes_, info_, denominator, BottomUp(bits->get(), *stride, *width, *height),
-                          limits.max_scans);
+    return DecodeJpegInto(*bytes_, info_, denominator,
+                          BottomUp(bits->get(), *stride, *width, *height), limits.max_scans);
   }
 
   std::optional<bool> DecodeRegion(int32_t x, int32_t y, const pixels::PixelView& out) override {
@@ -129,19 +131,23 @@ class ReaderPixels final : public gdi::DeferredPixels {
     // The commonest BMP, and HEIC and AVIF photos, go straight into the rows, with no
     // picture in between.
     const Format format = DetectFormat(*bytes_);
-    if (format == Format::kBmp && CopyPlainBmp24(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_))) {
+    if (format == Format::kBmp &&
+        CopyPlainBmp24(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_))) {
       return true;
     }
-    if (format == Format::kHeif) return DecodeHeifInto(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_));
+    if (format == Format::kHeif)
+      return DecodeHeifInto(*bytes_, DecodeLimits(), BottomUp(bits, stride, width_, height_));
     const std::optional<Image> image = DecodeAny(*bytes_);
-    if (!image || image->width != width_ || image->height != height_ || image->stride != stride) return false;
+    if (!image || image->width != width_ || image->height != height_ || image->stride != stride)
+      return false;
     for (int32_t y = 0; y < height_; ++y) {
       std::memcpy(bits + static_cast<size_t>(height_ - 1 - y) * stride, image->Row(y), stride);
     }
     return true;
   }
 
-  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*, uint32_t*) override {
+  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*,
+                     uint32_t*) override {
     return false;
   }
 
@@ -197,7 +203,8 @@ PicturePtr Load(SharedBytes shared) {
     if (format == Format::kJpeg) {
       const std::optional<JpegInfo> info = ReadJpegInfo(bytes, header);
       if (!info) return nullptr;
-      return Deferred(info->width, info->height, std::make_unique<JpegPixels>(std::move(shared), *info));
+      return Deferred(info->width, info->height,
+                      std::make_unique<JpegPixels>(std::move(shared), *info));
     }
     const std::optional<Image> size = DecodeAny(bytes, header);
     if (!size) return nullptr;
@@ -218,7 +225,9 @@ PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes) {
   }
 }
 
-PicturePtr LoadPictureFromShared(SharedBytes bytes) { return bytes ? Load(std::move(bytes)) : nullptr; }
+PicturePtr LoadPictureFromShared(SharedBytes bytes) {
+  return bytes ? Load(std::move(bytes)) : nullptr;
+}
 
 PicturePtr LoadPictureFromPath(const std::string& path) {
   files::FileRead read = files::ReadVisibleFile(path, SIZE_MAX);

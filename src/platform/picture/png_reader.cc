@@ -47,8 +47,9 @@ void ReadColourChunks(PngShim* s) {
   int intent;
   s->srgb = png_get_sRGB(s->png, s->info, &intent) != 0;
   double* c = s->chrm;
-  s->described = png_get_gAMA(s->png, s->info, &s->gamma) != 0 &&
-                 png_get_cHRM(s->png, s->info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
+  s->described =
+      png_get_gAMA(s->png, s->info, &s->gamma) != 0 &&
+      png_get_cHRM(s->png, s->info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
 }
 
 void ReadData(png_structp png, png_bytep out, size_t length) {
@@ -115,9 +116,11 @@ ColourTransformPtr ColourOf(const PngShim& s, ColourInput input) {
   if (s.srgb || !s.described || !(s.gamma > 0)) return nullptr;
   const double exponent = 1.0 / s.gamma;
   const bool srgb_like = std::fabs(exponent / 2.2 - 1.0) < 0.01;
-  const Chromaticities c{s.chrm[0], s.chrm[1], s.chrm[2], s.chrm[3], s.chrm[4], s.chrm[5], s.chrm[6], s.chrm[7]};
-  return TransformToSrgb(DescribedProfile(c, srgb_like ? TransferCurve::kSrgb : TransferCurve::kGamma, exponent),
-                         input);
+  const Chromaticities c{s.chrm[0], s.chrm[1], s.chrm[2], s.chrm[3],
+                         s.chrm[4], s.chrm[5], s.chrm[6], s.chrm[7]};
+  return TransformToSrgb(
+      DescribedProfile(c, srgb_like ? TransferCurve::kSrgb : TransferCurve::kGamma, exponent),
+      input);
 }
 
 std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
@@ -131,7 +134,8 @@ std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
     if (!ReadRows(s, bgra.data(), static_cast<size_t>(s.width) * 4)) return std::nullopt;
     CompositeBgraOverWhite(bgra.data(), static_cast<size_t>(s.width) * 4, *image);
   }
-  if (const ColourTransformPtr transform = ColourOf(s, ColourInput::kBgr)) transform->ConvertRows(image->View());
+  if (const ColourTransformPtr transform = ColourOf(s, ColourInput::kBgr))
+    transform->ConvertRows(image->View());
   return image;
 }
 

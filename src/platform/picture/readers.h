@@ -25,11 +25,13 @@ Format DetectFormat(std::span<const uint8_t> bytes);
 std::optional<Image> DecodeBmp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // An uncompressed 24-bit BMP's pixels copied straight into `out` (see CopyPlainDib24);
 // false, with nothing written, for any other BMP or bytes that are none.
-bool CopyPlainBmp24(std::span<const uint8_t> bytes, const DecodeLimits& limits, const pixels::PixelView& out);
+bool CopyPlainBmp24(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                    const pixels::PixelView& out);
 // The pixel rows of an uncompressed 24-bit BMP where they lie in `bytes` (see
 // PlainDib24Rows): a view only ever read, valid while the bytes are; nothing for any other
 // BMP or bytes that are none.
-std::optional<pixels::PixelView> PlainBmp24Rows(std::span<const uint8_t> bytes, const DecodeLimits& limits);
+std::optional<pixels::PixelView> PlainBmp24Rows(std::span<const uint8_t> bytes,
+                                                const DecodeLimits& limits);
 // ICO and CUR: the largest entry, BMP (with its AND mask) or PNG.
 std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
@@ -43,7 +45,8 @@ std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimi
 std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // The same decoded straight into `out` (24 bits, the picture's size as shown), with no
 // picture in between; false when the file cannot be read whole.
-bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits, const pixels::PixelView& out);
+bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                    const pixels::PixelView& out);
 // The whole JPEG at full size with its EXIF orientation applied.
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 

@@ -22,7 +22,8 @@ struct AnimDelete {
   void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
 };
 
-std::optional<Image> DecodeStill(std::span<const uint8_t> bytes, const WebPBitstreamFeatures& features,
+std::optional<Image> DecodeStill(std::span<const uint8_t> bytes,
+                                 const WebPBitstreamFeatures& features,
                                  const DecodeLimits& limits) {
   std::optional<Image> image = NewImage(features.width, features.height, limits);
   if (!image || image->SizeOnly()) return image;
@@ -64,7 +65,8 @@ std::optional<Image> DecodeFirstFrame(std::span<const uint8_t> bytes, const WebP
   }
   uint8_t* canvas = nullptr;
   int timestamp = 0;
-  if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr) return std::nullopt;
+  if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr)
+    return std::nullopt;
   CompositeBgraOverWhite(canvas, static_cast<size_t>(width) * 4, *image);
   return image;
 }
@@ -85,10 +87,12 @@ std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimi
   const std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&data));
   if (!demux) return std::nullopt;
   const uint32_t flags = WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS);
-  std::optional<Image> image = (flags & ANIMATION_FLAG) != 0 ? DecodeFirstFrame(bytes, demux.get(), limits)
-                                                             : DecodeStill(bytes, features, limits);
+  std::optional<Image> image = (flags & ANIMATION_FLAG) != 0
+                                   ? DecodeFirstFrame(bytes, demux.get(), limits)
+                                   : DecodeStill(bytes, features, limits);
   WebPChunkIterator chunk;
-  if (image && !image->SizeOnly() && (flags & ICCP_FLAG) != 0 && WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
+  if (image && !image->SizeOnly() && (flags & ICCP_FLAG) != 0 &&
+      WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
     const ColourTransformPtr transform =
         TransformToSrgb({chunk.chunk.bytes, chunk.chunk.size}, ColourInput::kBgr);
     WebPDemuxReleaseChunkIterator(&chunk);

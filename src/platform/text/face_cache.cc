@@ -54,8 +54,8 @@ bool LoadedFace::Load(const std::string& path, int32_t index) {
   const char* data = hb_blob_get_data(blob_, &length);
   {
     std::lock_guard lock(LibraryMutex());
-    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data), static_cast<FT_Long>(length), index,
-                           &ft_face_) != 0) {
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data),
+                           static_cast<FT_Long>(length), index, &ft_face_) != 0) {
       ft_face_ = nullptr;
       return false;
     }
@@ -71,7 +71,8 @@ bool LoadedFace::Load(const std::string& path, int32_t index) {
   metrics_.x_max = static_cast<int32_t>(ft_face_->bbox.xMax);
   metrics_.y_max = static_cast<int32_t>(ft_face_->bbox.yMax);
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft_face_, FT_SFNT_OS2));
-  metrics_.average_width = os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : metrics_.units_per_em / 2;
+  metrics_.average_width =
+      os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : metrics_.units_per_em / 2;
   return true;
 }
 
@@ -108,7 +109,8 @@ std::shared_ptr<const GlyphOutline> LoadedFace::Outline(uint32_t glyph) {
   std::shared_ptr<GlyphOutline> outline;
   // Unscaled and unhinted: the outline as the font stores it, scaled and turned later in
   // one step, so every size and angle is the same shape.
-  if (FT_Load_Glyph(ft_face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+  if (FT_Load_Glyph(ft_face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ==
+          0 &&
       ft_face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE && ft_face_->glyph->outline.n_points > 0) {
     const FT_Outline& source = ft_face_->glyph->outline;
     outline = std::make_shared<GlyphOutline>();

@@ -14,9 +14,9 @@ namespace {
 FcConfig* Config() {
   static FcConfig* config = [] {
     FcConfig* made = FcConfigCreate();
-    if (made != nullptr &&
-        (!FcConfigParseAndLoadFromMemory(made, reinterpret_cast<const FcChar8*>(kFontsConf), FcTrue) ||
-         !FcConfigBuildFonts(made))) {
+    if (made != nullptr && (!FcConfigParseAndLoadFromMemory(
+                                made, reinterpret_cast<const FcChar8*>(kFontsConf), FcTrue) ||
+                            !FcConfigBuildFonts(made))) {
       FcConfigDestroy(made);
       made = nullptr;
     }
@@ -82,8 +82,9 @@ std::vector<FaceCandidate> FacesFor(std::string_view family) {
     if (!seen.emplace(path, index).second) continue;
     std::shared_ptr<const void> shared_charset;
     if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch) {
-      shared_charset.reset(FcCharSetCopy(charset),
-                           [](const void* c) { FcCharSetDestroy(static_cast<FcCharSet*>(const_cast<void*>(c))); });
+      shared_charset.reset(FcCharSetCopy(charset), [](const void* c) {
+        FcCharSetDestroy(static_cast<FcCharSet*>(const_cast<void*>(c)));
+      });
     }
     faces.emplace_back(std::move(path), index, std::move(shared_charset));
   }

@@ -17,7 +17,8 @@ inline uint8_t Mix(uint8_t level, uint8_t colour, uint8_t pixel) {
 }
 
 // 24- and 32-bit rows: the colour's B, G, R bytes straight into the pixels.
-void BlendDirect(uint8_t* row, int32_t bytes_per_pixel, const uint8_t* levels, int32_t count, const uint8_t bgr[3]) {
+void BlendDirect(uint8_t* row, int32_t bytes_per_pixel, const uint8_t* levels, int32_t count,
+                 const uint8_t bgr[3]) {
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t c = levels[i];
     if (c == 0) continue;
@@ -44,11 +45,14 @@ void BlendConverted(const PixelView& view, gdi::draw::PixelWriter& writer, int32
 
 }  // namespace
 
-void BlendCoverage(const PixelView& view, const Coverage& coverage, int32_t x, int32_t y, gdi::COLORREF colour) {
+void BlendCoverage(const PixelView& view, const Coverage& coverage, int32_t x, int32_t y,
+                   gdi::COLORREF colour) {
   if (coverage.empty()) return;
   const int64_t left = int64_t{x} + coverage.left, top = int64_t{y} + coverage.top;
-  const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + coverage.width, view.width);
-  const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + coverage.height, view.height);
+  const int64_t x0 = std::max<int64_t>(left, 0),
+                x1 = std::min<int64_t>(left + coverage.width, view.width);
+  const int64_t y0 = std::max<int64_t>(top, 0),
+                y1 = std::min<int64_t>(top + coverage.height, view.height);
   if (x0 >= x1 || y0 >= y1) return;
   uint8_t bgrx[4];
   gdi::draw::ColourToBgrx(colour, bgrx);
@@ -58,12 +62,15 @@ void BlendCoverage(const PixelView& view, const Coverage& coverage, int32_t x, i
   std::optional<gdi::draw::PixelWriter> writer;
   if (!direct) writer.emplace(view);
   for (int64_t row = y0; row < y1; ++row) {
-    const uint8_t* levels =
-        coverage.levels.data() + static_cast<size_t>(row - top) * static_cast<size_t>(coverage.width) + (x0 - left);
+    const uint8_t* levels = coverage.levels.data() +
+                            static_cast<size_t>(row - top) * static_cast<size_t>(coverage.width) +
+                            (x0 - left);
     if (direct) {
-      BlendDirect(view.Row(static_cast<int32_t>(row)) + x0 * bytes_per_pixel, bytes_per_pixel, levels, count, bgrx);
+      BlendDirect(view.Row(static_cast<int32_t>(row)) + x0 * bytes_per_pixel, bytes_per_pixel,
+                  levels, count, bgrx);
     } else {
-      BlendConverted(view, *writer, static_cast<int32_t>(x0), static_cast<int32_t>(row), levels, count, bgrx);
+      BlendConverted(view, *writer, static_cast<int32_t>(x0), static_cast<int32_t>(row), levels,
+                     count, bgrx);
     }
   }
 }

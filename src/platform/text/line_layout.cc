@@ -16,7 +16,8 @@ double EmHeight(int32_t height, const FaceMetrics& m) {
   if (height == 0) return 16.0;
   if (height < 0) return -static_cast<double>(height);
   const double cell = static_cast<double>(m.ascender) - m.descender;
-  return cell > 0 ? height * static_cast<double>(m.units_per_em) / cell : static_cast<double>(height);
+  return cell > 0 ? height * static_cast<double>(m.units_per_em) / cell
+                  : static_cast<double>(height);
 }
 
 double EmWidth(int32_t width, double em, const FaceMetrics& m) {
@@ -28,8 +29,10 @@ bool IsMark(char32_t c) {
   switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
     case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
     case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK: return true;
-    default: return false;
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -68,8 +71,8 @@ std::vector<Run> RunsByFace(const ResolvedFont& font, std::u32string_view text) 
 
 hb_direction_t LineDirection(std::u32string_view text) {
   hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
-                      static_cast<int>(text.size()));
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()),
+                      static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
   hb_buffer_set_language(buffer, Language());
   hb_buffer_guess_segment_properties(buffer);
   const hb_direction_t direction = hb_buffer_get_direction(buffer);
@@ -77,15 +80,16 @@ hb_direction_t LineDirection(std::u32string_view text) {
   return direction == HB_DIRECTION_RTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
 }
 
-void ShapeRun(const ResolvedFont& font, std::u32string_view text, const Run& run, hb_direction_t direction,
-              LineLayout* line) {
+void ShapeRun(const ResolvedFont& font, std::u32string_view text, const Run& run,
+              hb_direction_t direction, LineLayout* line) {
   std::shared_ptr<LoadedFace> face = font.Face(run.face);
   if (face == nullptr) return;
   std::shared_ptr<hb_font_t> shaping = face->ShapingFont(font.x_scale(), font.y_scale());
   hb_buffer_t* buffer = hb_buffer_create();
   // The whole line is the context, so shaping at a run's ends sees its neighbours.
-  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
-                      static_cast<unsigned>(run.start), static_cast<int>(run.length));
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()),
+                      static_cast<int>(text.size()), static_cast<unsigned>(run.start),
+                      static_cast<int>(run.length));
   hb_buffer_set_direction(buffer, direction);
   hb_buffer_set_language(buffer, Language());
   hb_buffer_guess_segment_properties(buffer);
@@ -94,7 +98,8 @@ void ShapeRun(const ResolvedFont& font, std::u32string_view text, const Run& run
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
   for (unsigned int i = 0; i < count; ++i) {
-    line->glyphs.push_back({face, info[i].codepoint, line->advance + position[i].x_offset, position[i].y_offset});
+    line->glyphs.push_back(
+        {face, info[i].codepoint, line->advance + position[i].x_offset, position[i].y_offset});
     line->advance += position[i].x_advance;
   }
   hb_buffer_destroy(buffer);
@@ -102,9 +107,11 @@ void ShapeRun(const ResolvedFont& font, std::u32string_view text, const Run& run
 
 }  // namespace
 
-std::shared_ptr<const ResolvedFont> ResolvedFont::For(const std::string& family, int32_t height, int32_t width) {
+std::shared_ptr<const ResolvedFont> ResolvedFont::For(const std::string& family, int32_t height,
+                                                      int32_t width) {
   static std::mutex mutex;
-  static auto* fonts = new std::map<std::tuple<std::string, int32_t, int32_t>, std::shared_ptr<const ResolvedFont>>();
+  static auto* fonts = new std::map<std::tuple<std::string, int32_t, int32_t>,
+                                    std::shared_ptr<const ResolvedFont>>();
   auto key = std::make_tuple(family, height, width);
   {
     std::lock_guard lock(mutex);
@@ -170,7 +177,8 @@ LineLayout LayOutLine(const ResolvedFont& font, std::u32string_view text) {
   const hb_direction_t direction = LineDirection(text);
   std::vector<Run> runs = RunsByFace(font, text);
   if (direction == HB_DIRECTION_RTL) {
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run) ShapeRun(font, text, *run, direction, &line);
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+      ShapeRun(font, text, *run, direction, &line);
   } else {
     for (const Run& run : runs) ShapeRun(font, text, run, direction, &line);
   }

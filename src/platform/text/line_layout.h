@@ -29,7 +29,8 @@ class ResolvedFont {
   // pixels, a positive one the cell (ascent plus descent), 0 means 16 pixels; a non-zero
   // width is the average character width. Null when no face loads or the size is beyond
   // kMaxEmPixels.
-  static std::shared_ptr<const ResolvedFont> For(const std::string& family, int32_t height, int32_t width);
+  static std::shared_ptr<const ResolvedFont> For(const std::string& family, int32_t height,
+                                                 int32_t width);
 
   // 26.6 pixels per em, horizontally and vertically.
   int32_t x_scale() const { return x_scale_; }

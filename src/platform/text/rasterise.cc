@@ -26,10 +26,14 @@ Turn TurnFor(int32_t escapement) {
   int32_t e = escapement % 3600;
   if (e < 0) e += 3600;
   switch (e) {
-    case 0: return {1, 0};
-    case 900: return {0, 1};
-    case 1800: return {-1, 0};
-    case 2700: return {0, -1};
+    case 0:
+      return {1, 0};
+    case 900:
+      return {0, 1};
+    case 1800:
+      return {-1, 0};
+    case 2700:
+      return {0, -1};
     default: {
       const double angle = e * (3.14159265358979323846 / 1800.0);
       return {std::cos(angle), std::sin(angle)};
@@ -43,7 +47,9 @@ Turn TurnFor(int32_t escapement) {
 struct ScreenPoint {
   double x, y;
 };
-ScreenPoint Turned(const Turn& t, double u, double v) { return {u * t.cos + v * t.sin, -u * t.sin + v * t.cos}; }
+ScreenPoint Turned(const Turn& t, double u, double v) {
+  return {u * t.cos + v * t.sin, -u * t.sin + v * t.cos};
+}
 
 int64_t Fixed(double pixels) { return static_cast<int64_t>(std::nearbyint(pixels * 64.0)); }
 
@@ -59,19 +65,25 @@ struct PlacedOutline {
 Rect PixelBox(const std::vector<int64_t>& x, const std::vector<int64_t>& y) {
   const auto [x0, x1] = std::minmax_element(x.begin(), x.end());
   const auto [y0, y1] = std::minmax_element(y.begin(), y.end());
-  auto floor_px = [](int64_t v) { return static_cast<int32_t>(v >= 0 ? v / 64 : -((-v + 63) / 64)); };
-  auto ceil_px = [](int64_t v) { return static_cast<int32_t>(v >= 0 ? (v + 63) / 64 : -((-v) / 64)); };
+  auto floor_px = [](int64_t v) {
+    return static_cast<int32_t>(v >= 0 ? v / 64 : -((-v + 63) / 64));
+  };
+  auto ceil_px = [](int64_t v) {
+    return static_cast<int32_t>(v >= 0 ? (v + 63) / 64 : -((-v) / 64));
+  };
   return {floor_px(*x0), floor_px(*y0), ceil_px(*x1), ceil_px(*y1)};
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
 }
 
 Rect Unite(const Rect& a, const Rect& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
 }
 
 // The most a glyph of `face` at pen (x, y) can cover, from the face's box of all glyphs:
@@ -79,22 +91,27 @@ Rect Unite(const Rect& a, const Rect& b) {
 Rect GlyphReach(const PlacedGlyph& g, const LineLayout& line, const Turn& t) {
   const FaceMetrics& m = g.face->metrics();
   const double sx = line.x_scale / 64.0 / m.units_per_em, sy = line.y_scale / 64.0 / m.units_per_em;
-  const double u0 = static_cast<double>(g.x) / 64.0 + m.x_min * sx - 1, u1 = static_cast<double>(g.x) / 64.0 + m.x_max * sx + 1;
-  const double v0 = line.ascent - (static_cast<double>(g.y) / 64.0 + m.y_max * sy) - 1, v1 = line.ascent - (static_cast<double>(g.y) / 64.0 + m.y_min * sy) + 1;
+  const double u0 = static_cast<double>(g.x) / 64.0 + m.x_min * sx - 1,
+               u1 = static_cast<double>(g.x) / 64.0 + m.x_max * sx + 1;
+  const double v0 = line.ascent - (static_cast<double>(g.y) / 64.0 + m.y_max * sy) - 1,
+               v1 = line.ascent - (static_cast<double>(g.y) / 64.0 + m.y_min * sy) + 1;
   double lo_x = std::numeric_limits<double>::max(), hi_x = -lo_x, lo_y = lo_x, hi_y = -lo_x;
   for (double u : {u0, u1}) {
     for (double v : {v0, v1}) {
       const ScreenPoint p = Turned(t, u, v);
-      lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x), lo_y = std::min(lo_y, p.y), hi_y = std::max(hi_y, p.y);
+      lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x), lo_y = std::min(lo_y, p.y),
+      hi_y = std::max(hi_y, p.y);
     }
   }
   auto clamp = [](double v) { return static_cast<int32_t>(std::clamp(v, -2.0e9, 2.0e9)); };
-  return {clamp(std::floor(lo_x)), clamp(std::floor(lo_y)), clamp(std::ceil(hi_x)), clamp(std::ceil(hi_y))};
+  return {clamp(std::floor(lo_x)), clamp(std::floor(lo_y)), clamp(std::ceil(hi_x)),
+          clamp(std::ceil(hi_y))};
 }
 
 bool Overlaps(const Rect& a, const Rect& b) { return !Intersect(a, b).empty(); }
 
-PlacedOutline Place(const GlyphOutline& outline, const PlacedGlyph& g, const LineLayout& line, const Turn& t) {
+PlacedOutline Place(const GlyphOutline& outline, const PlacedGlyph& g, const LineLayout& line,
+                    const Turn& t) {
   const FaceMetrics& m = g.face->metrics();
   const double sx = line.x_scale / 64.0 / m.units_per_em, sy = line.y_scale / 64.0 / m.units_per_em;
   const double pen_u = static_cast<double>(g.x) / 64.0, pen_up = static_cast<double>(g.y) / 64.0;
@@ -103,7 +120,8 @@ PlacedOutline Place(const GlyphOutline& outline, const PlacedGlyph& g, const Lin
   placed.x.resize(n);
   placed.y.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    const ScreenPoint p = Turned(t, pen_u + outline.x[i] * sx, line.ascent - (pen_up + outline.y[i] * sy));
+    const ScreenPoint p =
+        Turned(t, pen_u + outline.x[i] * sx, line.ascent - (pen_up + outline.y[i] * sy));
     placed.x[i] = Fixed(p.x);
     placed.y[i] = Fixed(p.y);
   }
@@ -182,7 +200,8 @@ Coverage Allocate(const Rect& box) {
   coverage.top = box.top;
   coverage.width = box.right - box.left;
   coverage.height = box.bottom - box.top;
-  coverage.levels.assign(static_cast<size_t>(coverage.width) * static_cast<size_t>(coverage.height), 0);
+  coverage.levels.assign(static_cast<size_t>(coverage.width) * static_cast<size_t>(coverage.height),
+                         0);
   return coverage;
 }
 
@@ -211,7 +230,8 @@ Coverage RasteriseLine(const LineLayout& line, int32_t escapement, const Rect& c
 
 Coverage RasteriseCell(const LineLayout& line, int32_t escapement, const Rect& clip) {
   const Turn turn = TurnFor(escapement);
-  const double width = static_cast<double>(line.advance) / 64.0, height = line.ascent - line.descent;
+  const double width = static_cast<double>(line.advance) / 64.0,
+               height = line.ascent - line.descent;
   if (width <= 0 || height <= 0) return Coverage{};
   static const std::vector<char> tags(4, FT_CURVE_TAG_ON);
   static const std::vector<int16_t> ends{3};

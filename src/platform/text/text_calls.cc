@@ -66,7 +66,8 @@ bool Layout(Font& font, std::string_view utf8, text::LineLayout* line) {
 
 HFONT CreateFontIndirectWithFaceA(const LOGFONTA* font, const char* face_name) {
   if (font == nullptr) return 0;
-  return AddObject(std::make_shared<Font>(*font, face_name != nullptr ? std::string(face_name) : std::string()));
+  return AddObject(
+      std::make_shared<Font>(*font, face_name != nullptr ? std::string(face_name) : std::string()));
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* font) {
@@ -100,7 +101,9 @@ BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const char* text, int32_t length) {
   if (!target) return FALSE;
   Font& font = FontOf(target->state);
   text::LineLayout line;
-  if (!Layout(font, std::string_view(text != nullptr ? text : "", static_cast<size_t>(length)), &line)) return FALSE;
+  if (!Layout(font, std::string_view(text != nullptr ? text : "", static_cast<size_t>(length)),
+              &line))
+    return FALSE;
   // Only what can land on the bitmap is rasterised.
   const text::Rect clip{SaturateToInt32(-int64_t{x}), SaturateToInt32(-int64_t{y}),
                         SaturateToInt32(int64_t{target->view.width} - x),
@@ -109,7 +112,8 @@ BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const char* text, int32_t length) {
   if (target->state.background_mode == OPAQUE) {
     text::BlendCoverage(target->view, text::RasteriseCell(line, escapement, clip), x, y, 0xFFFFFF);
   }
-  text::BlendCoverage(target->view, text::RasteriseLine(line, escapement, clip), x, y, target->state.text_colour);
+  text::BlendCoverage(target->view, text::RasteriseLine(line, escapement, clip), x, y,
+                      target->state.text_colour);
   return TRUE;
 }
 
