@@ -16,11 +16,6 @@ bool Finite(const Affine& a) {
          std::isfinite(a.m22) && std::isfinite(a.dx) && std::isfinite(a.dy);
 }
 
-void SetColour(cairo_t* cr, gdi::COLORREF c) {
-  cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                       ((c >> 16) & 0xFF) / 255.0);
-}
-
 // One 8 x 8 tile of a hatched brush: the hatch lines in the brush colour over the
 // background colour (or over nothing, with a transparent background).
 cairo_surface_t* HatchTile(uint32_t hatch, gdi::COLORREF colour, gdi::COLORREF background,
@@ -66,6 +61,11 @@ cairo_surface_t* HatchTile(uint32_t hatch, gdi::COLORREF colour, gdi::COLORREF b
 }
 
 }  // namespace
+
+void SetColour(cairo_t* cr, gdi::COLORREF c) {
+  cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                       ((c >> 16) & 0xFF) / 255.0);
+}
 
 cairo_surface_t* ToCairoSurface(const Image& image) {
   return ToCairoSurface(image, 0, 0, image.width, image.height);
@@ -233,6 +233,15 @@ bool Canvas::Spend(double x0, double y0, double x1, double y1) {
   return true;
 }
 
+bool Canvas::SpendPath(double pad) {
+  UseSurface();
+  double x0, y0, x1, y1;
+  cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
+  if (Spend(x0 - pad, y0 - pad, x1 + pad, y1 + pad)) return true;
+  cairo_new_path(cr_);
+  return false;
+}
+
 double Canvas::PenPixels(const Pen& pen) const {
   if (pen.cosmetic || pen.width <= 0) return 1.0;
   const Affine a = LogicalToSurface();
@@ -341,13 +350,7 @@ void Canvas::Finish(bool fill, bool stroke) {
   const Brush& brush = *state_.brush;
   const bool fills = fill && brush.kind != Brush::Kind::kNull;
   const bool strokes = stroke && (pen.style & 0xF) != 5;
-  double x0, y0, x1, y1;
-  cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
-  const double pad = strokes ? PenPixels(pen) * std::max(2.0, state_.miter_limit) / 2 + 1 : 1;
-  if (!Spend(x0 - pad, y0 - pad, x1 + pad, y1 + pad)) {
-    cairo_new_path(cr_);
-    return;
-  }
+  if (!SpendPath(strokes ? PenPixels(pen) * std::max(2.0, state_.miter_limit) / 2 + 1 : 1)) return;
   if (fills && SetBrushSource(brush)) {
     cairo_set_fill_rule(cr_, state_.winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill_preserve(cr_);

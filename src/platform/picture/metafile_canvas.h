@@ -86,6 +86,9 @@ struct Target {
   uint64_t pixel_budget = 0;
 };
 
+// Sets the source colour of `cr` to a colour value 0x00BBGGRR.
+void SetColour(cairo_t* cr, gdi::COLORREF colour);
+
 // An RGB24 cairo surface with a copy of the picture's pixels, or of the w x h of them
 // from (x, y) (check its status).
 cairo_surface_t* ToCairoSurface(const Image& image);
@@ -210,6 +213,9 @@ class Canvas {
   // Adds the pixels of a bounding box in surface pixels (clipped); false when the budget is
   // spent (and the playback fails).
   bool Spend(double x0, double y0, double x1, double y1);
+  // The same for the current path's box (in surface pixels) grown by `pad`; the path is
+  // dropped when the budget is spent.
+  bool SpendPath(double pad);
   void ArcPath(Point a, Point b, Point start, Point end, bool connect);
   void EllipsePath(Point a, Point b);
   void RectPath(Point a, Point b);

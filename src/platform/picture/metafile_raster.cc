@@ -72,13 +72,7 @@ void Canvas::DrawBitmap(const Image& bitmap, double sx, double sy, double sw, do
   cairo_new_path(cr_);
   if (!UseLogical()) return;
   RectPath(dest, {dest.x + size.x, dest.y + size.y});
-  UseSurface();
-  double x0, y0, x1, y1;
-  cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
-  if (!Spend(x0, y0, x1, y1)) {
-    cairo_new_path(cr_);
-    return;
-  }
+  if (!SpendPath(0)) return;
   // Only the source rectangle's pixels are drawn from, so that filtering at its edges
   // takes nothing from outside it.
   const int32_t ix0 = static_cast<int32_t>(
@@ -174,15 +168,9 @@ void Canvas::Text(Point reference, const std::string& utf8, const Point* rect, b
   if (rect != nullptr && (opaque || clip_to_rect) && UseLogical()) {
     RectPath(rect[0], rect[1]);
     UseSurface();
-    if (opaque) {
-      double x0, y0, x1, y1;
-      cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
-      if (Spend(x0, y0, x1, y1)) {
-        cairo_set_source_rgb(cr_, (state_.background_colour & 0xFF) / 255.0,
-                             ((state_.background_colour >> 8) & 0xFF) / 255.0,
-                             ((state_.background_colour >> 16) & 0xFF) / 255.0);
-        cairo_fill_preserve(cr_);
-      }
+    if (opaque && SpendPath(0)) {
+      SetColour(cr_, state_.background_colour);
+      cairo_fill_preserve(cr_);
     }
     if (clip_to_rect) cairo_clip(cr_);
     cairo_new_path(cr_);
@@ -194,9 +182,7 @@ void Canvas::Text(Point reference, const std::string& utf8, const Point* rect, b
     cairo_line_to(cr_, corners[3].x, corners[3].y);
     cairo_line_to(cr_, corners[2].x, corners[2].y);
     cairo_close_path(cr_);
-    cairo_set_source_rgb(cr_, (state_.background_colour & 0xFF) / 255.0,
-                         ((state_.background_colour >> 8) & 0xFF) / 255.0,
-                         ((state_.background_colour >> 16) & 0xFF) / 255.0);
+    SetColour(cr_, state_.background_colour);
     cairo_fill(cr_);
   }
   // The glyphs may reach past the cell (italics, accents): a margin of half a cell.

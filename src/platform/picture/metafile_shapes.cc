@@ -226,8 +226,7 @@ void Canvas::SetPixel(Point p, gdi::COLORREF colour) {
   if (!Spend(x, y, x + 1, y + 1)) return;
   cairo_new_path(cr_);
   cairo_rectangle(cr_, x, y, 1, 1);
-  cairo_set_source_rgb(cr_, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                       ((colour >> 16) & 0xFF) / 255.0);
+  SetColour(cr_, colour);
   cairo_fill(cr_);
 }
 
@@ -235,13 +234,7 @@ void Canvas::PatBlt(Point a, Point b, uint32_t rop) {
   cairo_new_path(cr_);
   if (!UseLogical()) return;
   RectPath(a, b);
-  UseSurface();
-  double x0, y0, x1, y1;
-  cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
-  if (!Spend(x0, y0, x1, y1)) {
-    cairo_new_path(cr_);
-    return;
-  }
+  if (!SpendPath(0)) return;
   cairo_save(cr_);
   bool draw = true;
   switch (rop) {
