@@ -331,7 +331,8 @@ TEST(IcoReader, DamagedFilesGiveNoPicture) {
   const Bytes file = WriteIco({{32, 32, 24, MaskedIcon(24, 32)}});
   for (const Bytes& cut : Truncations(file)) EXPECT_FALSE(DecodeIco(cut).has_value()) << cut.size();
   EXPECT_FALSE(DecodeIco(Patched(file, 18, 1u << 30)).has_value());  // entry offset past the end
-  EXPECT_FALSE(DecodeIco(Patched(file, 14, 1u << 30)).has_value());  // entry size past the end
+  // A declared size past the end is only a hint: the image fits the file and is read.
+  EXPECT_TRUE(DecodeIco(Patched(file, 14, 1u << 30)).has_value());
   Bytes no_entries = file;
   no_entries[4] = 0;
   EXPECT_EQ(DetectFormat(no_entries), Format::kNone);
