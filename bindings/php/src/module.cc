@@ -87,7 +87,7 @@ zend_module_entry pictora_module_entry = {STANDARD_MODULE_HEADER,
                                           nullptr,
                                           nullptr,
                                           pictora::php::PHP_MINFO(pictora),
-                                          "3.0",
+                                          PICTORA_VERSION,
                                           STANDARD_MODULE_PROPERTIES};
 
 ZEND_GET_MODULE(pictora)

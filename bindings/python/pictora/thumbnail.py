@@ -183,8 +183,8 @@ def _quality(text):
     return value
 
 
-def parse_arguments(argv):
-    parser = argparse.ArgumentParser(prog="python3 -m pictora.thumbnail",
+def parse_arguments(argv, prog=None):
+    parser = argparse.ArgumentParser(prog=prog or "python3 -m pictora.thumbnail",
                                      description=__doc__.split("\n\n")[0])
     parser.add_argument("sources", nargs="+", metavar="SRC", help="pictures or folders")
     parser.add_argument("-o", "--output", required=True, metavar="DIR",
@@ -208,8 +208,9 @@ def parse_arguments(argv):
     return args
 
 
-def main(argv=None):
-    args = parse_arguments(argv)
+def main(argv=None, prog=None):
+    """Runs the command; its exit status. `prog` names it in the usage text."""
+    args = parse_arguments(argv, prog)
     workers = args.jobs or len(os.sched_getaffinity(0)) or 1
     os.makedirs(args.output, exist_ok=True)
     files = expand_sources(args.sources)
