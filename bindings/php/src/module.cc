@@ -123,7 +123,7 @@ zend_module_entry pictora_module_entry = {STANDARD_MODULE_HEADER,
                                           pictora::php::PHP_RINIT(pictora),
                                           nullptr,
                                           pictora::php::PHP_MINFO(pictora),
-                                          "3.0",
+                                          PICTORA_VERSION,
                                           STANDARD_MODULE_PROPERTIES};
 
 extern "C" ZEND_DLEXPORT zend_module_entry* get_module() {
