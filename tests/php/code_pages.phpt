@@ -15,7 +15,7 @@ $page = <<<'PHP'
 $r = new COM("Pictora.Resize", null, CODE_PAGE);
 $r->LoadSoucePic($photo);
 $r->TxtMarkFont = "FONT";
-$r->TxtMarkHeight = 12;
+$r->TxtMarkHeight = 8;
 echo $r->AddTxtMark($target, "CAPTION", 0xFFFFFF, 4, 4), " ", $r->ErrorInfo();
 PHP;
 $pages = [
