@@ -4,6 +4,7 @@ The bridge's constants, variant conversions and casts, the variant_* and com_* f
 TZ=Asia/Shanghai
 --FILE--
 <?php
+ini_set('pcre.jit', '0');  // PCRE's JIT code is what Valgrind cannot follow, not ours
 // The constants as a page on a 64-bit build sees them.
 foreach ([['CLSCTX_INPROC_SERVER', 'CLSCTX_INPROC_HANDLER', 'CLSCTX_LOCAL_SERVER', 'CLSCTX_REMOTE_SERVER', 'CLSCTX_SERVER', 'CLSCTX_ALL'],
           ['CP_ACP', 'CP_OEMCP', 'CP_MACCP', 'CP_THREAD_ACP', 'CP_SYMBOL', 'CP_UTF7', 'CP_UTF8'],
@@ -194,9 +195,9 @@ int(1700000000)
 NULL
 ValueError: variant_date_from_timestamp(): Argument #1 ($timestamp) must be a time from 1970-01-01 to 3000-12-31 in local time
 
-Warning: com_load_typelib(): Failed to load type library Excel.Sheet in %s on line 107
+Warning: com_load_typelib(): Failed to load type library Excel.Sheet in %s on line %d
 
-Warning: com_event_sink(): The component's objects raise no events in %s on line 108
+Warning: com_event_sink(): The component's objects raise no events in %s on line %d
 int(1)
 bool(true)
 bool(false)
@@ -253,7 +254,7 @@ class _cJpeg { /* Pictora.cJpeg */
 
 }
 
-Warning: com_print_typeinfo(): Unable to find typeinfo using the parameters supplied in %s on line 109
+Warning: com_print_typeinfo(): Unable to find typeinfo using the parameters supplied in %s on line %d
 bool(true)
 bool(false)
 Quality TxtMarkFont TxtMarkWidth TxtMarkHeight MarkRotate TxtMarkItalic TxtMarkUnderline TxtMarkStrikethrough TxtMarkBond LoadSoucePic LoadImgMarkPic OutputSpic OutputBinary CropImage AddTxtMark AddImgMark AddImgMarkByPng RotateImg DebugInfo Test2 GetSourceInfo ErrorInfo CopyRight Free OnStartPage
