@@ -9,6 +9,12 @@ throughput of each, the cluster's against the local command's (target at least 0
 scheduler's overhead under 10%), the 4 workers' against 1 worker's (target at least 3.5 on
 a machine with 6 idle cores; printed, not judged, elsewhere) and the load of the machine.
 
+Two throughputs are printed for each: of the whole command (pictures / wall time), and of
+the work alone (pictures / (wall time - the same command's time on an empty folder)). The
+second leaves out what a run costs once, whatever its size: the interpreter, importing
+Dask and connecting to the scheduler (about a second) or forking local workers; the ratio
+of the work alone is the scheduler's overhead per picture.
+
     PYTHONPATH=build/python /usr/bin/python3 bench/cluster_vs_local.py [PICTURES] [ROUNDS]
 """
 import json
@@ -92,24 +98,34 @@ def main(count=400, rounds=2):
         with multiprocessing.Pool(min(8, os.cpu_count())) as pool:
             pool.map(make, [(src, i) for i in range(count)])
         thumbnails(src, f"{work}/reference", "--jobs", "4")
+        empty = f"{work}/empty"
+        os.mkdir(empty)
         rows = []
         for n in SIZES:
-            local = min(thumbnails(src, out, "--jobs", str(n)) for _ in range(rounds))
+            local = [min(thumbnails(folder, out, "--jobs", str(n)) for _ in range(rounds))
+                     for folder in (empty, src)]
             assert same(out, f"{work}/reference")
             cluster = Cluster(work, n)
             try:
-                remote = min(thumbnails(src, out, "--scheduler", cluster.address)
-                             for _ in range(rounds))
+                remote = [min(thumbnails(folder, out, "--scheduler", cluster.address)
+                              for _ in range(rounds)) for folder in (empty, src)]
             finally:
                 cluster.stop()
             assert same(out, f"{work}/reference")
-            rows.append((n, count / local, count / remote))
+            rows.append((n, count / local[1], count / remote[1],
+                         count / (local[1] - local[0]), count / (remote[1] - remote[0]),
+                         local[0], remote[0]))
         print(f"{count} pictures of {W}x{H} to 200 wide, best of {rounds} rounds; "
               f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
-        print(f"{'processes':>9}  {'local/s':>8}  {'cluster/s':>9}  {'cluster/local':>13}")
-        for n, local, remote in rows:
-            print(f"{n:>9}  {local:8.1f}  {remote:9.1f}  {remote / local:13.2f}   (target >= 0.9)")
-        print(f"4 workers / 1 worker: {rows[-1][2] / rows[0][2]:.2f}   (target >= 3.5 with 6 idle cores)")
+        print(f"{'':>9}  {'whole command, pictures/s':^31}  {'the work alone, pictures/s':^31}  start-up s")
+        print(f"{'processes':>9}  {'local':>8} {'cluster':>8} {'ratio':>12}  "
+              f"{'local':>8} {'cluster':>8} {'ratio':>12}  {'local':>5} {'cluster':>7}")
+        for n, whole_l, whole_c, work_l, work_c, start_l, start_c in rows:
+            print(f"{n:>9}  {whole_l:8.1f} {whole_c:8.1f} {whole_c / whole_l:12.2f}  "
+                  f"{work_l:8.1f} {work_c:8.1f} {work_c / work_l:12.2f}  {start_l:5.2f} {start_c:7.2f}")
+        print("target: the work alone, cluster/local at least 0.9 at each size")
+        print(f"4 workers / 1 worker (the work alone): {rows[-1][4] / rows[0][4]:.2f}"
+              f"   (target >= 3.5 with 6 idle cores)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
