@@ -5,7 +5,9 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/picture.h"
@@ -31,9 +33,33 @@ struct PngShim {
   uint32_t icc_size;
   bool srgb;
   bool described;
-  double gamma;    // the file's encoding exponent, 1/2.2 for most
-  double chrm[8];  // white x, y; red x, y; green x, y; blue x, y
+  double gamma;        // the file's encoding exponent, 1/2.2 for most
+  double chrm[8];      // white x, y; red x, y; green x, y; blue x, y
+  size_t max_block;    // the largest block libpng may have (see Allocate)
+  bool out_of_memory;  // a block within that size could not be had
 };
+
+// What libpng needs beyond the bytes of a chunk: its own state and zlib's, one row of the
+// widest picture it reads (65,535 pixels of 16-bit R,G,B,A, with its padding) and a colour
+// profile that decompresses to more than its chunk holds.
+constexpr size_t kLibpngOwnBytes = (size_t{1} << 20) + size_t{65535} * 8 + 64;
+// Ancillary chunks libpng keeps (texts, suggested palettes); none of them is used here.
+constexpr png_uint_32 kKeptChunks = 32;
+
+// libpng allocates (and clears) the whole length a chunk declares before it finds that the
+// bytes do not hold it: a 61-byte file declaring a 2 GB text chunk would cost 2 GB. No block
+// it needs for a file it can read is larger than the file plus its own allocation above, so
+// larger requests are refused (libpng then skips the chunk or gives up on the file), and
+// allocation failure within that size is recorded as memory running out.
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+  PngShim* s = static_cast<PngShim*>(png_get_mem_ptr(png));
+  if (size > s->max_block) return nullptr;
+  void* block = std::malloc(size);
+  if (block == nullptr) s->out_of_memory = true;
+  return block;
+}
+
+void Release(png_structp, png_voidp block) { std::free(block); }
 
 void ReadColourChunks(PngShim* s) {
   png_charp name;
@@ -63,13 +89,16 @@ void Error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void Warning(png_structp, png_const_charp) {}
 
 bool PngShimOpen(PngShim* s) {
-  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, Error, Warning);
+  s->max_block = s->size + kLibpngOwnBytes;
+  s->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, s, Error, Warning, s, Allocate, Release);
   if (s->png == nullptr) return false;
   s->info = png_create_info_struct(s->png);
   if (s->info == nullptr) return false;
   if (setjmp(png_jmpbuf(s->png))) return false;
   png_set_read_fn(s->png, s, ReadData);
   png_set_user_limits(s->png, 65535, 65535);
+  png_set_chunk_cache_max(s->png, kKeptChunks);
+  png_set_chunk_malloc_max(s->png, s->max_block);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
   // Fuzzing only: mutated bytes would almost never pass the checksums, and the fuzzer
   // would never get past them to the decoding itself.
@@ -152,8 +181,10 @@ std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) 
   return picture;
 }
 
-// Runs `decode` on a shim over the bytes and closes it whatever the outcome, also when
-// memory runs out (std::bad_alloc goes on to the caller, which tells it from no picture).
+// Runs `decode` on a shim over the bytes and closes it whatever the outcome. Memory running
+// out, in libpng or here, throws std::bad_alloc to the caller, which tells it from no
+// picture; libpng may have gone on without a block it could not have (skipping a colour
+// profile), so its result then counts for nothing.
 template <typename Decoder>
 auto WithShim(std::span<const uint8_t> bytes, bool keep_alpha, Decoder&& decode) {
   struct Closer {
@@ -163,7 +194,9 @@ auto WithShim(std::span<const uint8_t> bytes, bool keep_alpha, Decoder&& decode)
   closer.shim.data = bytes.data();
   closer.shim.size = bytes.size();
   closer.shim.keep_alpha = keep_alpha;
-  return decode(closer.shim);
+  auto result = decode(closer.shim);
+  if (closer.shim.out_of_memory) throw std::bad_alloc();
+  return result;
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+"""What a hostile upload may cost: a few bytes that declare gigabytes are refused before the
+gigabytes are taken, by every path that reads a picture. Each case runs in a fresh process,
+whose peak resident memory is compared with what it was before the calls."""
+
+import json
+import struct
+import subprocess
+import sys
+import zlib
+
+import pytest
+
+NO_SOURCE = "装载文件失败,请检查原文件的合法性!"
+NO_MARK = "装载文件失败,请检查水印文件的合法性!"
+
+# Runs each path of the component on the file given and prints, for each, its result and
+# how far the peak resident memory rose during it (in MB).
+COST_OF_EACH_PATH = r"""
+import json, os, resource, sys
+import pictora
+
+def peak_mb():
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+
+path, good, out = sys.argv[1], sys.argv[2], sys.argv[3]
+r = pictora.CreateObject("Pictora.Resize")
+w, h = pictora.ByRef(), pictora.ByRef()
+
+def source_info():
+    r.LoadSoucePic(path)
+    return [r.GetSourceInfo(w, h), r.ErrorInfo()]
+
+def output():
+    r.LoadSoucePic(path)
+    return [r.OutputSpic(os.path.join(out, "thumb.jpg"), 8, 8, 0), r.ErrorInfo()]
+
+def png_mark():
+    r.LoadSoucePic(good)
+    return [r.AddImgMarkByPng(os.path.join(out, "marked.jpg"), path, 0, 0, 50), r.ErrorInfo()]
+
+def load_picture():
+    try:
+        return [pictora.LoadPicture(path).Width, ""]
+    except pictora.DispatchError as e:
+        return [0, f"{e.number}"]
+
+report = {}
+for name, call in [("GetSourceInfo", source_info), ("OutputSpic", output),
+                   ("AddImgMarkByPng", png_mark), ("LoadPicture", load_picture)]:
+    before = peak_mb()
+    result = call()
+    report[name] = [result, peak_mb() - before]
+print(json.dumps(report))
+"""
+
+
+def cost_of_each_path(tmp_path, path, good):
+    done = subprocess.run([sys.executable, "-c", COST_OF_EACH_PATH, str(path), good, str(tmp_path)],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    return json.loads(done.stdout.splitlines()[-1])
+
+
+def declaring_chunk(png, chunk_type, total=61):
+    """The PNG's signature and header chunk, then a chunk of `chunk_type` that declares
+    2^31 - 16 bytes, cut to `total` bytes."""
+    assert png[12:16] == b"IHDR"
+    head = png[:33]
+    chunk = struct.pack(">I", 0x7FFFFFF0) + chunk_type + b"Comment\0" + bytes(64)
+    return (head + chunk)[:total]
+
+
+@pytest.mark.parametrize("chunk_type", [b"tEXt", b"zTXt", b"iTXt", b"sPLT", b"iCCP", b"eXIf",
+                                        b"prVt"])
+def test_a_png_chunk_declaring_gigabytes_costs_none_on_any_path(tmp_path, make_picture,
+                                                                chunk_type):
+    good = make_picture(16, 16, "PNG")
+    with open(good, "rb") as f:
+        hostile = declaring_chunk(f.read(), chunk_type)
+    assert len(hostile) == 61
+    path = tmp_path / "hostile.png"
+    path.write_bytes(hostile)
+    report = cost_of_each_path(tmp_path, path, good)
+    for name, (result, growth_mb) in report.items():
+        assert growth_mb < 64, (name, growth_mb)
+    assert report["GetSourceInfo"][0] == [0, NO_SOURCE]
+    assert report["OutputSpic"][0][0] == 0
+    assert report["AddImgMarkByPng"][0][0] == 0
+    assert report["LoadPicture"][0] == [0, "481"]
+
+
+def test_a_png_chunk_with_its_data_is_still_read(tmp_path, make_picture):
+    # The refusal is of what the bytes cannot hold: a large text chunk that is there stays
+    # readable, and the picture with it.
+    with open(make_picture(16, 16, "PNG"), "rb") as f:
+        png = f.read()
+    text = b"Comment\0" + bytes(3 << 20)
+    chunk = struct.pack(">I", len(text)) + b"tEXt" + text
+    chunk += struct.pack(">I", zlib.crc32(b"tEXt" + text))
+    path = tmp_path / "large-text.png"
+    path.write_bytes(png[:33] + chunk + png[33:])
+    report = cost_of_each_path(tmp_path, path, str(path))
+    assert report["GetSourceInfo"][0] == [1, ""]
+    assert report["OutputSpic"][0] == [1, ""]
+    assert report["LoadPicture"][0][0] > 0
