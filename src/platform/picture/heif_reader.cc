@@ -154,6 +154,9 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
       Heif()->decoding_options_alloc());
   if (!options) throw std::bad_alloc();
   options->convert_hdr_to_8bit = 1;
+  // A damaged stream is an error, never a picture with the blocks a decoder could not
+  // decode; what a decoder only warns about is refused as well.
+  options->strict_decoding = 1;
   heif_image* raw = nullptr;
   const heif_error error = Heif()->decode_image(
       handle, &raw, heif_colorspace_RGB,
@@ -162,6 +165,7 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
   // libheif reports its own size and security limits as allocation errors too: every
   // error of the decoder is a file that is no picture.
   if (error.code != heif_error_Ok) return false;
+  if (Heif()->image_get_decoding_warnings(raw, 0, nullptr, 0) != 0) return false;
   int stride = 0;
   const uint8_t* rgb =
       Heif()->image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
