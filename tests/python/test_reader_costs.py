@@ -9,6 +9,7 @@ import sys
 import zlib
 
 import pytest
+from PIL import Image
 
 NO_SOURCE = "装载文件失败,请检查原文件的合法性!"
 NO_MARK = "装载文件失败,请检查水印文件的合法性!"
@@ -103,3 +104,39 @@ def test_a_png_chunk_with_its_data_is_still_read(tmp_path, make_picture):
     assert report["GetSourceInfo"][0] == [1, ""]
     assert report["OutputSpic"][0] == [1, ""]
     assert report["LoadPicture"][0][0] > 0
+
+
+# Decodes the picture given with the address space limited to what the process has mapped
+# now plus the megabytes given, and prints OutputSpic's result and message.
+UNDER_ADDRESS_LIMIT = r"""
+import os, resource, sys
+import pictora
+
+r = pictora.CreateObject("Pictora.Resize")
+r.LoadSoucePic(sys.argv[1])
+w, h = pictora.ByRef(), pictora.ByRef()
+assert r.GetSourceInfo(w, h) == 1
+with open("/proc/self/status") as status:
+    mapped = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmSize"))
+resource.setrlimit(resource.RLIMIT_AS, (mapped + (int(sys.argv[2]) << 20), resource.RLIM_INFINITY))
+result = r.OutputSpic(os.path.join(sys.argv[3], "thumb.jpg"), 120, 80, 0)
+print(result, r.ErrorInfo())
+"""
+
+
+def test_a_heic_that_memory_cannot_hold_is_out_of_memory_not_no_picture(tmp_path):
+    png = tmp_path / "large.png"
+    Image.linear_gradient("L").resize((2400, 1600)).convert("RGB").save(png)
+    heic = tmp_path / "large.heic"
+    subprocess.run(["heif-enc", "-q", "50", "-o", str(heic), str(png)], check=True,
+                   capture_output=True, timeout=120)
+    outcomes = []
+    # From too little for the bitmap (11 MB) to enough for the whole decode.
+    for megabytes in range(10, 100, 5):
+        done = subprocess.run([sys.executable, "-c", UNDER_ADDRESS_LIMIT, str(heic),
+                               str(megabytes), str(tmp_path)],
+                              capture_output=True, text=True, timeout=120)
+        assert done.returncode == 0, done.stderr
+        outcomes.append(done.stdout.strip())
+    assert set(outcomes) <= {"1", "0 7:内存溢出"}, outcomes
+    assert outcomes[0] == "0 7:内存溢出" and outcomes[-1] == "1", outcomes
