@@ -51,7 +51,8 @@ PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
 // while its pixels may still be decoded from them. Null bytes give no picture.
 using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
 PicturePtr LoadPictureFromShared(SharedBytes bytes);
-// The same from a file path (nullptr when missing, unreadable or not a picture).
+// The same from a file path (nullptr when missing, unreadable, too large for
+// files::ReadPictureFile or not a picture).
 PicturePtr LoadPictureFromPath(const std::string& path);
 
 // A picture with its transparency kept: B, G, R, A bytes per pixel, rows top-down and

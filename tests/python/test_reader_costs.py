@@ -106,6 +106,21 @@ def test_a_png_chunk_with_its_data_is_still_read(tmp_path, make_picture):
     assert report["LoadPicture"][0][0] > 0
 
 
+def test_a_file_too_large_for_any_picture_is_refused_before_it_is_read(tmp_path, make_picture):
+    # 3 GB that take no disk: a JPEG's first bytes, then a hole.
+    path = tmp_path / "huge.jpg"
+    with open(path, "wb") as f:
+        f.write(b"\xff\xd8\xff\xe0")
+        f.truncate(3 << 30)
+    report = cost_of_each_path(tmp_path, path, make_picture(16, 16, "PNG"))
+    for name, (result, growth_mb) in report.items():
+        assert growth_mb < 64, (name, growth_mb)
+    # One rule for all: out of memory (7), as a script's byte array could not hold it.
+    assert report["GetSourceInfo"][0] == [0, NO_SOURCE]
+    assert report["AddImgMarkByPng"][0] == [0, "7:内存溢出"]
+    assert report["LoadPicture"][0] == [0, "7"]
+
+
 # Decodes the picture given with the address space limited to what the process has mapped
 # now plus the megabytes given, and prints OutputSpic's result and message.
 UNDER_ADDRESS_LIMIT = r"""
