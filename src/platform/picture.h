@@ -3,12 +3,12 @@
 //
 // Formats are recognised by their bytes: BMP, JPEG, GIF (first frame), ICO/CUR (largest
 // entry), PNG, WebP (an animation's first frame), HEIC and AVIF (the primary image). Every
-// decoded picture is a 24-bit bitmap; transparency is composited over white; a JPEG's EXIF
-// orientation is applied. Pictures over the process's pixel limit (256 million unless
-// lowered), or whose header claims more data than the bytes hold, are refused. A picture
-// is made from its header alone; its pixels are decoded on first use, and when they then
-// prove undecodable (corrupt or cut-short data) its bitmap has none and
-// gdi::PixelsFailureOf says why.
+// decoded picture is a 24-bit bitmap; transparency is composited over white; the EXIF
+// orientation of a JPEG, PNG (eXIf chunk) or WebP (EXIF chunk) is applied. Pictures over
+// the process's pixel limit (256 million unless lowered), or whose header claims more data
+// than the bytes hold, are refused. A picture is made from its header alone; its pixels
+// are decoded on first use, and when they then prove undecodable (corrupt or cut-short
+// data) its bitmap has none and gdi::PixelsFailureOf says why.
 #pragma once
 
 #include <cstddef>

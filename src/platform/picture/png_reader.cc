@@ -12,6 +12,8 @@
 
 #include "platform/picture.h"
 #include "platform/picture/colour_profile.h"
+#include "platform/picture/exif.h"
+#include "platform/picture/orientation.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
@@ -35,6 +37,7 @@ struct PngShim {
   bool described;
   double gamma;        // the file's encoding exponent, 1/2.2 for most
   double chrm[8];      // white x, y; red x, y; green x, y; blue x, y
+  int orientation;     // of the eXIf chunk before the image data; 1 without one
   size_t max_block;    // the largest block libpng may have (see Allocate)
   bool out_of_memory;  // a block within that size could not be had
 };
@@ -61,7 +64,8 @@ png_voidp Allocate(png_structp png, png_alloc_size_t size) {
 
 void Release(png_structp, png_voidp block) { std::free(block); }
 
-void ReadColourChunks(PngShim* s) {
+// The colour description and the EXIF orientation.
+void ReadDescriptionChunks(PngShim* s) {
   png_charp name;
   int compression;
   png_bytep profile;
@@ -76,6 +80,11 @@ void ReadColourChunks(PngShim* s) {
   s->described =
       png_get_gAMA(s->png, s->info, &s->gamma) != 0 &&
       png_get_cHRM(s->png, s->info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
+  png_bytep exif;
+  png_uint_32 exif_size;
+  s->orientation = png_get_eXIf_1(s->png, s->info, &exif_size, &exif) != 0
+                       ? ExifChunkOrientation({exif, exif_size})
+                       : 1;
 }
 
 void ReadData(png_structp png, png_bytep out, size_t length) {
@@ -105,7 +114,7 @@ bool PngShimOpen(PngShim* s) {
   png_set_crc_action(s->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #endif
   png_read_info(s->png, s->info);
-  ReadColourChunks(s);
+  ReadDescriptionChunks(s);
   png_set_expand(s->png);  // palette to colour, grey below 8 bits to 8, tRNS to alpha
   png_set_scale_16(s->png);
   png_set_gray_to_rgb(s->png);
@@ -152,8 +161,8 @@ ColourTransformPtr ColourOf(const PngShim& s, ColourInput input) {
       input);
 }
 
-std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
-  if (!PngShimOpen(&s)) return std::nullopt;
+// The picture as stored, before its orientation.
+std::optional<Image> DecodeStored(PngShim& s, const DecodeLimits& limits) {
   std::optional<Image> image = NewImage(s.width, s.height, limits);
   if (!image || image->SizeOnly()) return image;
   if (s.channels == 3) {
@@ -168,6 +177,28 @@ std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
   return image;
 }
 
+std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
+  if (!PngShimOpen(&s)) return std::nullopt;
+  std::optional<Image> stored = DecodeStored(s, limits);
+  if (!stored) return std::nullopt;
+  return Turned(std::move(*stored), s.orientation);
+}
+
+// The B,G,R,A picture as its orientation shows it.
+void TurnAlpha(AlphaPicture& picture, int orientation) {
+  if (orientation < 2 || orientation > 8) return;
+  auto view = [](AlphaPicture& p) {
+    return pixels::PixelView::Of(p.bgra.data(), p.width, p.height,
+                                 static_cast<ptrdiff_t>(p.width) * 4, pixels::PixelFormat::kBgrx32);
+  };
+  AlphaPicture shown;
+  shown.width = SwapsSides(orientation) ? picture.height : picture.width;
+  shown.height = SwapsSides(orientation) ? picture.width : picture.height;
+  shown.bgra.resize(picture.bgra.size());
+  ApplyOrientation(view(picture), orientation, view(shown));
+  picture = std::move(shown);
+}
+
 std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) {
   if (!PngShimOpen(&s) || !SizeAllowed(s.width, s.height, limits)) return std::nullopt;
   AlphaPicture picture;
@@ -178,6 +209,7 @@ std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) 
   if (const ColourTransformPtr transform = ColourOf(s, ColourInput::kBgra)) {
     transform->Convert(picture.bgra.data(), picture.bgra.data(), s.width * s.height);
   }
+  TurnAlpha(picture, s.orientation);
   return picture;
 }
 
