@@ -380,6 +380,10 @@ test("a drawing (EMF) makes a thumbnail", async () => {
   await page.setInputFiles("#source-upload", {
     name: "chart.emf", mimeType: "image/emf", buffer: makeEmf(240, 144),
   });
+  // No browser draws an EMF: the original is the component's preview of it.
+  await page.waitForFunction(() =>
+    /Preview made by the component/.test(document.querySelector("#original-note").textContent));
+  assert.match(await page.textContent("#original-note"), /from the 240 × 144 picture: this browser does not show EMF/);
   const shown = await run("thumbnail", { lngType: 1, w: 120, h: 0, form: "file" });
   assert.deepEqual([shown.width, shown.height], [120, 72], JSON.stringify(shown));
   await page.screenshot({ path: path.join(OUT, "emf-thumbnail.png") });
