@@ -727,6 +727,36 @@ TEST(MetafileHostile, CapsOnRecordsNestingAndPixelsFilled) {
     e.Add(U_EMRRECTANGLE_set(Rect(0, 0, 10, 10)));
   })));
 
+  // Clips cost the pixels they mask; a run of them costs as a run of fills does.
+  auto excludes = [](int count) {
+    return EmfOf([&](EmfBuilder& e) {
+      for (int i = 0; i < count; ++i)
+        e.Add(U_EMREXCLUDECLIPRECT_set(Rect(i % 200, 0, i % 200 + 1, 1)));
+      SelectSolidBrush(e, 0xFF);
+      e.Add(U_EMRRECTANGLE_set(Rect(0, 0, 10, 10)));
+    });
+  };
+  EXPECT_TRUE(DecodeAny(excludes(10)));
+  EXPECT_FALSE(DecodeAny(excludes(20000)));
+
+  // A DIB's pixels count before it is decoded: run-length codes that end at once describe
+  // a 20000 x 20000 bitmap in a few bytes.
+  std::vector<uint8_t> rle(40 + 4 + 2, 0);
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(rle.data() + at, &v, 4); };
+  put(0, 40), put(4, 20000), put(8, 20000), put(12, 1 | 8 << 16), put(16, 1), put(20, 2),
+      put(32, 1);
+  rle[44] = 0, rle[45] = 1;  // end of bitmap
+  U_BITMAPINFOHEADER header;
+  std::memcpy(&header, rle.data(), 40);
+  U_RGBQUAD black{0, 0, 0, 0};
+  PU_BITMAPINFO bmi = bitmapinfo_set(header, &black);
+  EXPECT_FALSE(DecodeAny(EmfOf([&](EmfBuilder& e) {
+    e.Add(U_EMRSTRETCHDIBITS_set(Rect(0, 0, 0, 0), point32_set(0, 0), point32_set(kW, kH),
+                                 point32_set(0, 0), point32_set(20000, 20000), U_DIB_RGB_COLORS,
+                                 U_SRCCOPY, bmi, 2, reinterpret_cast<char*>(rle.data() + 44)));
+  })));
+  free(bmi);
+
   // A million and one records (of 12 bytes each) is no picture, even unplayed.
   std::vector<uint8_t> many = EmfOf([](EmfBuilder& e) {
     SelectSolidBrush(e, 0xFF);
