@@ -12,6 +12,7 @@
 #     (default 2,000) requests each, and the ratios.
 #   bench/php_servers_load.sh [--requests N] [--compare N]
 set -euo pipefail
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 tree=$PWD
 requests=20000 compare=2000 clients=64 warmup=1000
@@ -48,31 +49,52 @@ cp examples/php/*.php bench/php/*.php "$work/www/"
 chmod -R a+rX "$work/www"
 /usr/bin/python3 bench/make_photo.py 2000 1500 "$work/photo.jpg"
 head -c "$(($(stat -c %s "$work/photo.jpg") / 2))" "$work/photo.jpg" >"$work/broken.jpg"
-threads=4
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# The upload bodies: the multipart form the page takes, with the photo or the broken one.
+boundary=pictora-bench-boundary
+for name in photo broken; do
+  {
+    printf -- '--%s\r\nContent-Disposition: form-data; name="width"\r\n\r\n200\r\n' "$boundary"
+    printf -- '--%s\r\nContent-Disposition: form-data; name="picture"; filename="p.jpg"\r\n' "$boundary"
+    printf 'Content-Type: image/jpeg\r\n\r\n'
+    cat "$work/$name.jpg"
+    printf -- '\r\n--%s--\r\n' "$boundary"
+  } >"$work/$name.body"
+done
 
-# wrk on PAGE for TOTAL answers, a broken upload every EVERY-th request (0: none); its
-# summary ("status CODE N", "errors connect read write timeout status", "answers N in S s").
-load() {
-  local page=$1 total=$2 every=$3
-  UPLOAD=$work/photo.jpg BROKEN=$work/broken.jpg EVERY=$every TOTAL=$total THREADS=$threads \
-    wrk -t "$threads" -c "$clients" -d 900s --timeout 60s -s bench/php/uploads.lua \
-    "http://127.0.0.1:$port/$page" | grep -E '^(status|errors|answers) '
+# ApacheBench on PAGE: N requests from C clients with the upload BODY (photo or broken);
+# its report in $work/ab-TAG. Fails on a socket error (a reset, a refused connection).
+ab_run() {
+  local page=$1 n=$2 c=$3 body=$4 tag=$5
+  ab -q -n "$n" -c "$c" -s 120 -p "$work/$body.body" -T "multipart/form-data; boundary=$boundary" \
+    "http://127.0.0.1:$port/$page" >"$work/ab-$tag" 2>&1 ||
+    { echo "FAIL: ab on $page:" >&2; tail -5 "$work/ab-$tag" >&2; exit 1; }
 }
-# Checks a summary: TOTAL answers at least, only 200 and (with broken uploads) 422, and no
-# socket error. Prints the requests a second.
+# A field of an ab report ("Complete requests", "Failed requests", ...), 0 when absent.
+field() { awk -F': *' -v f="$2" '$1 == f { split($2, v, " "); print v[1]; found = 1 } END { if (!found) print 0 }' "$work/ab-$1"; }
+# N requests from 64 clients, one in 20 of them with the broken upload (60 clients send
+# photos, 4 send broken ones, side by side). Checks that every request was answered, the
+# photos with 200 and the broken ones with 422; prints the photos' requests a second.
+mixed_load() {
+  local n=$1 name=$2 broken=$(($1 / 20))
+  ab_run thumbnail.php $((n - broken)) 60 photo good &
+  local good_pid=$!
+  ab_run thumbnail.php "$broken" 4 broken bad
+  wait "$good_pid"
+  check good $((n - broken)) 0 "$name"
+  check bad "$broken" "$broken" "$name, broken uploads"
+  field good "Requests per second"
+}
+# An ab report TAG: N complete, no failed request, NON2XX answers not 200 (all of the
+# broken uploads, none of the photos).
 check() {
-  local summary=$1 total=$2 name=$3
-  local answers seconds
-  read -r _ answers _ seconds _ <<<"$(grep '^answers' <<<"$summary")"
-  read -r _ connect read write timeout _ <<<"$(grep '^errors' <<<"$summary")"
-  if [ "$answers" -lt "$total" ] || [ $((connect + read + write + timeout)) -ne 0 ] ||
-    grep '^status' <<<"$summary" | grep -vqE '^status (200|422) '; then
-    echo "FAIL: $name: $answers answers of $total; socket errors connect $connect read $read write $write timeout $timeout" >&2
-    grep '^status' <<<"$summary" >&2
+  local tag=$1 n=$2 non2xx=$3 name=$4
+  local complete failed other
+  complete=$(field "$tag" "Complete requests") failed=$(field "$tag" "Failed requests") other=$(field "$tag" "Non-2xx responses")
+  if [ "$complete" -ne "$n" ] || [ "$failed" -ne 0 ] || [ "$other" -ne "$non2xx" ]; then
+    echo "FAIL: $name: $complete of $n answered, $failed failed, $other not 200 (expected $non2xx)" >&2
     exit 1
   fi
-  awk -v n="$answers" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }'
 }
 # "pid VmRSS-in-kB" of each worker of the server whose master is $1.
 workers_rss() {
@@ -100,14 +122,14 @@ for server in nginx apache; do
   # The PHP master: PHP-FPM's (the first pid) or Apache's, whose children are the workers.
   master=$(sed -n 's/.*(pids \([0-9]*\).*/\1/p' "$work/serve.log")
 
-  load thumbnail.php "$warmup" 20 >"$work/warmup"
-  check "$(cat "$work/warmup")" "$warmup" "$server warm-up" >/dev/null
+  # The broken upload's answer, once: the page's own 422.
+  status=$(curl -s -o /dev/null -w '%{http_code}' -F "picture=@$work/broken.jpg" "http://127.0.0.1:$port/thumbnail.php")
+  [ "$status" = 422 ] || { echo "FAIL: $server: a broken upload answered $status, not 422" >&2; exit 1; }
+  mixed_load "$warmup" "$server warm-up" >/dev/null
   workers_rss "$master" >"$work/rss-first"
-  summary=$(load thumbnail.php $((requests - warmup)) 20)
-  rate=$(check "$summary" $((requests - warmup)) "$server load")
+  rate=$(mixed_load $((requests - warmup)) "$server load")
   workers_rss "$master" >"$work/rss-last"
-  broken=$(awk '/^status 422 / { n += $3 } END { print n + 0 }' "$work/warmup" - <<<"$summary")
-  echo "$server: $requests requests answered ($broken of them 422 for the broken uploads), no socket errors; $rate requests/s"
+  echo "$server: $requests requests from $clients clients answered (1 in 20 a broken upload, each answered 422), no socket errors; $rate photo requests/s"
   join "$work/rss-first" "$work/rss-last" >"$work/rss"
   [ "$(wc -l <"$work/rss")" -eq "$(wc -l <"$work/rss-first")" ] && [ "$(wc -l <"$work/rss")" -eq "$(wc -l <"$work/rss-last")" ] ||
     { echo "FAIL: $server: workers were replaced during the load" >&2; exit 1; }
@@ -118,8 +140,9 @@ for server in nginx apache; do
   # The same page with Imagick and with GD, JPEG uploads only.
   declare -A rates=()
   for page in thumbnail.php thumbnail_imagick.php thumbnail_gd.php; do
-    summary=$(load "$page" "$compare" 0)
-    rates[$page]=$(check "$summary" "$compare" "$server $page")
+    ab_run "$page" "$compare" "$clients" photo compare
+    check compare "$compare" 0 "$server $page"
+    rates[$page]=$(field compare "Requests per second")
     printf '  %-22s %8s requests/s   answer %s\n' "$page" "${rates[$page]}" "$(answer_of "$page")"
   done
   awk -v p="${rates[thumbnail.php]}" -v i="${rates[thumbnail_imagick.php]}" -v g="${rates[thumbnail_gd.php]}" -v s="$server" \
