@@ -28,7 +28,7 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 ./scripts/setup.sh scripts/packages.bench
-if ! php -m | grep -qx pictora; then
+if ! php -m | grep -x pictora >/dev/null; then
   ./scripts/package.sh
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq ./dist/*.deb
 fi

@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$workers" -ge 1 ] || usage
-php -m 2>/dev/null | grep -qx pictora || {
+php -m 2>/dev/null | grep -x pictora >/dev/null || {
   echo "the pictora extension is not installed: ./scripts/package.sh && sudo apt install ./dist/*.deb" >&2
   exit 1
 }

@@ -71,11 +71,11 @@ cd "$work"
 unset PYTHONPATH
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-php -m | grep -qx pictora || fail "php -m does not list pictora"
-php-fpm8.2 -m | grep -qx pictora || fail "php-fpm8.2 -m does not list pictora"
+php -m | grep -x pictora >/dev/null || fail "php -m does not list pictora"
+php-fpm8.2 -m | grep -x pictora >/dev/null || fail "php-fpm8.2 -m does not list pictora"
 /usr/bin/python3 -c "import pictora; assert pictora.__file__.startswith('/usr/lib/python3/dist-packages/'), pictora.__file__" ||
   fail "Debian's python3 does not import the installed pictora"
-pictora-thumbnail --help | grep -q '^usage: pictora-thumbnail' || fail "pictora-thumbnail --help"
+pictora-thumbnail --help | grep '^usage: pictora-thumbnail' >/dev/null || fail "pictora-thumbnail --help"
 man -w pictora-thumbnail >/dev/null || fail "no man page for pictora-thumbnail"
 
 # The pictures: a JPEG, the same as a HEIC, and the JPEG cut short (a broken upload).
