@@ -1,12 +1,18 @@
 """Thumbnails of pictures and folders of pictures, on the component's own member calls.
 
     python3 -m pictora.thumbnail SRC... -o DIR -s SIZE [--jobs N] [--quality Q]
+    python3 -m pictora.thumbnail SRC... -o DIR -s SIZE --scheduler tcp://HOST:PORT
+                                 [--transfer paths|bytes]
 
 SIZE is 200 (200 wide, the height follows), x150 (150 high, the width follows) or 200x150
 (inside 200x150, proportions kept). Each picture SRC (a folder stands for the pictures in
 it) becomes DIR/<stem>.jpg; nothing else is written into DIR. Failures are listed at the
 end with their reasons, and the exit status is then 1. Ctrl+C stops after the pictures in
 progress: every file in DIR is whole.
+
+With --scheduler the same job runs on the workers of a Dask distributed cluster: with
+--transfer paths (the default) every worker must see SRC and DIR at the same paths; with
+--transfer bytes the sources' bytes are sent to the workers and the thumbnails come back.
 """
 
 import argparse
@@ -63,6 +69,12 @@ class Job:
         self.source, self.target, self.size, self.quality = source, target, size, quality
 
 
+def with_english(message, member=None):
+    """The component's message followed by its English explanation, where it has one."""
+    english = pictora.explain(message, member) if message else None
+    return f"{message} — {english}" if english else message
+
+
 def make_thumbnail(job):
     """Writes one thumbnail; None when done, else the reason it failed."""
     try:
@@ -73,11 +85,11 @@ def make_thumbnail(job):
         # OutputSpic puts the file in place whole (an unnamed file linked in when complete),
         # so no reader, and no Ctrl+C, ever leaves a part of a thumbnail.
         if r.OutputSpic(job.target, w, h, rule) != 1:
-            return r.ErrorInfo() or "no thumbnail was made"
+            return with_english(r.ErrorInfo(), "OutputSpic") or "no thumbnail was made"
         r.Free()
         return None
     except pictora.DispatchError as e:
-        return f"{e.number}:{e.description}"
+        return str(e)  # the component's words and the English
     except OSError as e:
         return f"{e.strerror or e}"
 
@@ -189,7 +201,17 @@ def parse_arguments(argv, prog=None):
                         help="worker processes (default: the cores)")
     parser.add_argument("--quality", type=_quality, default=75, metavar="Q",
                         help="JPEG quality 1 to 100 (default 75)")
-    return parser.parse_args(argv)
+    parser.add_argument("--skip-existing", action="store_true",
+                        help="leave out pictures whose thumbnail exists (resumes a stopped run)")
+    parser.add_argument("--scheduler", metavar="tcp://HOST:PORT",
+                        help="run on the workers of this Dask distributed scheduler")
+    parser.add_argument("--transfer", choices=("paths", "bytes"), default="paths",
+                        help="with --scheduler: workers see the files at the same paths "
+                             "(paths, the default) or get and return bytes (bytes)")
+    args = parser.parse_args(argv)
+    if args.scheduler and args.jobs:
+        parser.error("--jobs counts local processes; with --scheduler the workers decide")
+    return args
 
 
 def main(argv=None, prog=None):
@@ -199,9 +221,22 @@ def main(argv=None, prog=None):
     os.makedirs(args.output, exist_ok=True)
     files = expand_sources(args.sources)
     jobs, failures = plan(files, args.output, args.size, args.quality)
+    skipped = 0
+    if args.skip_existing:
+        # A thumbnail that exists is whole (none is ever written in part), so it is done.
+        kept = [job for job in jobs if not os.path.lexists(job.target)]
+        skipped, jobs = len(jobs) - len(kept), kept
     progress = Progress(len(jobs), sys.stderr)
     try:
-        failed = run(jobs, min(workers, max(len(jobs), 1)), progress)
+        if args.scheduler:
+            from pictora import _cluster  # imports Dask: only for a cluster run
+            try:
+                failed = _cluster.run(jobs, args.scheduler, args.transfer, progress)
+            except _cluster.ClusterError as e:
+                print(f"error: {e}", file=sys.stderr)
+                return 2
+        else:
+            failed = run(jobs, min(workers, max(len(jobs), 1)), progress)
     except KeyboardInterrupt:
         progress.interrupted()
         print("interrupted: the thumbnails in the folder are whole; the others were not made",
@@ -211,6 +246,8 @@ def main(argv=None, prog=None):
     order = {source: i for i, source in reversed(list(enumerate(files)))}
     failures.sort(key=lambda failure: order[failure[0]])  # in the order they were given
     print(f"{len(jobs) - len(failed)} thumbnails in {args.output}", file=sys.stderr)
+    if skipped:
+        print(f"{skipped} skipped: their thumbnails were there already", file=sys.stderr)
     if failures:
         print(f"{len(failures)} failed:", file=sys.stderr)
         for source, reason in failures:
