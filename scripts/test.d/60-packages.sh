@@ -166,7 +166,7 @@ $r->LoadSoucePic(__DIR__ . '/probe.jpg');
 // ini_get_all, not ini_get: OPcache folds ini_get() of a system setting into the compiled
 // page, which every pool and site of the server shares.
 echo getmypid(), ' ', ini_get_all('pictora', false)['pictora.max_pixels'], ' ', var_export($raised, true), ' ',
-    is_string($r->OutputBinary(64, 0, 1)) ? 'read' : 'refused';
+    is_object($r->OutputBinary(64, 0, 1)) ? 'read' : 'refused';  // a byte array, or null
 EOF
 chmod -R a+rX www
 for server in nginx apache; do
