@@ -56,11 +56,15 @@ class BitmapPicture final : public Picture {
   }
 
   void SaveAsBitmapFile(const std::string& path) const override {
-    gdi::ReadOnlyPixels rows;
-    if (!gdi::ReadBitmapView(bitmap_, &rows) || rows.view.format != pixels::PixelFormat::kBgr24) {
-      throw Failure(FailureCode::kNoObject);
+    std::vector<uint8_t> file;
+    {
+      const gdi::PixelAccess rows = gdi::PixelAccess::Read(bitmap_);
+      if (!rows.ok() || rows.view().format != pixels::PixelFormat::kBgr24) {
+        throw Failure(FailureCode::kNoObject);
+      }
+      file = EncodeBmp24(rows.view());
     }
-    files::WriteWholeFile(path, EncodeBmp24(rows.view), files::WriteMode::kReplace);
+    files::WriteWholeFile(path, file, files::WriteMode::kReplace);
   }
 
  private:
