@@ -1,5 +1,7 @@
 // ICO and CUR files: a directory of entries, each a PNG file or a headerless bitmap with an
 // AND mask. The largest entry is read (by pixel count, then by colour depth).
+#include <algorithm>
+
 #include "platform/picture/dib_reader.h"
 #include "platform/picture/readers.h"
 
@@ -27,8 +29,12 @@ std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimit
   }
   const size_t at = 6 + best * 16;
   const uint32_t size = file.U32LE(at + 8), offset = file.U32LE(at + 12);
-  if (!file.Has(offset, size)) return std::nullopt;
-  const std::span<const uint8_t> entry = bytes.subspan(offset, size);
+  if (offset >= bytes.size()) return std::nullopt;
+  // The directory's byte count is a hint (some writers put a rounded or stale one): an
+  // entry declared to run past the file's end ends there, and the image's own header
+  // decides whether it fits. The readers refuse an image that does not.
+  const std::span<const uint8_t> entry =
+      bytes.subspan(offset, std::min<size_t>(size, bytes.size() - offset));
   if (DetectFormat(entry) == Format::kPng) return DecodePng(entry, limits);
   return DecodeDib(ByteView(entry), std::nullopt, true, limits);
 }
