@@ -4,7 +4,9 @@
 // clang-format off
 #include "extension.h"  // first: PHP's headers need php.h before them
 // clang-format on
+extern "C" {  // the header declares its functions without C linkage
 #include <ext/random/php_random.h>
+}
 
 #include "base/text.h"
 
@@ -152,14 +154,14 @@ std::string Listing(const InterfaceInfo& i) {
       continue;
     }
     out += "\t/* returns " + std::string(VtName(member.result)) + " */\n";
-    out += "\tfunction " + name + "(\n";
+    out += "\tfunction " + name + (member.params.empty() ? "(" : "(\n");
     for (size_t p = 0; p < member.params.size(); ++p) {
       const component::ParamInfo& param = member.params[p];
       out += "\t\t/* " + std::string(VtName(param.type)) + (param.by_ref ? " [in, out]" : " [in]") +
              (param.optional ? " [optional]" : "") + " */ $" + std::string(param.name) +
              (p + 1 < member.params.size() ? ",\n" : "\n");
     }
-    out += "\t\t)\n\t{\n";
+    out += member.params.empty() ? ")\n\t{\n" : "\t)\n\t{\n";
     if (!about.empty()) out += "\t\t/* " + std::string(about) + " */\n";
     out += "\t}\n\n";
   }
