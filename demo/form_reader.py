@@ -16,6 +16,7 @@ import email.parser
 import email.policy
 import os
 
+import operations
 from operations import BadRequest
 
 CHUNK = 64 * 1024
@@ -144,7 +145,7 @@ def read_form(stream, length, content_type, folder, upload_names, max_file):
                     ended = body.until(delimiter, saved.write, max_file)
             except BadRequest as e:
                 if e.status == 413:
-                    e.message = f"{name}: an upload may hold at most {max_file} bytes"
+                    e.message = f"{name}: an upload may hold at most {operations.mib(max_file)}"
                 raise
             if os.path.getsize(path):
                 uploads[name] = path

@@ -198,16 +198,20 @@ class Demo:
         original = self.measure(source)
         if original is not None:
             operations.check_size(*original)
+        operations.scale_bundled_marks(files, shown, original,
+                                       os.path.dirname(self.samples["logo"]))
         target = os.path.join(work, "result.jpg")
         shown[target] = "result.jpg"
         files["picture"] = source
         built = build(fields, target, files, original)
         answer = {"operation": name, "label": label,
                   "original": {"size": original, "bytes": os.path.getsize(source)}}
-        if isinstance(built, operations.BitmapJob):
+        answer["notes"] = list(getattr(built, "notes", []))
+        if isinstance(built, operations.Job):
             answer["script"] = built.text(shown, quality)
             answer["php"] = built.text(shown, quality, operations.PHP)
             jpeg, message = self._run_job(built, quality)
+            member = built.member
         else:
             calls = ([operations.Call("let", "Quality", quality),
                       operations.Call("LoadSoucePic", source)] + built)
@@ -215,13 +219,18 @@ class Demo:
             # The same calls as a PHP page makes them with the pictora extension.
             answer["php"] = operations.resize_script(calls, shown, operations.PHP)
             jpeg, message = self._call(calls, target)
+            member = calls[-1].member
         if jpeg is None:
-            answer.update(ok=False, message=message)
+            # The component's own words, and beside them what they mean in English.
+            answer.update(ok=False, message=message,
+                          explanation=self.pictora.explain(message, member))
             return answer
         with open(target, "wb") as f:  # measured the way a script would: load it again
             f.write(jpeg)
         answer.update(ok=True, result={"size": self.measure(target), "bytes": len(jpeg),
-                                       "jpeg": base64.b64encode(jpeg).decode("ascii")})
+                                       "type": getattr(built, "result_type", "image/jpeg"),
+                                       "jpeg": base64.b64encode(jpeg).decode("ascii")},
+                      pictures=getattr(built, "pictures", []))
         return answer
 
     def _run_job(self, job, quality):
@@ -285,7 +294,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 raise BadRequest("the request must say its length", status=411)
             if int(length) > MAX_BODY:
                 self.close_connection = True  # the body is not read
-                raise BadRequest(f"a request may hold at most {MAX_BODY} bytes", status=413)
+                raise BadRequest(f"a request may hold at most {operations.mib(MAX_BODY)}",
+                                 status=413)
             work = tempfile.mkdtemp(prefix="pictora-demo-")
             fields, uploads = form_reader.read_form(
                 self.rfile, int(length), self.headers.get("Content-Type", ""), work, UPLOADS,

@@ -207,49 +207,55 @@ bool(false)
 class _cJpeg { /* Pictora.cJpeg */
 	/* DISPID=1 */
 	/* VT_I4 */
+	/* The JPEG quality 1 (smallest) to 100 (best), 75 at first; setting a value outside 1 to 100 is ignored. Never fails. */
 	var $Quality;
 
 	/* DISPID=2 */
 	/* returns VT_VOID */
 	function SetSamplingFrequencies(
-		/* VT_I4 [in] */ $H1,
-		/* VT_I4 [in] */ $V1,
-		/* VT_I4 [in] */ $H2,
-		/* VT_I4 [in] */ $V2,
-		/* VT_I4 [in] */ $H3,
-		/* VT_I4 [in] */ $V3
+		/* VT_I4 [in] */ $H1, /* Y's horizontal factor, 1 to 4 */
+		/* VT_I4 [in] */ $V1, /* Y's vertical factor, 1 to 4 */
+		/* VT_I4 [in] */ $H2, /* Cb's horizontal factor, 1 to 4 */
+		/* VT_I4 [in] */ $V2, /* Cb's vertical factor, 1 to 4 */
+		/* VT_I4 [in] */ $H3, /* Cr's horizontal factor, 1 to 4 */
+		/* VT_I4 [in] */ $V3 /* Cr's vertical factor, 1 to 4 */
 	)
 	{
+		/* Sets how finely each colour plane is sampled: H horizontally, V vertically, for Y (brightness), Cb and Cr (colour). (2, 2, 1, 1, 1, 1), the default, halves colour resolution both ways. Raises failure 1 "Invalid Sampling Value" for a factor outside 1 to 4. */
 	}
 
 	/* DISPID=3 */
 	/* returns VT_I4 */
 	function SampleHDC(
-		/* VT_I4 [in] */ $lHDC,
-		/* VT_I4 [in] */ $lWidth,
-		/* VT_I4 [in] */ $lHeight,
-		/* VT_I4 [in] [optional] */ $lSrcLeft,
-		/* VT_I4 [in] [optional] */ $lSrcTop
+		/* VT_I4 [in] */ $lHDC, /* the drawing context (a cImage's hdc) */
+		/* VT_I4 [in] */ $lWidth, /* width of the area in pixels */
+		/* VT_I4 [in] */ $lHeight, /* height of the area in pixels */
+		/* VT_I4 [in] [optional] */ $lSrcLeft, /* x of the area's left edge in the context */
+		/* VT_I4 [in] [optional] */ $lSrcTop /* y of the area's top edge in the context */
 	)
 	{
+		/* Samples an area of a drawing context (for example a cImage's hdc) into the encoder's planes, ready for SaveFile or SaveBinary. 0 when sampled; 1 when no surface could be made (an area 0 pixels wide or high). */
 	}
 
 	/* DISPID=4 */
 	/* VT_BSTR */
+	/* The text of the JPEG comment written with the picture, one byte per character; empty for none. Setting a text of more than 65,535 characters raises failure 1 "Illegal Comment Length". */
 	var $Comment;
 
 	/* DISPID=5 */
 	/* returns VT_I4 */
 	function SaveFile(
-		/* VT_BSTR [in] */ $Filename
+		/* VT_BSTR [in] */ $Filename /* path of the JPEG file to write */
 	)
 	{
+		/* Writes the sampled picture as a new JPEG file; it never replaces an existing file. 0 when written; 1 for an empty name; 2 when a file of that name exists. Other failures are raised (a missing folder: 76), and no partial file is left. */
 	}
 
 	/* DISPID=6 */
 	/* returns VT_VARIANT */
 	function SaveBinary()
 	{
+		/* The sampled picture as JPEG bytes, followed by two zero bytes. Raises its failures (9 when nothing was sampled). */
 	}
 
 }

@@ -69,6 +69,12 @@ class Job:
         self.source, self.target, self.size, self.quality = source, target, size, quality
 
 
+def with_english(message, member=None):
+    """The component's message followed by its English explanation, where it has one."""
+    english = pictora.explain(message, member) if message else None
+    return f"{message} — {english}" if english else message
+
+
 def make_thumbnail(job):
     """Writes one thumbnail; None when done, else the reason it failed."""
     try:
@@ -79,11 +85,11 @@ def make_thumbnail(job):
         # OutputSpic puts the file in place whole (an unnamed file linked in when complete),
         # so no reader, and no Ctrl+C, ever leaves a part of a thumbnail.
         if r.OutputSpic(job.target, w, h, rule) != 1:
-            return r.ErrorInfo() or "no thumbnail was made"
+            return with_english(r.ErrorInfo(), "OutputSpic") or "no thumbnail was made"
         r.Free()
         return None
     except pictora.DispatchError as e:
-        return f"{e.number}:{e.description}"
+        return str(e)  # the component's words and the English
     except OSError as e:
         return f"{e.strerror or e}"
 

@@ -61,6 +61,7 @@ py::object InvokeMember(const ObjectPtr& object, const std::string& name,
 void DefineErrors(py::module_& m);
 void DefineObjects(py::module_& m);
 void DefineTypeLibrary(py::module_& m);
+void DefineExplanations(py::module_& m);
 void DefineLimits(py::module_& m);
 // Sets the failure as the pending pictora.DispatchError (438: MemberNotFoundError).
 void SetDispatchError(const Failure& failure);
