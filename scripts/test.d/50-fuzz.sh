@@ -4,7 +4,7 @@
 # builds the libFuzzer targets with clang under ASan+UBSan into build/fuzz, makes the seed
 # inputs with write_fuzz_seeds, runs each target from a fresh corpus with a fixed random
 # seed, then replays the grown corpus through the plain replay programs. Any crash, leak,
-# sanitizer report or time-out fails the step. scripts/fuzz-long.sh runs the same targets
+# sanitizer report, time-out or out-of-memory stop fails the step. scripts/fuzz-long.sh runs the same targets
 # for a given time each.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -25,7 +25,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   n=$((runs[$t] * scale))
   echo "fuzz_$t: $n runs"
-  if ! "$build/fuzz/fuzz_$t" -runs="$n" -seed=1 -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
+  if ! fuzz_guard 1800 "$build/fuzz/fuzz_$t" -runs="$n" -seed=1 "${fuzz_flags[@]}" \
        -artifact_prefix="$build/crash-$t-" "$corpus" "$(seeds_for "$t")" >"$build/fuzz_$t.log" 2>&1; then
     tail -n 40 "$build/fuzz_$t.log"
     echo "fuzz_$t failed; the input is in $build/crash-$t-*" >&2

@@ -2,6 +2,7 @@
 // cropping applied, alpha composited over white, converted to sRGB when its colour
 // description asks. With limits.size_only the size comes from the boxes alone.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -142,6 +143,18 @@ void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplie
   }
 }
 
+// libheif reports memory running out under several errors: an allocation error, an error
+// of its decoder plugin, a colour conversion it calls unsupported (a step that could not
+// make its image). Whether memory was the cause shows by asking for what the decode takes
+// at most: the decoder's planes and libheif's copy of them (three samples of up to 16 bits
+// a pixel each) and the interleaved result. The block is never touched.
+bool DecodeMemoryIsThere(const Primary& p) {
+  const size_t bytes = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * (2 * 6 + 4);
+  void* block = std::malloc(bytes);
+  std::free(block);
+  return block != nullptr;
+}
+
 // Decodes the primary image into `out`, which has its size: libheif turns and mirrors it,
 // then the pixels are copied with alpha over white and converted to sRGB where the file's
 // colour description asks.
@@ -154,14 +167,20 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
       Heif()->decoding_options_alloc());
   if (!options) throw std::bad_alloc();
   options->convert_hdr_to_8bit = 1;
+  // A damaged stream is an error, never a picture with the blocks a decoder could not
+  // decode; what a decoder only warns about is refused as well.
+  options->strict_decoding = 1;
   heif_image* raw = nullptr;
   const heif_error error = Heif()->decode_image(
       handle, &raw, heif_colorspace_RGB,
       alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
   const ImagePtr decoded(raw);
-  // libheif reports its own size and security limits as allocation errors too: every
-  // error of the decoder is a file that is no picture.
-  if (error.code != heif_error_Ok) return false;
+  if (error.code != heif_error_Ok) {
+    if (error.subcode != heif_suberror_Security_limit_exceeded && !DecodeMemoryIsThere(p))
+      throw std::bad_alloc();
+    return false;
+  }
+  if (Heif()->image_get_decoding_warnings(raw, 0, nullptr, 0) != 0) return false;
   int stride = 0;
   const uint8_t* rgb =
       Heif()->image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);

@@ -234,7 +234,7 @@ PicturePtr LoadPictureFromShared(SharedBytes bytes) {
 }
 
 PicturePtr LoadPictureFromPath(const std::string& path) {
-  files::FileRead read = files::ReadVisibleFile(path, SIZE_MAX);
+  files::FileRead read = files::ReadPictureFile(path);
   if (read.status != files::FileRead::Status::kRead) return nullptr;
   try {
     return Load(std::make_shared<const std::vector<uint8_t>>(std::move(read.bytes)));
