@@ -397,7 +397,9 @@ def test_a_client_that_stops_sending_is_answered_408(stub, samples_dir, monkeypa
         with socket.create_connection(("127.0.0.1", httpd.server_address[1]), timeout=10) as s:
             s.sendall(b"POST /api/run HTTP/1.0\r\nContent-Type: " + content_type.encode() +
                       b"\r\nContent-Length: %d\r\n\r\n" % len(body) + body[:3000])
-            reply = s.recv(65536)
+            reply = b""
+            while chunk := s.recv(65536):
+                reply += chunk
         assert reply.startswith(b"HTTP/1.0 408"), reply
         assert b"did not arrive within 0.5 seconds" in reply
     finally:
