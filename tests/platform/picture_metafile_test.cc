@@ -720,7 +720,8 @@ TEST(MetafileRecords, UnknownRecordsAreSkippedAndCounted) {
   const std::optional<MetafileInfo> info = ReadMetafileInfo(bytes);
   ASSERT_TRUE(info);
   gdi::MemorySurface surface = gdi::MemorySurface::Create(kW, -kH, 32);
-  const PlaybackResult result = PlayMetafile(bytes, *info, surface.hdc(), surface.view(), {});
+  const PlaybackResult result =
+      PlayMetafile(bytes, *info, surface.hdc(), surface.Write().view(), {});
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.skipped, 1u);
   EXPECT_EQ(result.records, 7u);  // header, brush, select x 2, rectangle, unknown, end
@@ -763,7 +764,7 @@ TEST(MetafileHostile, CutShortAndInflatedFilesAreNoPicture) {
   const PicturePtr picture = LoadPictureFromBytes(polygon);
   ASSERT_NE(picture, nullptr);  // the header and framing are sound
   EXPECT_FALSE(DecodeAny(polygon));
-  EXPECT_EQ(gdi::BitmapBits(picture->Handle()), nullptr);
+  EXPECT_FALSE(gdi::PixelAccess::Write(picture->Handle()).ok());
   EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), gdi::PixelsFailure::kUnreadable);
 }
 
@@ -841,7 +842,7 @@ TEST(MetafileDrawing, ThumbnailsAndRenderPlayAtTheSizeDrawn) {
   gdi::SetStretchBltMode(target.hdc(), gdi::HALFTONE);
   ASSERT_TRUE(
       gdi::StretchBlt(target.hdc(), 0, 0, 60, 36, source.hdc(), 0, 0, kW, kH, gdi::SRCCOPY));
-  const pixels::PixelView thumb = target.view();
+  const pixels::PixelView thumb = target.Read().view();
   for (int32_t y = 0; y < 36; ++y) ASSERT_EQ(std::memcmp(thumb.Row(y), small->Row(y), 180), 0) << y;
 
   // Render at twice the size draws the records at that size, over white.
@@ -850,14 +851,15 @@ TEST(MetafileDrawing, ThumbnailsAndRenderPlayAtTheSizeDrawn) {
   gdi::MemorySurface canvas = gdi::MemorySurface::Create(2 * kW + 10, 2 * kH, 24);
   ASSERT_TRUE(picture->Render(canvas.hdc(), 10, 0, 2 * kW, 2 * kH, 0, picture->Height(),
                               picture->Width(), -picture->Height()));
-  const pixels::PixelView rendered = canvas.view();
+  const pixels::PixelView rendered = canvas.Read().view();
   for (int32_t y = 0; y < 2 * kH; ++y)
     ASSERT_EQ(std::memcmp(rendered.Row(y) + 30, big->Row(y), 6 * kW), 0) << y;
 
   // The full-size bitmap (a copy of the picture) is the records played at the header's size.
   const std::optional<Image> full = DecodeAny(bytes);
-  pixels::PixelView own;
-  ASSERT_TRUE(gdi::GetBitmapView(picture->Handle(), &own));
+  const gdi::PixelAccess access = gdi::PixelAccess::Write(picture->Handle());
+  ASSERT_TRUE(access.ok());
+  const pixels::PixelView& own = access.view();
   for (int32_t y = 0; y < kH; ++y) ASSERT_EQ(std::memcmp(own.Row(y), full->Row(y), 3 * kW), 0) << y;
 }
 
