@@ -56,7 +56,7 @@ function showMorePictures(pictures) {
 }
 
 // Browsers may not show these; the component reads them, so it makes the preview.
-const NEEDS_PREVIEW = /\.(heic|heif|avif)$/i;
+const NEEDS_PREVIEW = /\.(heic|heif|avif|wmf|emf)$/i;
 
 async function previewByComponent(file, img) {
   const form = new FormData();

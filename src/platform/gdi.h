@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/draw/pixel_access.h"
 #include "platform/pixels.h"
 
 namespace pictora::gdi {
@@ -146,31 +147,15 @@ HWND GetDesktopWindow();
 HDC GetDC(HWND window);
 int32_t ReleaseDC(HWND window, HDC hdc);
 
-// Bitmaps. CreateDIBSection stores the address of the pixel memory in *bits (for the
-// project's own code; scripts only ever see tokens). New bitmaps start with every byte 0.
+// Bitmaps. CreateDIBSection stores the address of the pixel memory in *bits, for the
+// project's own code that fills a bitmap it has just made before any other code has its
+// handle (scripts only ever see tokens). New bitmaps start with every byte 0.
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, uint32_t usage, void** bits,
                          HANDLE32 section, uint32_t offset);
-// The address of a bitmap's pixel memory for the project's own code (decoding deferred
-// pixels first), or nullptr for an unknown handle. Scripts see PixelToken's value instead.
-void* BitmapBits(HBITMAP bitmap);
+// The token scripts see for a bitmap's pixel memory (DIBitsPtr, DataPtr), never an
+// address. The pixels themselves are reached only through PixelAccess
+// (platform/draw/pixel_access.h), which holds the bitmap's lock while it lives.
 uint32_t PixelToken(HBITMAP bitmap);
-// A view of a bitmap's pixels for the project's own code to write through (or read
-// through, where it cannot tell): a deferred bitmap gets its own memory first, decoding
-// its pixels (or copying them from where they lie). With its colour table and masks. The
-// view stays valid while the bitmap lives. False for an unknown handle, a stock bitmap or
-// pixels without memory.
-bool GetBitmapView(HBITMAP bitmap, pixels::PixelView* view);
-// Pixels only to be read, and what keeps them: for a still deferred bitmap whose source
-// holds its pixels in the bitmap's own layout, the view shows them where they lie (nothing
-// is decoded or copied, and the rows may run top-down); otherwise it is the bitmap's own
-// memory, made as GetBitmapView makes it. Nothing may ever be written through the view.
-// It stays valid while `owner` is held, even if the bitmap is written or deleted meanwhile.
-struct ReadOnlyPixels {
-  pixels::PixelView view;
-  std::shared_ptr<const void> owner;
-};
-// False for an unknown handle, a stock bitmap or pixels that cannot be made.
-bool ReadBitmapView(HBITMAP bitmap, ReadOnlyPixels* pixels);
 // The header of a bottom-up (positive height) or top-down (negative height) BI_RGB bitmap
 // of 1, 4, 8, 16, 24 or 32 bits, its image size counted in rows padded to 4 bytes (0 when
 // that does not fit 32 bits).
@@ -278,6 +263,15 @@ int32_t SetBkMode(HDC hdc, int32_t mode);
 // cell is first filled white. Clipped to the bitmap. FALSE for a bad context, a context
 // without a bitmap of its own, a negative length or a font beyond the engine's sizes.
 BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const char* text, int32_t length);
+// What a line of text measures in the selected font, for callers that place it themselves
+// (a metafile's text alignment): the advance along its baseline and the font's ascent and
+// descent, in pixels. FALSE for a bad context or font, or a line the engine refuses.
+struct TextExtent {
+  double advance = 0;
+  double ascent = 0;
+  double descent = 0;  // below the baseline, positive
+};
+BOOL MeasureTextA(HDC hdc, const char* text, int32_t length, TextExtent* extent);
 // The display's twips (1/1440 inch) per pixel: 1440 divided by its 96 dots per inch.
 int32_t ScreenTwipsPerPixelX();
 int32_t ScreenTwipsPerPixelY();
@@ -285,7 +279,8 @@ int32_t ScreenTwipsPerPixelY();
 // Pixels that arrive later. A picture whose pixels are expensive (a JPEG) makes its bitmap
 // with a deferred source: the size is known at once, the pixels are decoded the first time
 // anything reads or writes them. A HALFTONE StretchBlt that shrinks an undecoded bitmap to
-// less than half its size in both directions may ask for a reduced decode instead.
+// less than half its size in both directions may ask for a reduced decode instead, and one
+// that shrinks it at all asks a source that draws at any size for the target's size.
 //
 // A decode that fails leaves the bitmap without pixels for good: every call that needs
 // them fails as for a bitmap whose memory ran out (no partial or black rows are ever
@@ -309,6 +304,13 @@ class DeferredPixels {
   // Decode; false as well, with nothing made, when this source has no reduced decode.
   virtual bool DecodeReduced(uint32_t /*denominator*/, int32_t* /*width*/, int32_t* /*height*/,
                              std::unique_ptr<uint8_t[]>* /*bits*/, uint32_t* /*stride*/) {
+    return false;
+  }
+  // Draws the whole picture at width x height, for a source that can draw at any size (a
+  // metafile played straight at a thumbnail's size): same layout and failures as
+  // DecodeReduced, and false, with nothing made, when this source cannot.
+  virtual bool DecodeScaled(int32_t /*width*/, int32_t /*height*/,
+                            std::unique_ptr<uint8_t[]>* /*bits*/, uint32_t* /*stride*/) {
     return false;
   }
   // Decodes only the out.width x out.height pixels from (x, y) of the picture (rows from
@@ -367,8 +369,9 @@ class MemorySurface {
   bool ok() const { return previous_ != 0; }
   HDC hdc() const { return ok() ? dc_ : 0; }
   HBITMAP bitmap() const { return ok() ? bitmap_ : 0; }
-  // The bitmap's pixels (empty view when there are none).
-  pixels::PixelView view() const;
+  // The bitmap's pixels with its lock held, to read or to write (empty when there are none).
+  PixelAccess Read() const;
+  PixelAccess Write() const;
 
  private:
   MemorySurface(HDC dc, bool owns_dc, HBITMAP bitmap, bool owns_bitmap);

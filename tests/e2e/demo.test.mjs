@@ -352,6 +352,45 @@ test("a phone photo (HEIC) makes a thumbnail", async () => {
   for (const type of [".heic", ".avif", ".webp"]) assert.ok(accepted.includes(type), accepted);
 });
 
+// An EMF of 240 x 144 pixels at 96 dots per inch: an orange ellipse with no outline.
+function makeEmf(width, height) {
+  const record = (...words) => {
+    const b = Buffer.alloc(4 * words.length);
+    words.forEach((w, i) => b.writeUInt32LE(w >>> 0, 4 * i));
+    return b;
+  };
+  const records = [
+    record(39, 24, 1, 0, 0x3070F0, 0), // CREATEBRUSHINDIRECT 1
+    record(37, 12, 1), // SELECTOBJECT 1
+    record(37, 12, 0x80000008), // SELECTOBJECT the null pen
+    record(42, 24, 20, 20, width - 20, height - 20), // ELLIPSE
+    record(14, 20, 0, 16, 20), // EOF
+  ];
+  const total = 88 + records.reduce((n, r) => n + r.length, 0);
+  const header = Buffer.alloc(88);
+  [1, 88, 0, 0, width - 1, height - 1, 0, 0, Math.floor(width * 2540 / 96),
+    Math.floor(height * 2540 / 96), 0x464D4520, 0x10000, total, records.length + 1]
+    .forEach((w, i) => header.writeUInt32LE(w >>> 0, 4 * i));
+  header.writeUInt16LE(2, 56);
+  [960, 960, 254, 254].forEach((w, i) => header.writeUInt32LE(w, 72 + 4 * i));
+  return Buffer.concat([header, ...records]);
+}
+
+test("a drawing (EMF) makes a thumbnail", async () => {
+  await page.setInputFiles("#source-upload", {
+    name: "chart.emf", mimeType: "image/emf", buffer: makeEmf(240, 144),
+  });
+  // No browser draws an EMF: the original is the component's preview of it.
+  await page.waitForFunction(() =>
+    /Preview made by the component/.test(document.querySelector("#original-note").textContent));
+  assert.match(await page.textContent("#original-note"), /from the 240 × 144 picture: this browser does not show EMF/);
+  const shown = await run("thumbnail", { lngType: 1, w: 120, h: 0, form: "file" });
+  assert.deepEqual([shown.width, shown.height], [120, 72], JSON.stringify(shown));
+  await page.screenshot({ path: path.join(OUT, "emf-thumbnail.png") });
+  const accepted = await page.getAttribute("#source-upload", "accept");
+  for (const type of [".wmf", ".emf"]) assert.ok(accepted.includes(type), accepted);
+});
+
 test("a file over the limit is refused in the page, before anything is sent", async () => {
   const sent = [];
   const watch = (request) => { if (request.url().endsWith("/api/run")) sent.push(request.url()); };

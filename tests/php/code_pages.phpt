@@ -82,6 +82,25 @@ unlink("$dir/图片/a.bmp");
 unlink("$dir/图片/小.jpg");
 rmdir("$dir/图片");
 
+// Every page converts both ways: text in that page survives the trip through the component.
+$samples = [936 => ['GBK', '版权'], 54936 => ['GB18030', '版权😀'], 950 => ['BIG5', '版權'], 932 => ['CP932', '画像'],
+            949 => ['CP949', '사진'], 874 => ['CP874', 'ภาพ'], 1250 => ['CP1250', 'Łódź'], 1251 => ['CP1251', 'Фото'],
+            1252 => ['CP1252', 'café'], 1253 => ['CP1253', 'Φώτο'], 1254 => ['CP1254', 'Işık'], 1255 => ['CP1255', 'תמונה'],
+            1256 => ['CP1256', 'صورة'], 1257 => ['CP1257', 'Rīga'], 1258 => ['CP1258', 'Đà'], 20127 => ['ASCII', 'photo'],
+            20866 => ['KOI8-R', 'Фото'], 21866 => ['KOI8-U', 'Фото'], 28591 => ['ISO-8859-1', 'café'],
+            28592 => ['ISO-8859-2', 'Łódź'], 28593 => ['ISO-8859-3', 'ġar'], 28594 => ['ISO-8859-4', 'Rīga'],
+            28595 => ['ISO-8859-5', 'Фото'], 28596 => ['ISO-8859-6', 'صورة'], 28597 => ['ISO-8859-7', 'Φώτο'],
+            28598 => ['ISO-8859-8', 'תמונה'], 28599 => ['ISO-8859-9', 'Işık'], 28603 => ['ISO-8859-13', 'Rīga'],
+            28605 => ['ISO-8859-15', '€uro'], 51932 => ['EUC-JP', '画像'], 65001 => ['UTF-8', '版权😀']];
+$lost = [];
+foreach ($samples as $cp => [$encoding, $text]) {
+    $bytes = iconv('UTF-8', $encoding, $text);
+    $j = new COM("Pictora.cJpeg", null, $cp);
+    $j->Comment = $bytes;
+    if ($j->Comment !== $bytes || ($cp !== 65001 && $bytes === $text && $cp !== 20127)) $lost[] = $cp;
+}
+var_dump(count($samples), $lost);
+
 // CP_ACP, CP_OEMCP and CP_THREAD_ACP stand for com.code_page (UTF-8 unless set); an
 // unknown page is refused there too.
 foreach ([CP_ACP, CP_OEMCP, CP_THREAD_ACP] as $cp) {
@@ -123,6 +142,9 @@ int(12)
 int(7)
 int(1)
 bool(true)
+int(31)
+array(0) {
+}
 e78988e69d83 e78988e69d83 e78988e69d83 string(0) ""
 bool(false)
 string(3) "936"

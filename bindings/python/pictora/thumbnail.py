@@ -25,7 +25,7 @@ from pictora import _workers
 
 # What a folder contributes: its files with these endings (given files are always tried).
 PICTURE_SUFFIXES = {".jpg", ".jpeg", ".jpe", ".jfif", ".bmp", ".dib", ".gif", ".png", ".webp",
-                    ".heic", ".heif", ".avif", ".ico", ".cur"}
+                    ".heic", ".heif", ".avif", ".ico", ".cur", ".wmf", ".emf"}
 MAX_SIDE = 65535
 
 

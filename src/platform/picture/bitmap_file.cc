@@ -1,6 +1,8 @@
 #include "platform/picture/bitmap_file.h"
 
+#include "base/failure.h"
 #include "base/numeric.h"
+#include "platform/files.h"
 
 namespace pictora::picture {
 namespace {
@@ -34,6 +36,18 @@ std::vector<uint8_t> EncodeBmp24(const pixels::PixelView& rows) {
   for (int32_t y = rows.height - 1; y >= 0; --y)
     out.insert(out.end(), rows.Row(y), rows.Row(y) + stride);
   return out;
+}
+
+void SaveBitmapFile(gdi::HBITMAP bitmap, const std::string& path) {
+  std::vector<uint8_t> file;
+  {
+    const gdi::PixelAccess rows = gdi::PixelAccess::Read(bitmap);
+    if (!rows.ok() || rows.view().format != pixels::PixelFormat::kBgr24) {
+      throw Failure(FailureCode::kNoObject);
+    }
+    file = EncodeBmp24(rows.view());
+  }
+  files::WriteWholeFile(path, file, files::WriteMode::kReplace);
 }
 
 }  // namespace pictora::picture
