@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "base/failure.h"
@@ -98,11 +98,19 @@ TEST(Explanations, MessagesInTheFormsTheComponentGivesThem) {
 // the highest ShadowPasses takes.
 TEST(Explanations, TheShadowTableIsWhatTheShadowPassesTake) {
   const std::string english = Explain(6, "AddTxtMark");
-  const std::regex pair(R"((\d+): (\d+)[,.])");
+  // The pairs "N: highest" of the list, which follows "by number of passes N: ".
+  const std::string lead = "by number of passes N: ";
+  size_t at = english.find(lead);
+  ASSERT_NE(at, std::string::npos);
+  at += lead.size();
   int32_t passes = 0;
-  for (auto it = std::sregex_iterator(english.begin(), english.end(), pair);
-       it != std::sregex_iterator(); ++it) {
-    const int32_t n = std::stoi((*it)[1]), highest = std::stoi((*it)[2]);
+  while (at < english.size() && std::isdigit(static_cast<unsigned char>(english[at]))) {
+    size_t used = 0;
+    const int32_t n = std::stoi(english.substr(at), &used);
+    ASSERT_EQ(english.compare(at + used, 2, ": "), 0);
+    at += used + 2;
+    const int32_t highest = std::stoi(english.substr(at), &used);
+    at += used + 2;  // past ", " or ". "
     EXPECT_EQ(n, ++passes);
     SCOPED_TRACE(n);
     const watermark::ShadowGeometry g = watermark::ShadowGeometryOf(45, 0, n - 1);
