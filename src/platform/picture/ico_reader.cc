@@ -1,11 +1,15 @@
 // ICO and CUR files: a directory of entries, each a PNG file or a headerless bitmap with an
 // AND mask. The largest entry is read (by pixel count, then by colour depth).
+#include "platform/picture.h"
 #include "platform/picture/dib_reader.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
 
-std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+namespace {
+
+// The bytes of the largest entry, or nothing when the directory or the entry does not fit.
+std::optional<std::span<const uint8_t>> LargestEntry(std::span<const uint8_t> bytes) {
   const ByteView file(bytes);
   if (DetectFormat(bytes) != Format::kIco) return std::nullopt;
   const bool cursor = file.U16LE(2) == 2;
@@ -28,9 +32,28 @@ std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimit
   const size_t at = 6 + best * 16;
   const uint32_t size = file.U32LE(at + 8), offset = file.U32LE(at + 12);
   if (!file.Has(offset, size)) return std::nullopt;
-  const std::span<const uint8_t> entry = bytes.subspan(offset, size);
-  if (DetectFormat(entry) == Format::kPng) return DecodePng(entry, limits);
-  return DecodeDib(ByteView(entry), std::nullopt, true, limits);
+  return bytes.subspan(offset, size);
+}
+
+}  // namespace
+
+std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  const std::optional<std::span<const uint8_t>> entry = LargestEntry(bytes);
+  if (!entry) return std::nullopt;
+  if (DetectFormat(*entry) == Format::kPng) return DecodePng(*entry, limits);
+  return DecodeDib(ByteView(*entry), std::nullopt, true, limits);
+}
+
+std::optional<AlphaPicture> DecodeIcoAlpha(std::span<const uint8_t> bytes,
+                                           const DecodeLimits& limits) {
+  const std::optional<std::span<const uint8_t>> entry = LargestEntry(bytes);
+  if (!entry) return std::nullopt;
+  if (DetectFormat(*entry) == Format::kPng) return DecodePngAlpha(*entry, limits);
+  std::vector<uint8_t> alpha;
+  const std::optional<Image> image =
+      DecodeDib(ByteView(*entry), std::nullopt, true, limits, &alpha);
+  if (!image) return std::nullopt;
+  return WithAlpha(*image, alpha);
 }
 
 }  // namespace pictora::picture
