@@ -24,7 +24,8 @@ std::vector<uint8_t> DecodeEighth(const uint8_t* data, size_t size, bool fast) {
     pixels.assign(size_t{shim->width} * shim->height * 3, 0);
     std::vector<uint8_t> scratch(size_t{shim->width} * 4);
     const ptrdiff_t step = ptrdiff_t{shim->width} * 3;
-    const bool ok = fast ? DecodeJpegEighth(shim->cinfo, kMaxScans, pixels.data(), step)
+    const bool ok = fast ? DecodeJpegEighth(shim->cinfo, JpegShimUnread(shim.get()), kMaxScans,
+                                            pixels.data(), step)
                          : JpegShimRead(shim.get(), pixels.data(), step, scratch.data());
     if (!ok) pixels.clear();
   }

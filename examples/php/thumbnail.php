@@ -65,13 +65,16 @@ try {
     $r = new COM('Pictora.Resize');
     $r->Quality = 85;
     $r->LoadSoucePic($path);
-    $jpeg = $r->OutputBinary($width, 0, 1);   // $width wide, the height follows
-    if (!is_string($jpeg)) refuse(422, 'Not a picture: ' . $r->ErrorInfo());
+    // $width wide, the height follows: a byte array (VT_ARRAY | VT_UI1), or 0 or null
+    // with the reason in ErrorInfo().
+    $jpeg = $r->OutputBinary($width, 0, 1);
+    if (!is_object($jpeg)) refuse(422, 'Not a picture: ' . $r->ErrorInfo());
 } catch (com_exception $e) {
-    refuse(500, $e->getCode() . ':' . $e->getMessage());
+    refuse(500, $e->getMessage());
 }
-// OutputBinary's bytes end with two zero bytes after the JPEG stream; send the stream.
-$jpeg = rtrim($jpeg, "\0");
+// OutputBinary's bytes (the variant's string form) end with two zero bytes after the
+// JPEG stream; send the stream.
+$jpeg = rtrim((string)$jpeg, "\0");
 header('Content-Type: image/jpeg');
 header('Content-Length: ' . strlen($jpeg));
 echo $jpeg;

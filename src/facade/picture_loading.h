@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/byte_array.h"
 #include "base/failure.h"
@@ -17,6 +18,21 @@ namespace pictora::facade {
 // cannot be read, or is empty (failure 9), gives an unallocated array and the notice
 // "<number> - <description>". Never fails outward.
 ByteArray ReadFileBytes(const std::string& path);
+
+// ReadFileBytes with the reason it gave no bytes, in words for a person: "not found", "a
+// folder", "a hidden file", "not a regular file", "not readable (<system message>)",
+// "empty", "too large" or "no file name given"; empty when the bytes were read.
+struct FileBytes {
+  ByteArray bytes;
+  std::string problem;
+};
+FileBytes ReadFileBytesWithReason(const std::string& path);
+
+// The notice a loading method adds when it got no bytes: `<method>: cannot load "<path>":
+// <problem>`. Control characters in the path are written as \xNN, so that a path cannot
+// forge a line of the log the notice goes to.
+std::string LoadNotice(std::string_view method, const std::string& path,
+                       const std::string& problem);
 
 // A picture object from the bytes of a picture file, or nullptr. An unallocated array
 // gives the notice "You must pass a non-empty byte array to this function!"; bytes that

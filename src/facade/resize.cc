@@ -1,6 +1,7 @@
 // Resize: construction, the write-only properties, loading, and the small methods.
 #include "facade/resize.h"
 
+#include "base/notice.h"
 #include "facade/picture_loading.h"
 #include "facade/resize_output.h"
 #include "facade/resize_state.h"
@@ -30,16 +31,25 @@ void Resize::SetTxtMarkBond(int16_t value) { state_->txt_mark_bond = value; }
 void Resize::LoadSoucePic(const std::string& file_path) {
   // A trapped failure gets this fixed message instead of its number and description. A
   // missing or unreadable file is no failure here: the bytes are then unallocated.
+  // Beside the routines' own notices, one that names the file and why it gave nothing: the
+  // next method's message alone does not tell a missing file from a damaged one.
   std::string trapped;
   if (!RunFramed(trapped, [&] {
-        state_->source_bytes = std::make_shared<const ByteArray>(ReadFileBytes(file_path));
+        FileBytes read = ReadFileBytesWithReason(file_path);
+        state_->source_bytes = std::make_shared<const ByteArray>(std::move(read.bytes));
+        if (!read.problem.empty())
+          ReportNotice(LoadNotice("LoadSoucePic", file_path, read.problem));
       })) {
     state_->error_text = "装载文件失败,请检查路径是否正确!";
   }
 }
 
 void Resize::LoadImgMarkPic(const std::string& file_path) {
-  RunFramed(state_->error_text, [&] { state_->mark_bytes = ReadFileBytes(file_path); });
+  RunFramed(state_->error_text, [&] {
+    FileBytes read = ReadFileBytesWithReason(file_path);
+    state_->mark_bytes = std::move(read.bytes);
+    if (!read.problem.empty()) ReportNotice(LoadNotice("LoadImgMarkPic", file_path, read.problem));
+  });
 }
 
 int32_t Resize::GetSourceInfo(int32_t& width, int32_t& height) {

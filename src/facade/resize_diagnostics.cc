@@ -30,9 +30,10 @@ class SelectedPicture {
   gdi::MemorySurface selected_;
 };
 
-// A blur surface loaded afresh from srcFile and blurred; without a surface FastBlur fails.
+// A blur surface loaded afresh from srcFile and blurred. A picture the loader cannot draw
+// is no picture (91), before anything is written.
 void LoadAndBlur(raster::CFastBlur& blur, const std::string& src_file, int32_t blur_value) {
-  blur.LoadPictureFormFile(src_file);
+  if (!blur.LoadPictureFormFile(src_file)) throw Failure(FailureCode::kNoObject);
   blur.FastBlur(blur_value);
 }
 

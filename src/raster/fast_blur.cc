@@ -32,7 +32,12 @@ bool CFastBlur::LoadPicture(const picture::Picture& stdpic) {
   const int32_t h = picture::HiMetricToPixels(stdpic.Height());
   if (!CreateDib(w, h)) return false;
   // The negative source height with the origin at the picture's height draws it upright.
-  stdpic.Render(hdc(), 0, 0, w, h, 0, stdpic.Height(), stdpic.Width(), -stdpic.Height());
+  // A picture that cannot be drawn (its pixels undecodable) leaves no surface behind, so
+  // that nothing reads the zeros it would hold as the picture.
+  if (!stdpic.Render(hdc(), 0, 0, w, h, 0, stdpic.Height(), stdpic.Width(), -stdpic.Height())) {
+    Destroy();
+    return false;
+  }
   const PixelView surface = Surface();
   std::memcpy(saved_.get(), surface.top, header_.biSizeImage);
   return true;

@@ -78,16 +78,24 @@ bool cImage::CopyStdPicture(gdi::HBITMAP picture_bitmap, int16_t& bit_count) {
   // A bitmap that cannot be selected (held by another context) leaves nothing to copy.
   if (!picture.ok()) return true;
 
+  bool copied;
   if (bit_count == 24) {
-    gdi::StretchBlt(hdc(), 0, 0, bm.bmWidth, bm.bmHeight, picture.hdc(), 0, 0, Width(), Height(),
-                    gdi::SRCCOPY);
+    copied = gdi::StretchBlt(hdc(), 0, 0, bm.bmWidth, bm.bmHeight, picture.hdc(), 0, 0, Width(),
+                             Height(), gdi::SRCCOPY) != 0;
   } else {
     if (own_depth) {
       const uint32_t read = gdi::GetDIBColorTable(picture.hdc(), 0, 1u << BitCount(), scratch_);
       if (read > 0) gdi::SetDIBColorTable(hdc(), 0, read, scratch_);
     }
-    gdi::GetDIBits(picture.hdc(), picture_bitmap, 0, static_cast<uint32_t>(bm.bmHeight),
-                   gdi::BitmapBits(surface_.bitmap()), info_.info(), gdi::DIB_RGB_COLORS);
+    copied =
+        gdi::GetDIBits(picture.hdc(), picture_bitmap, 0, static_cast<uint32_t>(bm.bmHeight),
+                       gdi::BitmapBits(surface_.bitmap()), info_.info(), gdi::DIB_RGB_COLORS) > 0;
+  }
+  // A picture whose pixels could not be decoded (cut short, corrupt) or made is no
+  // picture: the copy holds none of the black or partly decoded rows it would show.
+  if (!copied && gdi::PixelsFailureOf(picture_bitmap) != gdi::PixelsFailure::kNone) {
+    DestroyDib();
+    return false;
   }
   return true;
 }

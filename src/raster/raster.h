@@ -38,7 +38,8 @@ class CFastBlur {
   // surface or the saved pixels cannot be made (a top-down or empty size included).
   bool CreateDib(int32_t width, int32_t height);
   // Loads a visible regular file through the picture services. Every failure is False
-  // with the object unchanged (or as CreateDib left it).
+  // with the object unchanged (or as CreateDib left it); a picture whose pixels cannot be
+  // drawn (undecodable data) is False with no surface left.
   bool LoadPictureFormFile(const std::string& filename);
   // The same from a picture; null is False. Failures of its steps reach the caller.
   bool LoadPictureFormPicture(const picture::Picture* stdpic);
@@ -83,7 +84,8 @@ class cImage {
 
   bool Create(int32_t width, int32_t height, int16_t bit_count);
   // Copies the bitmap `picture_bitmap` (a picture's Handle). A bit count of 0 takes the
-  // bitmap's own (16 becomes 24) and is written back.
+  // bitmap's own (16 becomes 24) and is written back. A picture whose pixels cannot be
+  // decoded or made is False, and the object then holds no bitmap.
   bool CopyStdPicture(gdi::HBITMAP picture_bitmap, int16_t& bit_count);
   bool CopyHDC(gdi::HDC src, int32_t width, int32_t height, int16_t bit_count, int32_t src_left,
                int32_t src_top);

@@ -36,8 +36,10 @@ struct Point {
 std::vector<Point> DrawnAt(const TextMark& mark) {
   std::vector<Point> points{{mark.x, mark.y}};
   for (const ShadowPass& pass : mark.passes) {
-    // Every pass's place must fit 32 bits, drawn or not.
-    const Point at{CheckedAdd(mark.x, pass.dx), CheckedAdd(mark.y, pass.dy)};
+    // Every pass's place must fit 32 bits, drawn or not, in the order it is summed: the
+    // reference point plus the geometry's offset (dx + i, which fits: it is dx), then - i.
+    const Point at{CheckedSub(CheckedAdd(mark.x, pass.dx + pass.number), pass.number),
+                   CheckedSub(CheckedAdd(mark.y, pass.dy + pass.number), pass.number)};
     if (pass.weight != 0) points.push_back(at);
   }
   return points;
@@ -126,7 +128,7 @@ std::vector<ShadowPass> ShadowPasses(const ShadowGeometry& geometry, int32_t opa
         static_cast<int16_t>(RoundToRange(static_cast<double>(step) * i, INT16_MIN, INT16_MAX));
     const int16_t p = RoundToInt16(h * kOpacityToWeight);
     const auto weight = static_cast<uint8_t>(RoundToRange((opacity / 100.0) * p, 0, 255));
-    passes.push_back({CheckedSub(geometry.dx, i), CheckedSub(geometry.dy, i), weight});
+    passes.push_back({CheckedSub(geometry.dx, i), CheckedSub(geometry.dy, i), weight, i});
   }
   return passes;
 }

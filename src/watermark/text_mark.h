@@ -36,6 +36,10 @@ ShadowGeometry ShadowGeometryOf(int32_t angle, int32_t distance, int32_t blur);
 struct ShadowPass {
   int32_t dx = 0, dy = 0;
   uint8_t weight = 0;
+  // i. The pass's place is summed as (x + (dx + i)) - i, the reference point plus the
+  // geometry's offset first: a sum that leaves 32 bits there fails even when the pass's
+  // own offset would bring it back.
+  int32_t number = 0;
 };
 std::vector<ShadowPass> ShadowPasses(const ShadowGeometry& geometry, int32_t opacity);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -69,10 +70,57 @@ TEST_F(ResizeObject, GetSourceInfoBeforeAndAfterLoading) {
   EXPECT_EQ(height, 480);
   EXPECT_EQ(resize.ErrorInfo(), kNoPicture);  // never cleared
 
-  // A missing file replaces the good bytes with none, silently.
+  // A missing file replaces the good bytes with none, with the loading notice only.
   resize.LoadSoucePic(folder_.File("missing.bmp"));
   EXPECT_EQ(resize.ErrorInfo(), kNoPicture);
   EXPECT_EQ(resize.GetSourceInfo(width, height), 0);
+}
+
+// Both loading methods name the file and the reason it gave nothing in a notice of their
+// own, after the routines' own notices (which stay as they are); ErrorText stays unchanged.
+TEST_F(ResizeObject, LoadingNamesTheFileAndWhyItGaveNothing) {
+  const std::string empty = folder_.File("empty.jpg");
+  WriteFile(empty, {});
+  const std::string hidden = folder_.File(".hidden.bmp");
+  std::filesystem::copy_file(SourceFile(2, 2), hidden);
+  const std::string missing = folder_.File("missing.jpg");
+  const std::string too_long = folder_.File(std::string(300, 'n') + ".jpg");
+  struct Case {
+    std::string path;
+    std::vector<std::string> notices;  // the reading routine's, then the method's
+  };
+  const Case cases[] = {
+      {missing, {": cannot load \"" + missing + "\": not found"}},
+      {folder_.File(""), {": cannot load \"" + folder_.File("") + "\": a folder"}},
+      {empty, {"9 - 下标越界", ": cannot load \"" + empty + "\": empty"}},
+      {hidden, {": cannot load \"" + hidden + "\": a hidden file"}},
+      {too_long,
+       {"75 - 路径/文件访问错误",
+        ": cannot load \"" + too_long + "\": not readable (File name too long)"}},
+      {"", {": cannot load \"\": no file name given"}},
+      {"bad\nname", {": cannot load \"bad\\x0aname\": not found"}},
+  };
+  for (const char* method : {"LoadSoucePic", "LoadImgMarkPic"}) {
+    for (const Case& c : cases) {
+      Resize resize;
+      notices_.clear();
+      if (std::string(method) == "LoadSoucePic") {
+        resize.LoadSoucePic(c.path);
+      } else {
+        resize.LoadImgMarkPic(c.path);
+      }
+      std::vector<std::string> expected = c.notices;
+      expected.back() = method + expected.back();
+      EXPECT_EQ(notices_, expected) << method << " " << c.path;
+      EXPECT_EQ(resize.ErrorInfo(), "") << method << " " << c.path;
+    }
+  }
+  // A file that is read gives no notice.
+  notices_.clear();
+  Resize resize;
+  resize.LoadSoucePic(SourceFile(2, 2));
+  resize.LoadImgMarkPic(SourceFile(2, 2));
+  EXPECT_TRUE(notices_.empty());
 }
 
 TEST_F(ResizeObject, EveryMethodWithoutASource) {

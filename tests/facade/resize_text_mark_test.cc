@@ -144,22 +144,31 @@ TEST_F(TextMark, FailuresAndTheirMessages) {
   struct Case {
     const char* name;
     int32_t opacity, shade_opacity, blur;
-    const char* error;
+    int32_t left = 0, top = 0, angle = 45, distance = 0;
   };
   const Case cases[] = {
-      {"text opacity 101", 101, 100, 0, "6:"},
-      {"shadow weight 260", 100, 100, 5, "6:"},
-      {"a 16-bit pass counter", 100, 100, 32766, "6:"},
-      {"N beyond 32 bits", 100, 100, INT32_MAX, "6:"},
+      {"text opacity 101", 101, 100, 0},
+      {"shadow weight 260", 100, 100, 5},
+      {"a 16-bit pass counter", 100, 100, 32766},
+      {"N beyond 32 bits", 100, 100, INT32_MAX},
+      // The pass's place is (lLeft + dx) - i: with the defaults dx = 1 and lLeft + 1 leaves
+      // 32 bits, although the pass lands back on lLeft.
+      {"lLeft 2^31 - 1 with the defaults", 100, 100, 0, INT32_MAX},
+      {"lTop 2^31 - 1 with the defaults", 100, 100, 0, 0, INT32_MAX},
+      {"lLeft -2^31 with the shadow pointing left", 100, 100, 0, INT32_MIN, 0, 180, 5},
   };
   for (const Case& c : cases) {
     Resize r;
     r.LoadSoucePic(source_);
-    EXPECT_EQ(r.AddTxtMark(target_, "x", 0, 0, 0, c.opacity, 0, c.shade_opacity, 45, 0, c.blur), 0)
+    EXPECT_EQ(r.AddTxtMark(target_, "x", 0, c.top, c.left, c.opacity, 0, c.shade_opacity, c.angle,
+                           c.distance, c.blur),
+              0)
         << c.name;
-    EXPECT_EQ(r.ErrorInfo().rfind(c.error, 0), 0u) << c.name << ": " << r.ErrorInfo();
+    EXPECT_EQ(r.ErrorInfo(), "6:溢出") << c.name;
     EXPECT_FALSE(std::filesystem::exists(target_)) << c.name;
   }
+  // One short of it the sum fits: the text lies far outside and the picture is written.
+  EXPECT_EQ(resize_.AddTxtMark(target_, "x", 0, 0, INT32_MAX - 1), 1) << resize_.ErrorInfo();
   Resize empty;
   EXPECT_EQ(empty.AddTxtMark(target_, "x", 0, 0, 0), 0);
   EXPECT_EQ(empty.ErrorInfo(), "装载文件失败,请检查原文件的合法性!");

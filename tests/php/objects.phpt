@@ -20,12 +20,13 @@ var_dump($jpeg->Quality);
 // The picture object of Pictora\LoadPicture goes into cImage, whose methods give new
 // cImage objects; cJpeg encodes what the bitmap's drawing context shows.
 $picture = Pictora\LoadPicture($photo);
-var_dump($picture instanceof COM, $picture->Width, $picture->Type);  // Width in HIMETRIC
+// Objects a call returns are plain variants holding the object, as with the bridge.
+var_dump(get_class($picture), $picture->Width, $picture->Type);  // Width in HIMETRIC
 var_dump($image->CopyStdPicture($picture), $image->Width, $image->Height);
 $w = 32;
 $h = 24;
 $small = $image->Resample($w, $h);
-var_dump($small instanceof COM, $small->Width, $small->Height, $image->Greyscale()->BitCount);
+var_dump(get_class($small), $small->Width, $small->Height, $image->Greyscale()->BitCount);
 var_dump($jpeg->SampleHDC($small->hdc, $small->Width, $small->Height));  // 0: sampled
 $bytes = $jpeg->SaveBinary();
 var_dump(substr($bytes, 0, 2) === "\xFF\xD8", getimagesizefromstring($bytes)[0]);
@@ -52,13 +53,13 @@ int(90)
 int(90)
 string(11) "made in PHP"
 int(91)
-bool(true)
+string(7) "variant"
 int(1693)
 int(1)
 bool(true)
 int(64)
 int(48)
-bool(true)
+string(7) "variant"
 int(32)
 int(24)
 int(8)

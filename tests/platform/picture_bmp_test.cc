@@ -1,6 +1,7 @@
 // The project's own BMP and ICO/CUR readers on files made by the fixture writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -269,6 +270,53 @@ TEST(BmpReader, MalformedHeadersGiveNoPicture) {
   for (const auto& c : cases) EXPECT_FALSE(DecodeBmp(c.file).has_value()) << c.name;
 }
 
+// What a viewer shows of an indexed bottom-up BMP file with a 40-byte header: `count`
+// table entries right after the header, the rows of indices from the file's pixel offset
+// on, black for an index past the table.
+Bgr ViewerPixel(const Bytes& file, int bits, int width, int height, size_t count, int x, int y) {
+  const size_t pixels = file[10] | file[11] << 8 | file[12] << 16 | size_t{file[13]} << 24;
+  const size_t stride = (size_t(width) * bits + 31) / 32 * 4;
+  const size_t bit = size_t(x) * bits;
+  const uint8_t byte = file.at(pixels + size_t(height - 1 - y) * stride + bit / 8);
+  const uint32_t index = (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+  if (index >= count) return {};
+  const size_t at = 54 + 4 * size_t{index};
+  return {file[at], file[at + 1], file[at + 2]};
+}
+
+TEST(BmpReader, PixelOffsetInsideTheHeaderOrTableKeepsTheTable) {
+  // Writers that point the pixel offset at the table (or into the header) still put the
+  // table after the header: it is read from there, the pixels from the offset.
+  const struct {
+    const char* name;
+    uint16_t bits;
+    int colours;      // written into the table
+    uint32_t used;    // biClrUsed
+    uint32_t offset;  // bfOffBits
+  } cases[] = {
+      {"8 bits, pixels from the end of the header", 8, 256, 0, 54},
+      {"1 bit, one colour used, pixels from the end of the header", 1, 1, 1, 54},
+      {"4 bits, pixels from the middle of the table", 4, 16, 0, 54 + 4 * 8},
+      {"8 bits, pixels from inside the header", 8, 256, 0, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpOptions s;
+    s.bits = c.bits, s.colors_used = c.used, s.palette = Palette(c.colours);
+    // The written pixels cycle through every index of the depth.
+    const Bytes good = WriteBmp(s, kW, kH, [&](int x, int y) { return Index(x, y, 1 << c.bits); });
+    const Bytes file = Patched(good, 10, c.offset);
+    const std::optional<Image> image = DecodeBmp(file);
+    ASSERT_TRUE(image.has_value());
+    const size_t count = c.used != 0 ? c.used : size_t{1} << c.bits;
+    EXPECT_TRUE(SamePixels(*image, kW, kH, [&](int x, int y) {
+      return ViewerPixel(file, c.bits, kW, kH, count, x, y);
+    }));
+    EXPECT_TRUE(
+        std::any_of(image->pixels.begin(), image->pixels.end(), [](uint8_t v) { return v != 0; }));
+  }
+}
+
 TEST(BmpReader, PixelLimitIsCheckedBeforeAnythingIsAllocated) {
   // 16,001 x 16,001 pixels exceed the limit; the RLE data is tiny, so only the header could
   // make the reader allocate.
@@ -331,7 +379,8 @@ TEST(IcoReader, DamagedFilesGiveNoPicture) {
   const Bytes file = WriteIco({{32, 32, 24, MaskedIcon(24, 32)}});
   for (const Bytes& cut : Truncations(file)) EXPECT_FALSE(DecodeIco(cut).has_value()) << cut.size();
   EXPECT_FALSE(DecodeIco(Patched(file, 18, 1u << 30)).has_value());  // entry offset past the end
-  EXPECT_FALSE(DecodeIco(Patched(file, 14, 1u << 30)).has_value());  // entry size past the end
+  // A declared size past the end is only a hint: the image fits the file and is read.
+  EXPECT_TRUE(DecodeIco(Patched(file, 14, 1u << 30)).has_value());
   Bytes no_entries = file;
   no_entries[4] = 0;
   EXPECT_EQ(DetectFormat(no_entries), Format::kNone);

@@ -45,7 +45,8 @@ std::optional<std::vector<uint8_t>> Fast(const Bytes& file) {
   std::optional<std::vector<uint8_t>> pixels;
   if (JpegShimOpen(shim.get(), file.data(), file.size(), 8, kMaxScans) && !shim->cmyk) {
     std::vector<uint8_t> out(size_t{shim->width} * shim->height * 3, 0);
-    if (DecodeJpegEighth(shim->cinfo, kMaxScans, out.data(), ptrdiff_t{shim->width} * 3))
+    if (DecodeJpegEighth(shim->cinfo, JpegShimUnread(shim.get()), kMaxScans, out.data(),
+                         ptrdiff_t{shim->width} * 3))
       pixels = std::move(out);
   }
   JpegShimClose(shim.get());
@@ -277,16 +278,27 @@ TEST(JpegEighth, TakesBytesThatEndWithoutAMarkerOnlyWhereLibjpegDoes) {
   }
 }
 
-TEST(JpegEighth, ReadsNothingAfterTheLastBlock) {
-  // Bytes between the scan's last block and the end marker are never read, by libjpeg nor
-  // the fast path.
-  Bytes file = WriteJpeg(Ycc(2, 2), 48, 32, Scene);
-  file.insert(file.end() - 2, {0x12, 0x34, 0xFF, 0x00, 0x56});
-  const Decode expected = Libjpeg(file);
-  ASSERT_TRUE(expected.ok);
-  const std::optional<std::vector<uint8_t>> fast = Fast(file);
-  ASSERT_TRUE(fast.has_value());
-  EXPECT_EQ(*fast, expected.pixels);
+TEST(JpegEighth, LeavesBytesAfterTheLastBlockToLibjpeg) {
+  // Bytes between the scan's last block and the end marker are corrupt data: the fast
+  // decode gives up on any, and the reader gives libjpeg's verdict, which refuses them
+  // once they reach past what its bit buffer has read ahead.
+  const Bytes good = WriteJpeg(Ycc(2, 2), 48, 32, Scene);
+  ASSERT_TRUE(Fast(good).has_value());
+  for (const size_t stray : {1u, 2u, 4u, 8u, 12u, 40u}) {
+    SCOPED_TRACE(::testing::Message() << stray << " bytes before the end marker");
+    Bytes file = good;
+    file.insert(file.end() - 2, stray, 0x5A);
+    EXPECT_FALSE(Fast(file).has_value());
+    const Decode expected = Libjpeg(file);
+    if (stray >= 8) {
+      EXPECT_FALSE(expected.ok);
+    }
+    const Decode reader = Reader(file);
+    EXPECT_EQ(reader.ok, expected.ok);
+    if (expected.ok) {
+      EXPECT_EQ(reader.pixels, expected.pixels);
+    }
+  }
 }
 
 }  // namespace

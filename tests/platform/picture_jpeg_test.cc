@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/picture/exif.h"
 #include "platform/picture/jpeg_reader.h"
@@ -208,6 +209,74 @@ TEST(JpegReader, DamagedFilesGiveNoPicture) {
     Bytes bad_marker = file;
     bad_marker[3] = 0x00;  // FF D8 FF 00: no segment
     EXPECT_FALSE(DecodeJpeg(bad_marker).has_value());
+  }
+}
+
+// A grey baseline JPEG made by hand, quantised by 1, whose blocks are the bits given: a
+// DC table of the one code 0 (no difference) and an AC table of the codes 0 (end of
+// block) and 10 (one coefficient of 1 bit). Codes beginning 11 are not in the table.
+Bytes HandMadeGreyJpeg(int width, int height, const std::string& scan_bits) {
+  Bytes file = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+  file.insert(file.end(), 64, 1);
+  const uint8_t w_hi = uint8_t(width >> 8), w_lo = uint8_t(width), h_hi = uint8_t(height >> 8),
+                h_lo = uint8_t(height);
+  file.insert(file.end(),
+              {0xFF, 0xC0, 0x00, 0x0B, 0x08, h_hi, h_lo, w_hi, w_lo, 0x01, 0x01, 0x11, 0x00});
+  // DHT: class/number, then 16 counts of codes by length, then the symbols.
+  file.insert(file.end(),
+              {0xFF, 0xC4, 0x00, 0x14, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
+  file.insert(file.end(), {0xFF, 0xC4, 0x00, 0x15, 0x10, 1, 1, 0, 0, 0,    0,   0,
+                           0,    0,    0,    0,    0,    0, 0, 0, 0, 0x00, 0x01});
+  file.insert(file.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+  std::string bits = scan_bits;
+  while (bits.size() % 8 != 0) bits.push_back('1');  // the last byte's padding
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    const uint8_t byte = static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2));
+    file.push_back(byte);
+    if (byte == 0xFF) file.push_back(0x00);
+  }
+  file.insert(file.end(), {0xFF, 0xD9});
+  return file;
+}
+
+// Entropy data that a decoder can only read by guessing gives no picture at any scale,
+// also when the damage leaves the rest of the scan in step: the data of a scan's last
+// block followed by stray bytes before the end marker, and a code that is not in its
+// table (read from memory, libjpeg's fast path would take it for an end of block
+// without a word).
+TEST(JpegReader, CorruptEntropyDataGivesNoPicture) {
+  constexpr int kSide = 512;  // 4,096 blocks of two bits: plenty of data after the damage
+  std::string blocks;
+  for (int i = 0; i < kSide * kSide / 64; ++i) blocks += "00";
+  const Bytes clean = HandMadeGreyJpeg(kSide, kSide, blocks);
+  // Block 10's end of block becomes a 17-bit run that is no code (libjpeg takes 17 bits
+  // for it), so every later block is read in step.
+  const Bytes bad_code = HandMadeGreyJpeg(
+      kSide, kSide, blocks.substr(0, 21) + "11000000000000000" + blocks.substr(22));
+  const Bytes photo = WriteJpeg({}, 96, 64, [](int x, int y) { return Quadrants(x, y, 96, 64); });
+  Bytes stray = photo;
+  stray.insert(stray.end() - 2, 40, 0x5A);
+  const struct {
+    const char* name;
+    const Bytes& good;
+    const Bytes& damaged;
+  } cases[] = {{"a code not in the table", clean, bad_code},
+               {"bytes before the end marker", photo, stray}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(DecodeJpeg(c.good).has_value());
+    EXPECT_FALSE(DecodeJpeg(c.damaged).has_value());
+    const std::optional<JpegInfo> info = ReadJpegInfo(c.damaged);
+    ASSERT_TRUE(info.has_value());  // the header is whole
+    for (const uint32_t denominator : {2u, 8u}) {
+      int32_t w, h;
+      ReducedJpegSize(*info, denominator, &w, &h);
+      std::optional<Image> reduced = NewImage(w, h, DecodeLimits{});
+      EXPECT_FALSE(DecodeJpegInto(c.damaged, *info, denominator, reduced->View()))
+          << "1/" << denominator;
+    }
+    std::optional<Image> part = NewImage(8, 8, DecodeLimits{});
+    EXPECT_EQ(DecodeJpegRegion(c.damaged, *info, 0, 0, part->View()), std::optional<bool>(false));
   }
 }
 

@@ -77,6 +77,28 @@ TEST(ViewerCases, TinyCursorsWithOneBitOrGreyImages) {
   }
 }
 
+// A 1 x 4 cursor whose directory declares 2,048 bytes of image data in a 102-byte file:
+// the bitmap (header, palette, colour rows, mask rows) lies wholly inside the file, so it is
+// read; cut by a byte it no longer fits and is refused.
+TEST(ViewerCases, TinyCursorsWhoseDirectoryDeclaresMoreBytesThanTheFileHolds) {
+  const std::vector<Bgr> two = {Bgr{0, 0, 0}, Bgr{255, 255, 255}};
+  auto mask = [](int, int y) { return y == 3; };
+  for (uint16_t bits : {uint16_t{1}, uint16_t{8}}) {  // 8 bits: a grey image with two colours used
+    SCOPED_TRACE(::testing::Message() << bits << "-bit");
+    Bytes file =
+        WriteIco({{1, 4, bits,
+                   WriteIconDib(
+                       bits, 1, 4, two, [](int, int y) { return uint32_t(y & 1); }, mask)}},
+                 true);
+    ASSERT_EQ(file.size(), 102u);
+    file[14] = 0x00, file[15] = 0x08, file[16] = file[17] = 0;  // 2,048 bytes declared
+    const std::optional<Image> image = DecodeAny(file);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(SamePixels(*image, 1, 4, [&](int, int y) { return y == 3 ? kWhite : two[y & 1]; }));
+    EXPECT_FALSE(DecodeAny(Bytes(file.begin(), file.end() - 1)).has_value());
+  }
+}
+
 // giflib reads codes that start at up to 8 bits whatever the palette's size; the wider
 // starts (9 to 11 bits) that some writers use are read by the project's own decoder.
 TEST(ViewerCases, GifCodesStartingWiderThanThePaletteNeeds) {

@@ -130,10 +130,11 @@ class TestResize:
         r.LoadSoucePic(make_picture(40, 30))
         assert r.LoadSoucePic(str(tmp_path / "missing.jpg")) is None
         assert r.ErrorInfo() == ""
-        assert notices() == []  # a missing file is no notice
+        # The routines report no notice for a missing file; the method names it.
+        assert notices() == [f'LoadSoucePic: cannot load "{tmp_path / "missing.jpg"}": not found']
         assert r.GetSourceInfo(pictora.ByRef(), pictora.ByRef()) == 0
         assert r.ErrorInfo() == SOURCE_MISSING
-        assert notices() == ["You must pass a non-empty byte array to this function!"]
+        assert notices()[1:] == ["You must pass a non-empty byte array to this function!"]
 
     def test_output_binary_gives_bytes_none_or_zero(self, make_picture):
         r = pictora.CreateObject("Pictora.Resize")

@@ -14,6 +14,7 @@ using component::InterfaceInfo;
 using component::MemberInfo;
 using component::MemberKind;
 using component::ParamInfo;
+using component::Variant;
 
 // The functions of one interface, keyed by the member name in lower case. Built once at
 // module startup and read-only afterwards.

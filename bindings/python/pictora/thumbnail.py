@@ -1,12 +1,18 @@
 """Thumbnails of pictures and folders of pictures, on the component's own member calls.
 
     python3 -m pictora.thumbnail SRC... -o DIR -s SIZE [--jobs N] [--quality Q]
+    python3 -m pictora.thumbnail SRC... -o DIR -s SIZE --scheduler tcp://HOST:PORT
+                                 [--transfer paths|bytes]
 
 SIZE is 200 (200 wide, the height follows), x150 (150 high, the width follows) or 200x150
 (inside 200x150, proportions kept). Each picture SRC (a folder stands for the pictures in
 it) becomes DIR/<stem>.jpg; nothing else is written into DIR. Failures are listed at the
 end with their reasons, and the exit status is then 1. Ctrl+C stops after the pictures in
 progress: every file in DIR is whole.
+
+With --scheduler the same job runs on the workers of a Dask distributed cluster: with
+--transfer paths (the default) every worker must see SRC and DIR at the same paths; with
+--transfer bytes the sources' bytes are sent to the workers and the thumbnails come back.
 """
 
 import argparse
@@ -177,8 +183,8 @@ def _quality(text):
     return value
 
 
-def parse_arguments(argv):
-    parser = argparse.ArgumentParser(prog="python3 -m pictora.thumbnail",
+def parse_arguments(argv, prog=None):
+    parser = argparse.ArgumentParser(prog=prog or "python3 -m pictora.thumbnail",
                                      description=__doc__.split("\n\n")[0])
     parser.add_argument("sources", nargs="+", metavar="SRC", help="pictures or folders")
     parser.add_argument("-o", "--output", required=True, metavar="DIR",
@@ -189,18 +195,42 @@ def parse_arguments(argv):
                         help="worker processes (default: the cores)")
     parser.add_argument("--quality", type=_quality, default=75, metavar="Q",
                         help="JPEG quality 1 to 100 (default 75)")
-    return parser.parse_args(argv)
+    parser.add_argument("--skip-existing", action="store_true",
+                        help="leave out pictures whose thumbnail exists (resumes a stopped run)")
+    parser.add_argument("--scheduler", metavar="tcp://HOST:PORT",
+                        help="run on the workers of this Dask distributed scheduler")
+    parser.add_argument("--transfer", choices=("paths", "bytes"), default="paths",
+                        help="with --scheduler: workers see the files at the same paths "
+                             "(paths, the default) or get and return bytes (bytes)")
+    args = parser.parse_args(argv)
+    if args.scheduler and args.jobs:
+        parser.error("--jobs counts local processes; with --scheduler the workers decide")
+    return args
 
 
-def main(argv=None):
-    args = parse_arguments(argv)
+def main(argv=None, prog=None):
+    """Runs the command; its exit status. `prog` names it in the usage text."""
+    args = parse_arguments(argv, prog)
     workers = args.jobs or len(os.sched_getaffinity(0)) or 1
     os.makedirs(args.output, exist_ok=True)
     files = expand_sources(args.sources)
     jobs, failures = plan(files, args.output, args.size, args.quality)
+    skipped = 0
+    if args.skip_existing:
+        # A thumbnail that exists is whole (none is ever written in part), so it is done.
+        kept = [job for job in jobs if not os.path.lexists(job.target)]
+        skipped, jobs = len(jobs) - len(kept), kept
     progress = Progress(len(jobs), sys.stderr)
     try:
-        failed = run(jobs, min(workers, max(len(jobs), 1)), progress)
+        if args.scheduler:
+            from pictora import _cluster  # imports Dask: only for a cluster run
+            try:
+                failed = _cluster.run(jobs, args.scheduler, args.transfer, progress)
+            except _cluster.ClusterError as e:
+                print(f"error: {e}", file=sys.stderr)
+                return 2
+        else:
+            failed = run(jobs, min(workers, max(len(jobs), 1)), progress)
     except KeyboardInterrupt:
         progress.interrupted()
         print("interrupted: the thumbnails in the folder are whole; the others were not made",
@@ -210,6 +240,8 @@ def main(argv=None):
     order = {source: i for i, source in reversed(list(enumerate(files)))}
     failures.sort(key=lambda failure: order[failure[0]])  # in the order they were given
     print(f"{len(jobs) - len(failed)} thumbnails in {args.output}", file=sys.stderr)
+    if skipped:
+        print(f"{skipped} skipped: their thumbnails were there already", file=sys.stderr)
     if failures:
         print(f"{len(failures)} failed:", file=sys.stderr)
         for source, reason in failures:

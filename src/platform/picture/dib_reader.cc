@@ -230,14 +230,15 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
   }
   if (!SizeAllowed(h.width, h.height, limits)) return std::nullopt;
 
-  // Colour table: as many entries as the header says (never more than the depth allows),
-  // and no further than the pixels' start. Indices past its end read black.
+  // Colour table: right after the header, as many entries as the header says (never more
+  // than the depth allows), and no further than the bytes go. Indices past its end read
+  // black. A BMP file whose pixel offset points into the header or the table is read as
+  // viewers read it: the table from its place, the pixels from the offset.
   std::vector<Bgr> palette;
   if (h.bits <= 8) {
     const uint32_t depth_max = 1u << h.bits;
     uint64_t count = (h.colors_used == 0 || h.colors_used > depth_max) ? depth_max : h.colors_used;
-    const size_t end = pixel_offset ? std::min(*pixel_offset, dib.size()) : dib.size();
-    const size_t room = end > h.palette_offset ? end - h.palette_offset : 0;
+    const size_t room = dib.size() > h.palette_offset ? dib.size() - h.palette_offset : 0;
     if (count * h.palette_entry > room) {
       if (icon) return std::nullopt;
       count = room / h.palette_entry;
@@ -250,7 +251,9 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
     if (!pixel_offset) pixel_offset = h.palette_offset + count * h.palette_entry;
   }
   if (!pixel_offset) pixel_offset = h.palette_offset;
-  if (*pixel_offset < h.palette_offset || *pixel_offset > dib.size()) return std::nullopt;
+  // True-colour pixels inside the header or its masks are refused.
+  if ((h.bits > 8 && *pixel_offset < h.palette_offset) || *pixel_offset > dib.size())
+    return std::nullopt;
   const ByteView data(std::span(dib.data() + *pixel_offset, dib.size() - *pixel_offset));
 
   std::array<Channel, 4> ch{};

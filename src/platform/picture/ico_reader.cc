@@ -1,5 +1,7 @@
 // ICO and CUR files: a directory of entries, each a PNG file or a headerless bitmap with an
 // AND mask. The largest entry is read (by pixel count, then by colour depth).
+#include <algorithm>
+
 #include "platform/picture.h"
 #include "platform/picture/dib_reader.h"
 #include "platform/picture/readers.h"
@@ -8,7 +10,8 @@ namespace pictora::picture {
 
 namespace {
 
-// The bytes of the largest entry, or nothing when the directory or the entry does not fit.
+// The bytes of the largest entry, or nothing when the directory does not fit or the entry
+// starts past the end.
 std::optional<std::span<const uint8_t>> LargestEntry(std::span<const uint8_t> bytes) {
   const ByteView file(bytes);
   if (DetectFormat(bytes) != Format::kIco) return std::nullopt;
@@ -31,8 +34,11 @@ std::optional<std::span<const uint8_t>> LargestEntry(std::span<const uint8_t> by
   }
   const size_t at = 6 + best * 16;
   const uint32_t size = file.U32LE(at + 8), offset = file.U32LE(at + 12);
-  if (!file.Has(offset, size)) return std::nullopt;
-  return bytes.subspan(offset, size);
+  if (offset >= bytes.size()) return std::nullopt;
+  // The directory's byte count is a hint (some writers put a rounded or stale one): an
+  // entry declared to run past the file's end ends there, and the image's own header
+  // decides whether it fits. The readers refuse an image that does not.
+  return bytes.subspan(offset, std::min<size_t>(size, bytes.size() - offset));
 }
 
 }  // namespace

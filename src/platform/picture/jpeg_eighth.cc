@@ -75,7 +75,7 @@ uint8_t Clamp255(int32_t value) {
 
 // The picture forms this decoder takes, read from the header libjpeg has parsed.
 bool TakesForm(const jpeg_decompress_struct& c, int max_scans) {
-  if (max_scans < 1 || c.src == nullptr || c.src->next_input_byte == nullptr) return false;
+  if (max_scans < 1) return false;
   if (c.progressive_mode || c.arith_code || c.data_precision != 8 || c.CCIR601_sampling)
     return false;
   if (c.comps_in_scan != c.num_components) return false;
@@ -456,12 +456,12 @@ void WriteRows(Scan& scan, const YccTables* ycc, uint32_t width, uint32_t rows, 
 
 }  // namespace
 
-bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_t* first_row,
-                      ptrdiff_t row_step) {
+bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, std::span<const uint8_t> data,
+                      int max_scans, uint8_t* first_row, ptrdiff_t row_step) {
   const std::unique_ptr<Scan> scan = PlanScan(cinfo, max_scans);
-  if (!scan) return false;
+  if (!scan || data.empty()) return false;
   const std::unique_ptr<YccTables> ycc = scan->grey ? nullptr : std::make_unique<YccTables>();
-  EntropyBits bits(cinfo.src->next_input_byte, cinfo.src->bytes_in_buffer);
+  EntropyBits bits(data.data(), data.size());
   uint32_t to_restart = scan->restart_interval;
   int restart_number = 0;
   const uint32_t rows_per_mcu_row = static_cast<uint32_t>(scan->max_v);
@@ -473,7 +473,7 @@ bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_
     WriteRows(*scan, ycc.get(), cinfo.output_width, rows,
               first_row + static_cast<ptrdiff_t>(y) * row_step, row_step);
   }
-  return bits.MarkerBeforeEnd();
+  return bits.AtEndMarker();
 }
 
 }  // namespace pictora::picture

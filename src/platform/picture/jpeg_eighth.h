@@ -7,22 +7,27 @@
 // baseline Huffman scan of 1 or 3 components, YCbCr or grey into B,G,R; sampling or table
 // forms libjpeg would treat otherwise) and on anything irregular in the data (a code not
 // in its table, data ending or a marker before the last block, bytes before a restart
-// marker, a restart marker out of turn). Then the caller runs libjpeg, which decides.
+// marker or the end marker, a restart marker out of turn). Then the caller runs libjpeg,
+// which decides (and refuses corrupt data).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE declared first
+#include <span>
 
 #include <jpeglib.h>
 
 namespace pictora::picture {
 
-// Decodes the scan that libjpeg's header read left `cinfo` at (after jpeg_read_header on a
-// memory source and jpeg_calc_output_dimensions at 1/8, out_color_space JCS_EXT_BGR):
-// row y of the output_width x output_height picture goes to first_row + y * row_step.
-// `cinfo` is only read. False when it gives up; rows may have been written then.
-bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, int max_scans, uint8_t* first_row,
-                      ptrdiff_t row_step);
+// Decodes the scan that libjpeg's header read left `cinfo` at (after jpeg_read_header and
+// jpeg_calc_output_dimensions at 1/8, out_color_space JCS_EXT_BGR), whose entropy data
+// begins `scan` (the rest of the input): row y of the output_width x output_height picture
+// goes to first_row + y * row_step. `cinfo` is only read. False when it gives up; rows may
+// have been written then. It takes the data only when the end marker follows the last
+// block at once (the last byte's padding bits aside), so that it never accepts what
+// libjpeg would refuse there.
+bool DecodeJpegEighth(const jpeg_decompress_struct& cinfo, std::span<const uint8_t> scan,
+                      int max_scans, uint8_t* first_row, ptrdiff_t row_step);
 
 }  // namespace pictora::picture

@@ -53,20 +53,12 @@ class EntropyBits {
   // True once the decode has taken bits that are not in the data.
   bool Overran() const { return bits_ < padding_ || ended_; }
 
-  // After the scan's last block. libjpeg's bit buffer may have read up to 8 data bytes
-  // past the last bit taken, and it calls the data cut short should the bytes end before
-  // a marker there: true when the data has not overrun and a marker (or those 8 bytes)
-  // comes before the end.
-  bool MarkerBeforeEnd() const {
-    if (Overran()) return false;
-    if (stopped_) return true;  // at a marker
-    const uint8_t* at = next_;
-    for (int data = 0; data < 8; ++data) {
-      if (end_ - at < 2) return false;
-      if (at[0] == 0xFF && at[1] != 0) return at[1] != 0xFF;
-      at += at[0] == 0xFF ? 2 : 1;
-    }
-    return true;
+  // After the scan's last block: true when the data has not overrun, no whole data byte
+  // is left (only the last byte's padding bits) and the end marker comes next. Anything
+  // else there (stray bytes, fill, another segment) is left to libjpeg to judge.
+  bool AtEndMarker() const {
+    if (Overran() || bits_ - padding_ >= 8) return false;
+    return end_ - next_ >= 2 && next_[0] == 0xFF && next_[1] == 0xD9;
   }
 
   // Ends a restart interval: fewer than 8 data bits may be left (the last byte's padding),

@@ -119,7 +119,8 @@ ShimResult RunShim(std::span<const uint8_t> bytes, std::span<const uint8_t> icc,
   const bool fast =
       ok && denominator == 8 && !shim->cmyk &&
       uint64_t{shim->cinfo.image_width} * shim->cinfo.image_height >= kFastEighthFromPixels &&
-      DecodeJpegEighth(shim->cinfo, shim->max_scans, first_row, row_step);
+      DecodeJpegEighth(shim->cinfo, JpegShimUnread(shim.get()), shim->max_scans, first_row,
+                       row_step);
   ok = ok && (fast || JpegShimRead(shim.get(), first_row, row_step, scratch.get()));
   const bool bgr_transform = transform && !shim->cmyk;
   const ShimResult result = CloseShim(shim.get(), ok);

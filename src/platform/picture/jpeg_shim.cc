@@ -1,5 +1,6 @@
 #include "platform/picture/jpeg_shim.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <jerror.h>
@@ -10,8 +11,11 @@
 namespace pictora::picture {
 namespace {
 
+JpegShim* ShimOf(j_common_ptr cinfo) { return reinterpret_cast<JpegShim*>(cinfo->client_data); }
+JpegShim* ShimOf(j_decompress_ptr cinfo) { return reinterpret_cast<JpegShim*>(cinfo->client_data); }
+
 void ErrorExit(j_common_ptr cinfo) {
-  JpegShim* shim = reinterpret_cast<JpegShim*>(cinfo->client_data);
+  JpegShim* shim = ShimOf(cinfo);
   shim->out_of_memory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
   longjmp(shim->jump, 1);
 }
@@ -43,11 +47,70 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 // libjpeg reports progress at every scan it takes in; a file of many tiny scans (each
 // one a pass over the whole picture's coefficients) is stopped at the limit.
 void CountScans(j_common_ptr cinfo) {
-  JpegShim* shim = reinterpret_cast<JpegShim*>(cinfo->client_data);
+  JpegShim* shim = ShimOf(cinfo);
   if (shim->cinfo.input_scan_number > shim->max_scans) longjmp(shim->jump, 1);
 }
 
 void OutputMessage(j_common_ptr) {}
+
+// libjpeg-turbo decodes an MCU along a fast path while at least 512 bytes for each of its
+// blocks wait in the source's buffer, and that path takes a code that is not in its
+// Huffman table for a zero without any warning. Handing the bytes over in pieces smaller
+// than that sends every MCU along the checked path, which warns (and so refuses the
+// picture); it decodes every good code to the same value, at a few per cent of the time.
+constexpr size_t kPiece = 511;
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+// The next piece; past the end, as libjpeg's memory source does, a warning (which refuses
+// the picture) and an end marker.
+boolean FillInput(j_decompress_ptr cinfo) {
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  JpegShim* shim = ShimOf(cinfo);
+  if (shim->handed >= shim->size) {
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    shim->source.next_input_byte = kEnd;
+    shim->source.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  const size_t piece = std::min(kPiece, shim->size - shim->handed);
+  shim->source.next_input_byte = shim->data + shim->handed;
+  shim->source.bytes_in_buffer = piece;
+  shim->handed += piece;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  JpegShim* shim = ShimOf(cinfo);
+  jpeg_source_mgr& source = shim->source;
+  size_t skip = static_cast<size_t>(count);
+  if (skip > source.bytes_in_buffer) {
+    // Past this piece: go on from the byte after the skip, or meet the end.
+    skip -= source.bytes_in_buffer;
+    source.bytes_in_buffer = 0;
+    shim->handed = skip > shim->size - shim->handed ? shim->size : shim->handed + skip;
+    FillInput(cinfo);
+    return;
+  }
+  source.next_input_byte += skip;
+  source.bytes_in_buffer -= skip;
+}
+
+void UseSource(JpegShim* shim, const uint8_t* data, size_t size) {
+  shim->data = data;
+  shim->size = size;
+  shim->handed = 0;
+  shim->source.init_source = InitSource;
+  shim->source.fill_input_buffer = FillInput;
+  shim->source.skip_input_data = SkipInput;
+  shim->source.resync_to_restart = jpeg_resync_to_restart;
+  shim->source.term_source = TermSource;
+  shim->source.next_input_byte = nullptr;
+  shim->source.bytes_in_buffer = 0;
+  shim->cinfo.src = &shim->source;
+}
 
 uint8_t Channel(uint32_t ink, uint32_t black, bool inverted) {
   // Adobe stores 255 - ink: its stored values are already the "paper left" of each ink.
@@ -63,6 +126,10 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width, bool inverted)
     bgr[2] = Channel(cmyk[0], cmyk[3], inverted);
   }
 }
+
+// After the last row: libjpeg reads on to the end marker, and only there does it see
+// (and warn of) bytes left between the last scan's last block and the marker.
+bool FinishReading(jpeg_decompress_struct* cinfo) { return jpeg_finish_decompress(cinfo) != 0; }
 
 }  // namespace
 
@@ -80,7 +147,7 @@ bool JpegShimOpen(JpegShim* shim, const uint8_t* data, size_t size, unsigned den
   jpeg_create_decompress(&shim->cinfo);
   shim->created = true;
   shim->cinfo.progress = &shim->progress;
-  jpeg_mem_src(&shim->cinfo, data, static_cast<unsigned long>(size));
+  UseSource(shim, data, size);
   if (jpeg_read_header(&shim->cinfo, TRUE) != JPEG_HEADER_OK) return false;
   const J_COLOR_SPACE space = shim->cinfo.jpeg_color_space;
   shim->cmyk = space == JCS_CMYK || space == JCS_YCCK;
@@ -92,6 +159,16 @@ bool JpegShimOpen(JpegShim* shim, const uint8_t* data, size_t size, unsigned den
   shim->width = shim->cinfo.output_width;
   shim->height = shim->cinfo.output_height;
   return true;
+}
+
+std::span<const uint8_t> JpegShimUnread(const JpegShim* shim) {
+  const jpeg_source_mgr& source = shim->source;
+  const uint8_t* next = source.next_input_byte;
+  // Inside the input the rest of it; else libjpeg is at the end marker put after it.
+  if (next >= shim->data && next <= shim->data + shim->size) {
+    return {next, static_cast<size_t>(shim->data + shim->size - next)};
+  }
+  return {next, source.bytes_in_buffer};
 }
 
 bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch) {
@@ -120,7 +197,7 @@ bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_
     }
     if (jpeg_read_scanlines(cinfo, rows, count) == 0) return false;
   }
-  return true;
+  return FinishReading(cinfo);
 }
 
 bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
@@ -155,7 +232,7 @@ bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint
   const JDIMENSION rest = cinfo->output_height - cinfo->output_scanline;
   if (rest > 1 && jpeg_skip_scanlines(cinfo, rest - 1) != rest - 1) return false;
   if (rest > 0 && jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
-  return true;
+  return FinishReading(cinfo);
 }
 
 void JpegShimClose(JpegShim* shim) {

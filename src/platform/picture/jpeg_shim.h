@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE declared first
+#include <span>
 
 #include <jpeglib.h>
 
@@ -18,6 +19,10 @@ struct JpegShim {
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr error;
   jpeg_progress_mgr progress;
+  jpeg_source_mgr source;  // hands libjpeg the bytes in pieces (see jpeg_shim.cc)
+  const uint8_t* data;     // the whole input
+  size_t size;
+  size_t handed;  // how many of its bytes libjpeg has been given
   jmp_buf jump;
   bool created;
   bool out_of_memory;  // the failure was libjpeg running out of memory
@@ -36,10 +41,13 @@ struct JpegShim {
 // follow in every case.
 bool JpegShimOpen(JpegShim* shim, const uint8_t* data, size_t size, unsigned denominator,
                   int max_scans);
+// The input libjpeg has not taken yet: after the header, the first scan's entropy data on.
+std::span<const uint8_t> JpegShimUnread(const JpegShim* shim);
 // Decodes every row: row y of the output goes to first_row + y * row_step (3 bytes per
-// pixel). `scratch` holds one row of 4-byte pixels for CMYK pictures (else unused). False
-// on a decoding error, on corrupt data the decoder would have to guess past, when the data
-// ends before the picture does, or past the scan limit.
+// pixel), then reads on to the end marker. `scratch` holds one row of 4-byte pixels for
+// CMYK pictures (else unused). False on a decoding error, on corrupt data the decoder
+// would have to guess past (a code not in its table, bytes between the last block and the
+// next marker), when the data ends before the picture does, or past the scan limit.
 bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch);
 // Decodes only rows [y, y + h) and columns [x, x + w) of a full-size three-channel
 // picture, row j of them to first_row + j * row_step, reading the data before and after
