@@ -339,6 +339,72 @@ def bitmap(fields, target, files, source):
     return BitmapJob(files["picture"], steps)
 
 
+class PipelineJob:
+    """The pipeline operation: one decode, a thumbnail, a line of text anchored
+    bottom-right with a soft shadow and a badge scaled to 15% of the width at top-right,
+    all in memory through pictora.Image, then one encode in the chosen format."""
+
+    def __init__(self, source, badge, width, text, size):
+        self.source, self.badge = source, badge
+        self.width, self.line, self.size = width, text, size
+        self.member = "pictora.Image"
+
+    def text(self, names, fmt, quality, lang=None):
+        lang = lang or PYTHON
+        q = lang.literal
+        src, badge = q(names.get(self.source)), q(names.get(self.badge))
+        if lang is PHP:
+            quality_arg = "" if quality is None else f", quality: {quality}"
+            return [f"$badge = Pictora\\Image::open({badge});",
+                    f"$img = Pictora\\Image::open({src})->thumbnail({self.width})",
+                    f"    ->text({q(self.line)}, size: {self.size}, anchor: 'bottom-right', "
+                    f"shadow: new Pictora\\Shadow())",
+                    "    ->overlay($badge, width: 0.15, anchor: 'top-right', margin: 16);",
+                    f"$data = $img->toBytes({q(fmt)}{quality_arg});"]
+        quality_arg = "" if quality is None else f", quality={quality}"
+        return [f"badge = pictora.open({badge})",
+                f"img = (pictora.open({src}).thumbnail({self.width})",
+                f"       .text({q(self.line)}, size={self.size}, anchor=\"bottom-right\", "
+                f"shadow=pictora.Shadow())",
+                "       .overlay(badge, width=0.15, anchor=\"top-right\", margin=16))",
+                f"data = img.tobytes({q(fmt)}{quality_arg})"]
+
+    def run(self, component, fmt, quality):
+        """The encoded bytes, or a message (the pipeline's exceptions pass)."""
+        badge = component.open(self.badge)
+        img = (component.open(self.source).thumbnail(self.width)
+               .text(self.line, size=self.size, anchor="bottom-right", shadow=component.Shadow())
+               .overlay(badge, width=0.15, anchor="top-right", margin=16))
+        return img.tobytes(fmt, quality=quality), None
+
+
+def pipeline(fields, target, files, source):
+    width = int_field(fields, "width", 16, 2000, 480)
+    check_size(width, width * 4)
+    text = fields.get("line", "").strip() or "© Pictora"
+    if len(text) > 200:
+        raise BadRequest("line must hold at most 200 characters")
+    return PipelineJob(files["picture"], files["png"], width, text,
+                       int_field(fields, "lineSize", 6, 200, 20))
+
+
+# The output formats every operation offers: the component's JPEG as it is, or the
+# result encoded again from its pixels through pictora.Image (the pipeline operation
+# encodes its own pixels once). name -> (MIME type, file ending)
+FORMATS = {"jpeg": ("image/jpeg", "jpg"), "webp": ("image/webp", "webp"),
+           "avif": ("image/avif", "avif"), "png": ("image/png", "png")}
+
+
+def converted_lines(fmt, quality, lang=None):
+    """The lines that turn the component's JPEG into `fmt` through pictora.Image."""
+    lang = lang or PYTHON
+    if lang is PHP:
+        q = "" if quality is None else f", quality: {quality}"
+        return [f"$data = Pictora\\Image::fromBytes($jpeg)->toBytes('{fmt}'{q});"]
+    q = "" if quality is None else f", quality={quality}"
+    return [f"data = pictora.open(jpeg).tobytes({fmt!r}{q})"]
+
+
 # name -> (label, member that does the work, builder of the calls)
 OPERATIONS = {
     "thumbnail": ("Thumbnail", "OutputSpic", thumbnail),
@@ -348,6 +414,7 @@ OPERATIONS = {
     "image": ("Image watermark", "AddImgMark", image_mark),
     "png": ("PNG watermark", "AddImgMarkByPng", png_mark),
     "bitmap": ("cImage: grey, mirror, turn, resample", "cImage", bitmap),
+    "pipeline": ("Pipeline: thumbnail, text and badge in memory", "pictora.Image", pipeline),
 }
 
 # The call that tells whether an operation's member exists in this build (see
@@ -361,4 +428,5 @@ PROBES = {
     "image": ("AddImgMark", ("", 0, 0, 0, 100)),
     "png": ("AddImgMarkByPng", ("", "", 0, 0, 100)),
     "bitmap": ("Pictora.cImage", "Rotate", (0,)),  # an angle that makes no copy
+    "pipeline": None,  # the package's pictora.Image: there when the package has it
 }

@@ -133,6 +133,9 @@ class Demo:
             f.write("not a picture\n")
         available = {}
         for name, probe_call in operations.PROBES.items():
+            if probe_call is None:
+                available[name] = hasattr(self.pictora, "open") and hasattr(self.pictora, "Shadow")
+                continue
             prog_id, member, args = (probe_call if len(probe_call) == 3
                                      else ("Pictora.Resize", *probe_call))
             try:
@@ -171,10 +174,11 @@ class Demo:
         if name not in operations.OPERATIONS:
             raise BadRequest("unknown operation")
         quality = operations.int_field(fields, "Quality", 1, 100, 75)
+        fmt = operations.choice_field(fields, "format", tuple(operations.FORMATS), "jpeg")
         work = tempfile.mkdtemp(prefix="pictora-demo-")
         try:
             with self.slots:
-                return self._run_in(work, name, quality, fields, uploads)
+                return self._run_in(work, name, quality, fields, uploads, fmt)
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
@@ -195,7 +199,7 @@ class Demo:
             raise BadRequest(f"unknown sample for the {role} picture")
         return self.samples[choice], make_samples.SAMPLES[choice][0]
 
-    def _run_in(self, work, name, quality, fields, uploads):
+    def _run_in(self, work, name, quality, fields, uploads, fmt="jpeg"):
         label, _, build = operations.OPERATIONS[name]
         source, source_name = self._picture(work, "source", fields, uploads, "harbour")
         shown = {source: source_name}
@@ -205,7 +209,7 @@ class Demo:
             files["mask"], shown_mask = self._picture(work, "mask", fields, uploads, "none")
             shown.update({files["mark"]: shown_mark, files["mask"]: shown_mask})
             shown.pop(None, None)
-        elif name == "png":
+        elif name in ("png", "pipeline"):
             files["png"], shown_png = self._picture(work, "png", fields, uploads, "badge")
             shown[files["png"]] = shown_png
         original = self.measure(source)
@@ -217,7 +221,14 @@ class Demo:
         built = build(fields, target, files, original)
         answer = {"operation": name, "label": label,
                   "original": {"size": original, "bytes": os.path.getsize(source)}}
-        if isinstance(built, operations.BitmapJob):
+        # The quality goes with every format but PNG, which takes none.
+        fmt_quality = None if fmt == "png" else quality
+        if isinstance(built, operations.PipelineJob):
+            answer["script"] = built.text(shown, fmt, fmt_quality)
+            answer["php"] = built.text(shown, fmt, fmt_quality, operations.PHP)
+            jpeg, message = self._run_pipeline(built, fmt, fmt_quality)
+            fmt_done = True
+        elif isinstance(built, operations.BitmapJob):
             answer["script"] = built.text(shown, quality)
             answer["php"] = built.text(shown, quality, operations.PHP)
             jpeg, message = self._run_job(built, quality)
@@ -228,14 +239,37 @@ class Demo:
             # The same calls as a PHP page makes them with the pictora extension.
             answer["php"] = operations.resize_script(calls, shown, operations.PHP)
             jpeg, message = self._call(calls, target)
+        if not isinstance(built, operations.PipelineJob):
+            fmt_done = fmt == "jpeg"
         if jpeg is None:
             answer.update(ok=False, message=message)
             return answer
+        if not fmt_done:  # the component's JPEG, encoded again in the chosen format
+            answer["script"] += operations.converted_lines(fmt, fmt_quality)
+            answer["php"] += operations.converted_lines(fmt, fmt_quality, operations.PHP)
+            jpeg, message = self._run_pipeline(_Converted(jpeg), fmt, fmt_quality)
+            if jpeg is None:
+                answer.update(ok=False, message=message)
+                return answer
+        mime, ending = operations.FORMATS[fmt]
+        target = os.path.join(work, "result." + ending)
         with open(target, "wb") as f:  # measured the way a script would: load it again
             f.write(jpeg)
         answer.update(ok=True, result={"size": self.measure(target), "bytes": len(jpeg),
-                                       "jpeg": base64.b64encode(jpeg).decode("ascii")})
+                                       "jpeg": base64.b64encode(jpeg).decode("ascii"),
+                                       "type": mime, "ending": ending})
         return answer
+
+    def _run_pipeline(self, job, fmt, quality):
+        """Runs a pictora.Image job; (bytes, None) or (None, message)."""
+        try:
+            return job.run(self.pictora, fmt, quality)
+        except (ValueError, TypeError, OSError) as e:
+            return None, str(e)
+        except Exception as e:  # DecodeError and LimitError of the package
+            if type(e).__name__ in ("DecodeError", "LimitError"):
+                return None, f"{type(e).__name__}: {e}"
+            raise
 
     def _run_job(self, job, quality):
         """Runs a cImage job; (JPEG bytes, None) or (None, message)."""
@@ -267,6 +301,16 @@ class Demo:
         if not jpeg:
             return None, f"{calls[-1].member} returned 1 but wrote no picture"
         return jpeg, None
+
+
+class _Converted:
+    """The component's JPEG encoded again in another format through pictora.Image."""
+
+    def __init__(self, jpeg):
+        self.jpeg = jpeg
+
+    def run(self, component, fmt, quality):
+        return component.open(self.jpeg).tobytes(fmt, quality=quality), None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

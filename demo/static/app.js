@@ -1,5 +1,6 @@
-// The demo page: sends the form to /api/run and shows the JPEG that comes back beside
-// the original, or the component's message when the method returned 0.
+// The demo page: sends the form to /api/run and shows the picture that comes back (JPEG,
+// WebP, AVIF or PNG) beside the original, or the component's message when the method
+// returned 0.
 "use strict";
 
 const $ = (id) => document.getElementById(id);
@@ -93,14 +94,14 @@ async function run(event) {
       showMessage(answer.message);
       return;
     }
-    const url = `data:image/jpeg;base64,${answer.result.jpeg}`;
+    const url = `data:${answer.result.type || "image/jpeg"};base64,${answer.result.jpeg}`;
     const img = $("result-img");
     img.src = url;
     img.hidden = false;
     $("result-info").textContent = sizeText(answer.result.size, answer.result.bytes);
     const link = $("download");
     link.href = url;
-    link.download = `pictora-${answer.operation}.jpg`;
+    link.download = `pictora-${answer.operation}.${answer.result.ending || "jpg"}`;
     link.hidden = false;
   } catch (e) {
     showMessage(`The server did not answer: ${e}`);
