@@ -3,7 +3,9 @@ their own reference decoders, metadata, errors and threads."""
 
 import concurrent.futures
 import io
+import os
 import pathlib
+import shutil
 import subprocess
 
 import numpy as np
@@ -265,3 +267,31 @@ def test_docstrings_and_the_stub_come_from_the_table():
     for name, op in table.items():
         if op["kind"] in ("image_op", "encode", "save"):
             assert f"    def {name}(self" in stub
+
+
+def test_the_readme_pipeline_runs_in_python_and_php_with_the_same_bytes(tmp_path):
+    root = pathlib.Path(__file__).resolve().parents[2]
+    readme = (root / "README.md").read_text(encoding="utf-8")
+    section = readme.split("## Pipelines", 1)[1]
+    python = section.split("```python\n", 1)[1].split("```", 1)[0]
+    php = section.split("```php\n", 1)[1].split("```", 1)[0]
+    PilImage.fromarray(gradient(300, 400)).save(tmp_path / "photo.jpg", quality=90)
+    PilImage.fromarray(gradient(64, 64, alpha=True)).save(tmp_path / "badge.png")
+    cwd = os.getcwd()
+    os.chdir(tmp_path)
+    try:
+        scope = {}
+        exec(python, scope)
+    finally:
+        os.chdir(cwd)
+    made = (tmp_path / "photo-480.webp").read_bytes()
+    assert pictora.open(made).size == (480, 360)
+    extension = pathlib.Path(pictora.__file__).resolve().parents[2] / "php" / "pictora.so"
+    if not extension.exists() or not shutil.which("php"):
+        pytest.skip("the PHP extension is not built")
+    (tmp_path / "photo-480.webp").unlink()
+    script = php + '\nfile_put_contents("jpeg.bin", $jpeg);\n'
+    subprocess.run(["php", "-n", "-d", f"extension={extension}", "-r", script.replace("<?php", "", 1)],
+                   cwd=tmp_path, check=True, capture_output=True)
+    assert (tmp_path / "photo-480.webp").read_bytes() == made
+    assert (tmp_path / "jpeg.bin").read_bytes() == scope["jpeg"]
