@@ -1,7 +1,7 @@
 // Resampling by separable convolution, as Pillow's resize defines it: for each output
 // pixel the filter is centred on the pixel's centre mapped into the source, widened by the
 // reduction factor, cut to the pixels that exist (so edges weigh only what is there) and
-// normalised. Weights are fixed point with 22 fraction bits; each pass rounds to 8 bits.
+// normalised. Weights are fixed point; each pass rounds to 8 bits, the columns first.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -12,7 +12,9 @@
 namespace pictora::pipeline {
 namespace {
 
-constexpr int kPrecision = 22;
+// Weights have 14 fraction bits: a sample times a weight fits 16-bit lanes' products, and
+// a sum of every tap fits 32 bits.
+constexpr int kPrecision = 14;
 
 double Sinc(double x) {
   if (x == 0.0) return 1.0;
@@ -58,10 +60,10 @@ double Support(Filter f) {
   return 0.0;
 }
 
-// The taps of every output pixel along one axis.
+// The taps of every output pixel along one axis, with weights in fixed point.
 struct Taps {
   std::vector<int32_t> first, count;
-  std::vector<int32_t> weights;  // `width` per output pixel
+  std::vector<int16_t> weights;  // `width` per output pixel
   int32_t width = 0;
 };
 
@@ -88,7 +90,7 @@ Taps MakeTaps(int32_t in, int32_t out, Filter f) {
     for (int32_t i = 0; i < n; ++i) {
       const double w = total != 0.0 ? k[i] / total : 0.0;
       t.weights[static_cast<size_t>(o) * t.width + i] =
-          static_cast<int32_t>(std::lround(w * (1 << kPrecision)));
+          static_cast<int16_t>(std::lround(w * (1 << kPrecision)));
     }
   }
   return t;
@@ -99,38 +101,49 @@ inline uint8_t Clip8(int32_t v) {
   return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// One pass along the rows: output row o is the weighted sum of input rows first[o] ...
+// of `row_bytes` samples each. The inner loop runs over contiguous samples, so the
+// compiler turns it into vector code.
+void AlongRows(const uint8_t* in, size_t row_bytes, uint8_t* out, int32_t out_rows, const Taps& t) {
+  std::vector<int32_t> acc(row_bytes);
+  for (int32_t o = 0; o < out_rows; ++o) {
+    std::fill(acc.begin(), acc.end(), 1 << (kPrecision - 1));
+    const int16_t* w = t.weights.data() + static_cast<size_t>(o) * t.width;
+    for (int32_t i = 0; i < t.count[o]; ++i) {
+      const uint8_t* s = in + static_cast<size_t>(t.first[o] + i) * row_bytes;
+      const int32_t k = w[i];
+      int32_t* a = acc.data();
+      for (size_t x = 0; x < row_bytes; ++x) a[x] += s[x] * k;
+    }
+    uint8_t* dst = out + static_cast<size_t>(o) * row_bytes;
+    for (size_t x = 0; x < row_bytes; ++x) dst[x] = Clip8(acc[x]);
+  }
+}
+
+// Pixels of C bytes from a rows x columns layout into columns x rows, in tiles that stay
+// in cache.
 template <int C>
-void Horizontal(const Pixels& in, Pixels& out, const Taps& t) {
-  for (int32_t y = 0; y < in.height; ++y) {
-    const uint8_t* src = in.Row(y);
-    uint8_t* dst = out.Row(y);
-    for (int32_t o = 0; o < out.width; ++o, dst += C) {
-      const int32_t* w = t.weights.data() + static_cast<size_t>(o) * t.width;
-      const uint8_t* s = src + static_cast<size_t>(t.first[o]) * C;
-      int32_t acc[C];
-      for (int c = 0; c < C; ++c) acc[c] = 1 << (kPrecision - 1);
-      for (int32_t i = 0; i < t.count[o]; ++i, s += C) {
-        for (int c = 0; c < C; ++c) acc[c] += s[c] * w[i];
+void TransposeOf(const uint8_t* in, int32_t rows, int32_t columns, uint8_t* out) {
+  constexpr int32_t kTile = 32;
+  for (int32_t r0 = 0; r0 < rows; r0 += kTile) {
+    for (int32_t c0 = 0; c0 < columns; c0 += kTile) {
+      const int32_t r1 = std::min(rows, r0 + kTile), c1 = std::min(columns, c0 + kTile);
+      for (int32_t r = r0; r < r1; ++r) {
+        const uint8_t* src = in + (static_cast<size_t>(r) * columns + c0) * C;
+        for (int32_t col = c0; col < c1; ++col, src += C) {
+          uint8_t* dst = out + (static_cast<size_t>(col) * rows + r) * C;
+          for (int k = 0; k < C; ++k) dst[k] = src[k];
+        }
       }
-      for (int c = 0; c < C; ++c) dst[c] = Clip8(acc[c]);
     }
   }
 }
 
-void Vertical(const Pixels& in, Pixels& out, const Taps& t) {
-  const size_t row = in.stride();
-  std::vector<int32_t> acc(row);
-  for (int32_t o = 0; o < out.height; ++o) {
-    std::fill(acc.begin(), acc.end(), 1 << (kPrecision - 1));
-    const int32_t* w = t.weights.data() + static_cast<size_t>(o) * t.width;
-    for (int32_t i = 0; i < t.count[o]; ++i) {
-      const uint8_t* s = in.Row(t.first[o] + i);
-      const int32_t k = w[i];
-      for (size_t x = 0; x < row; ++x) acc[x] += s[x] * k;
-    }
-    uint8_t* dst = out.Row(o);
-    for (size_t x = 0; x < row; ++x) dst[x] = Clip8(acc[x]);
-  }
+void Transpose(const uint8_t* in, int32_t rows, int32_t columns, int32_t c, uint8_t* out) {
+  if (c == 4)
+    TransposeOf<4>(in, rows, columns, out);
+  else
+    TransposeOf<3>(in, rows, columns, out);
 }
 
 Pixels Nearest(const Pixels& in, int32_t width, int32_t height) {
@@ -148,20 +161,20 @@ Pixels Nearest(const Pixels& in, int32_t width, int32_t height) {
   return out;
 }
 
+// Columns first (along the rows of the picture), then the rows, by the same pass on the
+// transposed picture; each pass rounds to 8 bits.
 Pixels Convolve(const Pixels& in, int32_t width, int32_t height, Filter f) {
-  Pixels wide = in.width == width ? Pixels{} : NewPixels(width, in.height, in.channels);
-  const Pixels* step = &in;
-  if (in.width != width) {
-    const Taps t = MakeTaps(in.width, width, f);
-    if (in.channels == 4)
-      Horizontal<4>(in, wide, t);
-    else
-      Horizontal<3>(in, wide, t);
-    step = &wide;
-  }
-  if (in.height == height) return step == &in ? in : std::move(wide);
-  Pixels out = NewPixels(width, height, in.channels);
-  Vertical(*step, out, MakeTaps(in.height, height, f));
+  const int32_t c = in.channels;
+  Pixels tall = in.height == height ? in : NewPixels(in.width, height, c);
+  if (in.height != height)
+    AlongRows(in.data.data(), in.stride(), tall.data.data(), height, MakeTaps(in.height, height, f));
+  if (in.width == width) return tall;
+  std::vector<uint8_t> turned(tall.data.size()), reduced(static_cast<size_t>(width) * height * c);
+  Transpose(tall.data.data(), height, in.width, c, turned.data());
+  AlongRows(turned.data(), static_cast<size_t>(height) * c, reduced.data(), width,
+            MakeTaps(in.width, width, f));
+  Pixels out = NewPixels(width, height, c);
+  Transpose(reduced.data(), width, height, c, out.data.data());
   return out;
 }
 

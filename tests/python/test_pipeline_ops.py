@@ -47,11 +47,12 @@ def weight_matrix(n_in, n_out, name):
 
 
 def numpy_resize(a, width, height, name):
+    """Columns first, then rows, each pass rounded to 8 bits."""
     out = a.astype(np.float64)
-    if width != a.shape[1]:
-        out = np.clip(np.floor(np.einsum("ox,yxc->yoc", weight_matrix(a.shape[1], width, name), out) + 0.5), 0, 255)
     if height != a.shape[0]:
         out = np.clip(np.floor(np.einsum("oy,yxc->oxc", weight_matrix(a.shape[0], height, name), out) + 0.5), 0, 255)
+    if width != a.shape[1]:
+        out = np.clip(np.floor(np.einsum("ox,yxc->yoc", weight_matrix(a.shape[1], width, name), out) + 0.5), 0, 255)
     return out
 
 
