@@ -160,10 +160,12 @@ std::shared_ptr<const Pixels> Image::PixelsForReduction(int64_t target_width,
                                                         int64_t target_height) const {
   const State& s = *state_;
   if (s.format != "jpeg" || s.bytes == nullptr) return shared_pixels();
+  // The reduced decode averages whole blocks, and the operation's filter, widened by what
+  // reduction is left, takes it the rest of the way: as large a step as keeps the target.
   uint32_t denominator = 1;
   for (uint32_t d : {8u, 4u, 2u}) {
     const int64_t w = (s.width + d - 1) / d, h = (s.height + d - 1) / d;
-    if (w >= 2 * target_width && h >= 2 * target_height) {
+    if (w >= target_width && h >= target_height) {
       denominator = d;
       break;
     }

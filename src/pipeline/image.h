@@ -2,7 +2,8 @@
 // R,G,B,A, rows top-down and tightly packed, so that a host can lend the samples to an
 // array library without a copy. An image opened from a file's bytes holds only its header
 // until an operation first needs its pixels; an operation that reduces the picture asks
-// for pixels at a reduced scale (a JPEG is then decoded at 1/2, 1/4 or 1/8).
+// for pixels at a reduced scale (a JPEG is then decoded at 1/2, 1/4 or 1/8, as large a
+// step as leaves the target's size).
 //
 // Operations are free functions from images to a new image (ops.h); nothing ever changes
 // an image once made, so images are shared between threads freely.
@@ -85,8 +86,8 @@ class Image {
   const Pixels& pixels() const;
   std::shared_ptr<const Pixels> shared_pixels() const;
   // Pixels for an operation that makes a picture of about target_width x target_height:
-  // an undecoded JPEG comes decoded at the largest of 1/2, 1/4, 1/8 that leaves it at
-  // least twice the target in both directions; every other image its full pixels.
+  // a JPEG source comes decoded at the largest of 1/2, 1/4, 1/8 that still leaves it at
+  // least the target's size in both directions; every other image its full pixels.
   std::shared_ptr<const Pixels> PixelsForReduction(int64_t target_width,
                                                    int64_t target_height) const;
 
