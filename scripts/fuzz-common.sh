@@ -3,11 +3,11 @@
 # Absolute: the dispatch target works in a folder of its own (chdir), and libFuzzer then
 # writes the corpus and artifacts relative to that.
 build=$PWD/build/fuzz
-targets=(bmp ico jpeg jpeg_eighth gif png png_alpha webp heif profile exif text dispatch encoder)
+targets=(bmp ico jpeg jpeg_eighth gif png png_alpha webp heif profile exif text dispatch encoder pipeline)
 # Seeds of each target: those of its format (the alpha-keeping entry reads PNG files, the
-# fast 1/8 decode JPEG files).
+# fast 1/8 decode JPEG files, the pipeline's reads WebP files).
 # The text, dispatch and encoder targets start without seeds.
-declare -A seeds_of=([png_alpha]=png [jpeg_eighth]=jpeg)
+declare -A seeds_of=([png_alpha]=png [jpeg_eighth]=jpeg [pipeline]=webp)
 # Coverage for libFuzzer; the readers skip checksums in this build (see png_reader.cc).
 flags="-fsanitize=fuzzer-no-link -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
 
