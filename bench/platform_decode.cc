@@ -1,6 +1,7 @@
 // Decoding a 6000 x 4000 JPEG through the picture services: the whole path a script's
 // picture takes (LoadPictureFromBytes, then the first touch of the pixels decodes them),
-// and the reader alone; then the 1/8 decode that thumbnails are drawn from.
+// and the reader alone; then the reduced decodes (1/2, 1/4, and the 1/8 that thumbnails are
+// drawn from).
 // bench/decode_vs_djpeg.sh sets these side by side with djpeg.
 //
 // The JPEG is generated (a smooth scene with fine texture, quality 90, 4:2:0) and kept in
@@ -116,6 +117,26 @@ void EighthReader(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(EighthReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reader at 1/2 and 1/4, which libjpeg decodes (shrink-on-load for larger targets).
+void ReducedReader(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = Jpeg();
+  const auto info = pictora::picture::ReadJpegInfo(bytes);
+  const auto denominator = static_cast<uint32_t>(state.range(0));
+  int32_t w, h;
+  pictora::picture::ReducedJpegSize(*info, denominator, &w, &h);
+  std::optional<pictora::picture::Image> image =
+      pictora::picture::NewImage(w, h, pictora::picture::DecodeLimits{});
+  for (auto _ : state) {
+    if (!pictora::picture::DecodeJpegInto(bytes, *info, denominator, image->View())) {
+      state.SkipWithError("not decoded");
+      break;
+    }
+    benchmark::DoNotOptimize(image->pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(ReducedReader)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void EighthLibjpeg(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = Jpeg();

@@ -11,6 +11,7 @@ import math
 import os
 import struct
 import sys
+import threading
 import zlib
 
 # name shown on the page -> (file name, what it is for)
@@ -52,8 +53,9 @@ def write_bmp(path, width, height, rows):
 
 
 def _write(path, data):
-    # Written beside the target and moved into place, so a reader never sees half a file.
-    tmp = path + ".part"
+    # Written beside the target and moved into place, so a reader never sees half a file;
+    # the temporary name is the writer's own, as requests may draw the same file at once.
+    tmp = f"{path}.{os.getpid()}.{threading.get_ident()}.part"
     with open(tmp, "wb") as f:
         f.write(data)
     os.replace(tmp, path)
@@ -112,14 +114,17 @@ def tower(width=480, height=640):
 
 
 def logo(width=200, height=80):
-    """A blue rounded bar with a white ring on pure white, the key colour to leave out."""
+    """A blue rounded bar with a white ring on pure white, the key colour to leave out.
+    Its margins, corners and ring grow with its height (80 is the bundled size)."""
+    k = height / 80
+
     def pixel(x, y):
-        inside = (12 <= y < height - 12 and 12 <= x < width - 12
-                  and math.hypot(max(0, abs(x - width / 2) - (width / 2 - 40)),
-                                 max(0, abs(y - height / 2) - (height / 2 - 40))) < 28)
+        inside = (12 * k <= y < height - 12 * k and 12 * k <= x < width - 12 * k
+                  and math.hypot(max(0, abs(x - width / 2) - (width / 2 - 40 * k)),
+                                 max(0, abs(y - height / 2) - (height / 2 - 40 * k))) < 28 * k)
         if not inside:
             return (255, 255, 255)
-        if abs(math.hypot(x - 40, y - height / 2) - 18) < 5:
+        if abs(math.hypot(x - 40 * k, y - height / 2) - 18 * k) < 5 * k:
             return (250, 250, 250)  # near white, so it stays when white is left out
         return _mix((20, 70, 200), (0, 160, 220), x / width)
 
@@ -146,20 +151,39 @@ def badge(size=160):
     return _draw(size, size, pixel)
 
 
+MAKERS = {"harbour": harbour, "tower": tower, "logo": logo, "logo-mask": logo_mask,
+          "badge": badge}
+
+
+def _write_picture(path, width, height, rows):
+    if path.endswith(".png"):
+        write_png(path, width, height, rows, alpha=len(rows[0]) == 4 * width)
+    else:
+        write_bmp(path, width, height, rows)
+
+
+def scaled(folder, name, width):
+    """The path of the bundled watermark `name` (logo, logo-mask, badge) drawn `width`
+    pixels wide (the logo and its mask keep their 5:2 shape, the badge is round), made in
+    folder/scaled on first use and kept there."""
+    file_name = SAMPLES[name][0]
+    stem, ext = os.path.splitext(file_name)
+    path = os.path.join(folder, "scaled", f"{stem}-{width}{ext}")
+    if not os.path.exists(path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        maker = MAKERS[name]
+        _write_picture(path, *(maker(width) if name == "badge" else maker(width, width * 2 // 5)))
+    return path
+
+
 def make_all(folder):
     """Writes every sample into folder (made if missing) and returns {name: path}."""
     os.makedirs(folder, exist_ok=True)
-    makers = {"harbour": harbour, "tower": tower, "logo": logo, "logo-mask": logo_mask,
-              "badge": badge}
     paths = {}
     for name, (file_name, _) in SAMPLES.items():
         path = os.path.join(folder, file_name)
         if not os.path.exists(path):
-            width, height, rows = makers[name]()
-            if file_name.endswith(".png"):
-                write_png(path, width, height, rows, alpha=len(rows[0]) == 4 * width)
-            else:
-                write_bmp(path, width, height, rows)
+            _write_picture(path, *MAKERS[name]())
         paths[name] = path
     return paths
 

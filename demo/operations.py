@@ -4,7 +4,9 @@ Each operation reads its parameters from the submitted form, checks them against
 ranges, and calls the Resize member the way a page script would. Colours come from the
 page as "#rrggbb" and are handed over in the order each member takes them.
 """
+import base64
 import math
+import os
 import re
 
 
@@ -101,6 +103,20 @@ def check_size(width, height):
         raise BadRequest(f"the result would be {width} x {height} pixels; this demo makes "
                          f"at most {MAX_SIDE} pixels a side and {MAX_PIXELS} pixels in all",
                          status=413)
+
+
+def mib(n):
+    """A byte count as a person reads a limit: "8 MiB", "1.5 MiB"."""
+    value = n / (1024 * 1024)
+    return f"{value:.0f} MiB" if value.is_integer() else f"{value:.1f} MiB"
+
+
+class Calls(list):
+    """The calls of an operation, with the notes the page shows beside the result."""
+
+    def __init__(self, calls, notes=()):
+        super().__init__(calls)
+        self.notes = list(notes)
 
 
 def thumbnail_size(rule, w, h, source):
@@ -216,7 +232,25 @@ def crop(fields, target, files, source):
     width = int_field(fields, "lWidth", 1, MAX_SIDE)
     height = int_field(fields, "lHeight", 1, MAX_SIDE)
     check_size(width, height)
-    return [Call("CropImage", target, left, top, width, height)]
+    return Calls([Call("CropImage", target, left, top, width, height)],
+                 crop_notes(left, top, width, height, source))
+
+
+def crop_notes(left, top, width, height, source):
+    """What the page says when the rectangle reaches past the picture."""
+    if source is None:
+        return []
+    sw, sh = source
+    if left >= 0 and top >= 0 and left + width <= sw and top + height <= sh:
+        return []
+    inside = max(0, min(left + width, sw) - max(left, 0)) * max(0, min(top + height, sh) - max(top, 0))
+    share = "all" if inside == 0 else f"{100 - 100 * inside // (width * height)}%"
+    return [f"The rectangle ({left}, {top}) {width} × {height} reaches past the {sw} × {sh} "
+            f"picture, so {share} of the result lies outside it. There CropImage copies no "
+            "pixels, and what shows is the canvas every output of the component starts "
+            "from: its own colour-spectrum picture (hues across, fading to grey downwards), "
+            f"stretched to {width} × {height}. The component has always done so; scripts "
+            "that want a plain border crop inside the picture or paint one themselves."]
 
 
 def rotate(fields, target, files, source):
@@ -234,7 +268,9 @@ def text_mark(fields, target, files, source):
         raise BadRequest("TxtMarkFont is too long")
     if font:
         calls.append(Call("let", "TxtMarkFont", font))
-    calls.append(Call("let", "TxtMarkHeight", int_field(fields, "TxtMarkHeight", 0, 1000, 0)))
+    placed = text_placement(source)
+    calls.append(Call("let", "TxtMarkHeight",
+                      int_field(fields, "TxtMarkHeight", 0, 1000, placed["TxtMarkHeight"])))
     calls.append(Call("let", "MarkRotate", int_field(fields, "MarkRotate", 0, 360, 0)))
     text = fields.get("strText", "")
     if not 0 < len(text) <= 200:
@@ -243,8 +279,8 @@ def text_mark(fields, target, files, source):
         "AddTxtMark", target, text,
         # Pure white is the blends' key colour: white letters would show only their edges.
         colour_value(colour_field(fields, "TextColor", "#f4f4f4")),
-        int_field(fields, "lTop", -POSITION, POSITION, 0),
-        int_field(fields, "lLeft", -POSITION, POSITION, 0),
+        int_field(fields, "lTop", -POSITION, POSITION, placed["lTop"]),
+        int_field(fields, "lLeft", -POSITION, POSITION, placed["lLeft"]),
         int_field(fields, "nTxtOpacity", -1000, 1000, 100),
         colour_value(colour_field(fields, "nShadeColor", "#000000")),
         int_field(fields, "nShadeOpacity", -1000, 1000, 100),
@@ -252,6 +288,53 @@ def text_mark(fields, target, files, source):
         int_field(fields, "nShadeDistance", 0, 200, 0),
         int_field(fields, "nShadeBlur", 0, 50, 0)))
     return calls
+
+
+def text_placement(source):
+    """Where a text watermark goes when the form leaves it open: characters about a
+    fifteenth of the picture's smaller side high, at the bottom-left with a margin, off the
+    sky of a photo. TxtMarkHeight v gives characters 4 x v pixels high; the line's cell is
+    about 1.25 characters high."""
+    if source is None:
+        return {"TxtMarkHeight": 9, "lTop": 20, "lLeft": 20}
+    w, h = source
+    em = max(12, round(min(w, h) / 15))
+    margin = max(4, round(min(w, h) * 0.04))
+    return {"TxtMarkHeight": max(3, round(em / 4)), "lLeft": margin,
+            "lTop": max(0, h - margin - round(em * 1.25))}
+
+
+def mark_width(source, sample):
+    """The width a bundled watermark is drawn at for a picture: a quarter of the picture's
+    width for the logo, a fifth of its smaller side for the badge, in steps of 20 pixels
+    (so a few sizes serve every picture) from 40 to 600."""
+    if source is None:
+        return None
+    w, h = source
+    wanted = w / 4 if sample != "badge" else min(w, h) / 5
+    return int(min(600, max(40, 20 * round(wanted / 20))))
+
+
+BUNDLED_WIDTHS = {"logo": 200, "logo-mask": 200, "badge": 160}  # as make_samples draws them
+
+
+def scale_bundled_marks(files, shown, source, folder):
+    """The bundled watermark pictures (logo, its mask, the badge) drawn anew at a size that
+    suits the source picture, in place of the fixed-size samples; uploads stay as sent."""
+    import make_samples  # the demo's own module, beside this one
+    # A bundled picture is shown by its file name; an upload by its role.
+    by_file = {file_name: name for name, (file_name, _) in make_samples.SAMPLES.items()}
+    for role in ("mark", "mask", "png"):
+        path = files.get(role)
+        name = by_file.get(shown.get(path))
+        if path is None or name is None:
+            continue
+        width = mark_width(source, name)
+        if width is None or width == BUNDLED_WIDTHS.get(name):
+            continue  # the bundled file is already that size
+        scaled = make_samples.scaled(folder, name, width)
+        files[role] = scaled
+        shown[scaled] = os.path.basename(scaled)
 
 
 def image_mark(fields, target, files, source):
@@ -274,12 +357,25 @@ def png_mark(fields, target, files, source):
                  int_field(fields, "nOpacity", -1000, 1000, 100))]
 
 
-class BitmapJob:
+class Job:
+    """An operation that is not one Resize call whose JPEG file is read back: it runs itself
+    (run(component, quality) -> (bytes, None) or (None, message)) and says what its result
+    is (result_type) and which further pictures the page shows (pictures)."""
+    member = ""
+    result_type = "image/jpeg"
+    notes = ()
+
+    def __init__(self):
+        self.pictures = []
+
+
+class BitmapJob(Job):
     """The cImage operation: the picture copied into a cImage, each step a new cImage made
     from the one before (the copy-making members never change their object), and the last
     one sampled and encoded by cJpeg."""
 
     def __init__(self, source, steps):
+        super().__init__()
         self.source = source
         self.steps = steps  # (member, args) on the current cImage
         self.member = steps[-1][0] if steps else "CopyStdPicture"
@@ -339,20 +435,72 @@ def bitmap(fields, target, files, source):
     return BitmapJob(files["picture"], steps)
 
 
-class PipelineJob:
+class BlurJob(Job):
+    """The diagnostic methods: Test2 writes the picture box-blurred as a BMP file, and
+    DebugInfo writes it as a black-and-white mask of one colour; both files are shown as
+    the pictures they are. They raise their failures and always return 0."""
+    member = "Test2"
+    result_type = "image/bmp"
+
+    def __init__(self, source, folder, key, blur):
+        super().__init__()
+        self.source = source
+        self.blurred = os.path.join(folder, "blurred.bmp")
+        self.mask = os.path.join(folder, "mask.bmp")
+        self.key, self.blur = key, blur
+        self.notes = [f"Test2 box-blurs the picture over a square of {2 * blur + 1} × "
+                      f"{2 * blur + 1} pixels and writes a BMP file; DebugInfo writes the "
+                      f"picture as a mask, black where a pixel has exactly the colour "
+                      f"crMask = {self.key!r} (pixel order 0x00RRGGBB) and white elsewhere. "
+                      "Both are diagnostic methods: they keep no state, raise their failures "
+                      "and return 0. desDC is 0: a server has no screen to draw on."]
+
+    def calls(self):
+        return [Call("Test2", self.source, self.blurred, 0, 0, self.blur),
+                Call("DebugInfo", self.source, self.mask, self.key, 0, self.blur)]
+
+    def text(self, names, quality, lang=None):
+        names = {**names, self.blurred: "blurred.bmp", self.mask: "mask.bmp"}
+        return resize_script(self.calls(), names, lang)
+
+    def run(self, component, quality):
+        r = component.CreateObject("Pictora.Resize")
+        try:
+            for call in self.calls():
+                call.run(r)
+        finally:
+            r.Free()
+        with open(self.blurred, "rb") as f:
+            blurred = f.read()
+        with open(self.mask, "rb") as f:
+            self.pictures = [{"title": "DebugInfo: the mask of crMask (BMP)", "type": "image/bmp",
+                              "data": base64.b64encode(f.read()).decode("ascii")}]
+        return blurred, None
+
+
+def blur(fields, target, files, source):
+    key = pixel_word(colour_field(fields, "crMask", "#ffffff"))
+    return BlurJob(files["picture"], os.path.dirname(target), key,
+                   int_field(fields, "BlurValue", 0, 100, 4))
+
+
+class PipelineJob(Job):
     """The pipeline operation: one decode, a thumbnail, a line of text anchored
     bottom-right with a soft shadow and a badge scaled to 15% of the width at top-right,
     all in memory through pictora.Image, then one encode in the chosen format."""
+    member = "pictora.Image"
 
-    def __init__(self, source, badge, width, text, size):
+    def __init__(self, source, badge, width, text, size, fmt):
+        super().__init__()
         self.source, self.badge = source, badge
-        self.width, self.line, self.size = width, text, size
-        self.member = "pictora.Image"
+        self.width, self.line, self.size, self.format = width, text, size, fmt
+        self.result_type = FORMATS[fmt][0]
 
-    def text(self, names, fmt, quality, lang=None):
+    def text(self, names, quality, lang=None):
         lang = lang or PYTHON
         q = lang.literal
         src, badge = q(names.get(self.source)), q(names.get(self.badge))
+        quality = None if self.format == "png" else quality
         if lang is PHP:
             quality_arg = "" if quality is None else f", quality: {quality}"
             return [f"$badge = Pictora\\Image::open({badge});",
@@ -360,22 +508,21 @@ class PipelineJob:
                     f"    ->text({q(self.line)}, size: {self.size}, anchor: 'bottom-right', "
                     f"shadow: new Pictora\\Shadow())",
                     "    ->overlay($badge, width: 0.15, anchor: 'top-right', margin: 16);",
-                    f"$data = $img->toBytes({q(fmt)}{quality_arg});"]
+                    f"$data = $img->toBytes({q(self.format)}{quality_arg});"]
         quality_arg = "" if quality is None else f", quality={quality}"
         return [f"badge = pictora.open({badge})",
                 f"img = (pictora.open({src}).thumbnail({self.width})",
                 f"       .text({q(self.line)}, size={self.size}, anchor=\"bottom-right\", "
                 f"shadow=pictora.Shadow())",
                 "       .overlay(badge, width=0.15, anchor=\"top-right\", margin=16))",
-                f"data = img.tobytes({q(fmt)}{quality_arg})"]
+                f"data = img.tobytes({q(self.format)}{quality_arg})"]
 
-    def run(self, component, fmt, quality):
-        """The encoded bytes, or a message (the pipeline's exceptions pass)."""
+    def run(self, component, quality):
         badge = component.open(self.badge)
         img = (component.open(self.source).thumbnail(self.width)
                .text(self.line, size=self.size, anchor="bottom-right", shadow=component.Shadow())
                .overlay(badge, width=0.15, anchor="top-right", margin=16))
-        return img.tobytes(fmt, quality=quality), None
+        return img.tobytes(self.format, quality=None if self.format == "png" else quality), None
 
 
 def pipeline(fields, target, files, source):
@@ -385,24 +532,43 @@ def pipeline(fields, target, files, source):
     if len(text) > 200:
         raise BadRequest("line must hold at most 200 characters")
     return PipelineJob(files["picture"], files["png"], width, text,
-                       int_field(fields, "lineSize", 6, 200, 20))
+                       int_field(fields, "lineSize", 6, 200, 20), format_field(fields))
 
 
-# The output formats every operation offers: the component's JPEG as it is, or the
-# result encoded again from its pixels through pictora.Image (the pipeline operation
-# encodes its own pixels once). name -> (MIME type, file ending)
+# The output formats every operation offers: the picture as the component makes it (JPEG,
+# or BMP for the diagnostics), or encoded again from its pixels through pictora.Image (the
+# pipeline operation encodes its own pixels once). name -> (MIME type, file ending)
 FORMATS = {"jpeg": ("image/jpeg", "jpg"), "webp": ("image/webp", "webp"),
            "avif": ("image/avif", "avif"), "png": ("image/png", "png")}
 
 
+def format_field(fields):
+    return choice_field(fields, "format", tuple(FORMATS), "jpeg")
+
+
 def converted_lines(fmt, quality, lang=None):
-    """The lines that turn the component's JPEG into `fmt` through pictora.Image."""
+    """The lines that encode the component's result again as `fmt` through pictora.Image."""
     lang = lang or PYTHON
+    quality = None if fmt == "png" else quality
     if lang is PHP:
         q = "" if quality is None else f", quality: {quality}"
         return [f"$data = Pictora\\Image::fromBytes($jpeg)->toBytes('{fmt}'{q});"]
     q = "" if quality is None else f", quality={quality}"
     return [f"data = pictora.open(jpeg).tobytes({fmt!r}{q})"]
+
+
+PREVIEW_SIDE = 1200
+
+
+def preview(fields, target, files, source):
+    """The original as the component reads it, for pictures a browser may not show (HEIC,
+    AVIF): a JPEG at most PREVIEW_SIDE pixels wide or high, proportions kept."""
+    if source is None:
+        return [Call("OutputSpic", target, 0, 0, 1)]  # fails with the component's message
+    w, h = source
+    if w >= h:
+        return [Call("OutputSpic", target, min(w, PREVIEW_SIDE), 0, 1)]
+    return [Call("OutputSpic", target, 0, min(h, PREVIEW_SIDE), 2)]
 
 
 # name -> (label, member that does the work, builder of the calls)
@@ -414,7 +580,10 @@ OPERATIONS = {
     "image": ("Image watermark", "AddImgMark", image_mark),
     "png": ("PNG watermark", "AddImgMarkByPng", png_mark),
     "bitmap": ("cImage: grey, mirror, turn, resample", "cImage", bitmap),
+    "blur": ("Blur and mask (diagnostics)", "Test2", blur),
     "pipeline": ("Pipeline: thumbnail, text and badge in memory", "pictora.Image", pipeline),
+    # Not offered as an operation: the page asks for it to show an upload it cannot show.
+    "preview": ("Preview", "OutputSpic", preview),
 }
 
 # The call that tells whether an operation's member exists in this build (see
@@ -428,5 +597,7 @@ PROBES = {
     "image": ("AddImgMark", ("", 0, 0, 0, 100)),
     "png": ("AddImgMarkByPng", ("", "", 0, 0, 100)),
     "bitmap": ("Pictora.cImage", "Rotate", (0,)),  # an angle that makes no copy
+    "blur": ("Test2", ("", "", 0, 0, 0)),  # raises 91 for no picture: the member is there
     "pipeline": None,  # the package's pictora.Image: there when the package has it
+    "preview": ("OutputSpic", ("", 0, 0, 0)),
 }

@@ -73,8 +73,8 @@ def parse_multipart(content_type, body):
         payload = part.get_payload(decode=True) or b""
         if part.get_filename() is not None:
             if len(payload) > MAX_FILE:
-                raise BadRequest(f"{name}: an upload may hold at most {MAX_FILE} bytes",
-                                 status=413)
+                raise BadRequest(f"{name}: an upload may hold at most "
+                                 f"{operations.mib(MAX_FILE)}", status=413)
             if payload:
                 files[name] = payload
         else:
@@ -174,11 +174,10 @@ class Demo:
         if name not in operations.OPERATIONS:
             raise BadRequest("unknown operation")
         quality = operations.int_field(fields, "Quality", 1, 100, 75)
-        fmt = operations.choice_field(fields, "format", tuple(operations.FORMATS), "jpeg")
         work = tempfile.mkdtemp(prefix="pictora-demo-")
         try:
             with self.slots:
-                return self._run_in(work, name, quality, fields, uploads, fmt)
+                return self._run_in(work, name, quality, fields, uploads)
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
@@ -199,7 +198,7 @@ class Demo:
             raise BadRequest(f"unknown sample for the {role} picture")
         return self.samples[choice], make_samples.SAMPLES[choice][0]
 
-    def _run_in(self, work, name, quality, fields, uploads, fmt="jpeg"):
+    def _run_in(self, work, name, quality, fields, uploads):
         label, _, build = operations.OPERATIONS[name]
         source, source_name = self._picture(work, "source", fields, uploads, "harbour")
         shown = {source: source_name}
@@ -215,23 +214,20 @@ class Demo:
         original = self.measure(source)
         if original is not None:
             operations.check_size(*original)
+        operations.scale_bundled_marks(files, shown, original,
+                                       os.path.dirname(self.samples["logo"]))
         target = os.path.join(work, "result.jpg")
         shown[target] = "result.jpg"
         files["picture"] = source
         built = build(fields, target, files, original)
         answer = {"operation": name, "label": label,
                   "original": {"size": original, "bytes": os.path.getsize(source)}}
-        # The quality goes with every format but PNG, which takes none.
-        fmt_quality = None if fmt == "png" else quality
-        if isinstance(built, operations.PipelineJob):
-            answer["script"] = built.text(shown, fmt, fmt_quality)
-            answer["php"] = built.text(shown, fmt, fmt_quality, operations.PHP)
-            jpeg, message = self._run_pipeline(built, fmt, fmt_quality)
-            fmt_done = True
-        elif isinstance(built, operations.BitmapJob):
+        answer["notes"] = list(getattr(built, "notes", []))
+        if isinstance(built, operations.Job):
             answer["script"] = built.text(shown, quality)
             answer["php"] = built.text(shown, quality, operations.PHP)
             jpeg, message = self._run_job(built, quality)
+            member = built.member
         else:
             calls = ([operations.Call("let", "Quality", quality),
                       operations.Call("LoadSoucePic", source)] + built)
@@ -239,44 +235,54 @@ class Demo:
             # The same calls as a PHP page makes them with the pictora extension.
             answer["php"] = operations.resize_script(calls, shown, operations.PHP)
             jpeg, message = self._call(calls, target)
-        if not isinstance(built, operations.PipelineJob):
-            fmt_done = fmt == "jpeg"
+            member = calls[-1].member
         if jpeg is None:
-            answer.update(ok=False, message=message)
+            # The component's own words, and beside them what they mean in English.
+            answer.update(ok=False, message=message,
+                          explanation=self.pictora.explain(message, member))
             return answer
-        if not fmt_done:  # the component's JPEG, encoded again in the chosen format
-            answer["script"] += operations.converted_lines(fmt, fmt_quality)
-            answer["php"] += operations.converted_lines(fmt, fmt_quality, operations.PHP)
-            jpeg, message = self._run_pipeline(_Converted(jpeg), fmt, fmt_quality)
+        result_type = getattr(built, "result_type", "image/jpeg")
+        fmt = operations.format_field(fields)
+        if fmt != "jpeg" and not isinstance(built, operations.PipelineJob):
+            # The component's picture encoded again in the chosen format.
+            answer["script"] += operations.converted_lines(fmt, quality)
+            answer["php"] += operations.converted_lines(fmt, quality, operations.PHP)
+            jpeg, message = self._convert(jpeg, fmt, quality)
             if jpeg is None:
-                answer.update(ok=False, message=message)
+                answer.update(ok=False, message=message, explanation=None)
                 return answer
-        mime, ending = operations.FORMATS[fmt]
-        target = os.path.join(work, "result." + ending)
+            result_type = operations.FORMATS[fmt][0]
         with open(target, "wb") as f:  # measured the way a script would: load it again
             f.write(jpeg)
         answer.update(ok=True, result={"size": self.measure(target), "bytes": len(jpeg),
-                                       "jpeg": base64.b64encode(jpeg).decode("ascii"),
-                                       "type": mime, "ending": ending})
+                                       "type": result_type,
+                                       "jpeg": base64.b64encode(jpeg).decode("ascii")},
+                      pictures=getattr(built, "pictures", []))
         return answer
 
-    def _run_pipeline(self, job, fmt, quality):
-        """Runs a pictora.Image job; (bytes, None) or (None, message)."""
+    def _convert(self, data, fmt, quality):
+        """The picture's bytes encoded again as `fmt`; (bytes, None) or (None, message)."""
         try:
-            return job.run(self.pictora, fmt, quality)
-        except (ValueError, TypeError, OSError) as e:
+            return self.pictora.open(data).tobytes(fmt, quality=None if fmt == "png" else quality), None
+        except (ValueError, TypeError) as e:
             return None, str(e)
-        except Exception as e:  # DecodeError and LimitError of the package
+        except Exception as e:
             if type(e).__name__ in ("DecodeError", "LimitError"):
                 return None, f"{type(e).__name__}: {e}"
             raise
 
     def _run_job(self, job, quality):
-        """Runs a cImage job; (JPEG bytes, None) or (None, message)."""
+        """Runs a job; (its bytes, None) or (None, message)."""
         try:
             return job.run(self.pictora, quality)
         except self.pictora.DispatchError as e:
             return None, f"{e.number}:{e.description}"
+        except (ValueError, TypeError, OSError) as e:  # pictora.Image's, as a script sees them
+            return None, str(e)
+        except Exception as e:
+            if type(e).__name__ in ("DecodeError", "LimitError"):
+                return None, f"{type(e).__name__}: {e}"
+            raise
 
     def _call(self, calls, target):
         """Runs the calls on a new Resize; (JPEG bytes, None) or (None, message)."""
@@ -301,16 +307,6 @@ class Demo:
         if not jpeg:
             return None, f"{calls[-1].member} returned 1 but wrote no picture"
         return jpeg, None
-
-
-class _Converted:
-    """The component's JPEG encoded again in another format through pictora.Image."""
-
-    def __init__(self, jpeg):
-        self.jpeg = jpeg
-
-    def run(self, component, fmt, quality):
-        return component.open(self.jpeg).tobytes(fmt, quality=quality), None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -341,7 +337,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 raise BadRequest("the request must say its length", status=411)
             if int(length) > MAX_BODY:
                 self.close_connection = True  # the body is not read
-                raise BadRequest(f"a request may hold at most {MAX_BODY} bytes", status=413)
+                raise BadRequest(f"a request may hold at most {operations.mib(MAX_BODY)}",
+                                 status=413)
             body = self.rfile.read(int(length))
             if len(body) != int(length):
                 raise BadRequest("the request ended early")

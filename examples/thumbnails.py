@@ -12,7 +12,7 @@ import sys
 
 import pictora
 
-PICTURES = (".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".heic", ".heif", ".avif", ".ico", ".cur")
+PICTURES = (".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".heic", ".heif", ".avif", ".ico", ".cur", ".wmf", ".emf")
 
 
 def main(source_dir, target_dir):

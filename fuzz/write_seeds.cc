@@ -5,6 +5,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "platform/metafile_fixtures.h"
 #include "platform/picture_fixtures.h"
 #include "platform/picture_phone_fixtures.h"
 
@@ -81,6 +82,8 @@ void WriteSeeds(const char* root) {
     }
   }
   WritePhoneSeeds(fs::path(root));
+  WriteSeed(fs::path(root) / "metafile", "emf-clip-art", testing::SampleEmf());
+  WriteSeed(fs::path(root) / "metafile", "wmf-placeable", testing::SampleWmf());
 }
 
 }  // namespace

@@ -3,11 +3,19 @@
 # Absolute: the dispatch target works in a folder of its own (chdir), and libFuzzer then
 # writes the corpus and artifacts relative to that.
 build=$PWD/build/fuzz
-targets=(bmp ico jpeg jpeg_eighth gif png png_alpha webp heif profile exif text dispatch encoder pipeline)
+targets=(bmp ico jpeg jpeg_eighth gif png png_alpha webp heif metafile profile exif text dispatch encoder pipeline)
 # Seeds of each target: those of its format (the alpha-keeping entry reads PNG files, the
 # fast 1/8 decode JPEG files, the pipeline's reads WebP files).
 # The text, dispatch and encoder targets start without seeds.
 declare -A seeds_of=([png_alpha]=png [jpeg_eighth]=jpeg [pipeline]=webp)
+# What every libFuzzer run is held to. Out of memory is a failure like a crash (libFuzzer
+# stops with exit code 71): no single block over 256 MB, which no input of at most 64 KB
+# under the fuzzers' pixel cap needs (a 61-byte PNG that made libpng take 2 GB stopped
+# here), and no more than 1.5 GB resident in all (ASan's quarantine included). A time-out
+# of 20 s an input; `fuzz_guard` ends a run that stops answering even so (a handler that
+# hangs while reporting), as a failure.
+fuzz_flags=(-max_len=65536 -malloc_limit_mb=256 -rss_limit_mb=1536 -timeout=20)
+fuzz_guard() { timeout -s KILL "$1" "${@:2}"; }
 # Coverage for libFuzzer; the readers skip checksums in this build (see png_reader.cc).
 flags="-fsanitize=fuzzer-no-link -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
 

@@ -2,8 +2,9 @@
 # Fuzzes every target (or those named) for a given time each, several at once, and prints
 # for each the executions, the coverage libFuzzer reached and the crashes found. The
 # corpus of each target is kept in build/fuzz/long/corpus/<target> and grows from run to
-# run; crashing inputs are saved as build/fuzz/long/crash-<target>-*. Exits non-zero when
-# any target found a crash, a leak, a sanitizer report or a time-out.
+# run; crashing inputs are saved as build/fuzz/long/crash-<target>-* (crash-<target>-oom-*
+# for an input that ran out of the memory fuzz-common.sh allows). Exits non-zero when any
+# target found a crash, a leak, a sanitizer report, a time-out or an out-of-memory stop.
 #
 #   scripts/fuzz-long.sh SECONDS [JOBS [TARGET...]]
 #
@@ -25,8 +26,8 @@ mkdir -p "$long"
 run_one() {
   local t=$1 corpus=$long/corpus/$1
   mkdir -p "$corpus"
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -max_len=65536 \
-    -rss_limit_mb=2048 -timeout=20 -artifact_prefix="$long/crash-$t-" "$corpus" "$(seeds_for "$t")" \
+  fuzz_guard $((seconds + 600)) "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
+    "${fuzz_flags[@]}" -artifact_prefix="$long/crash-$t-" "$corpus" "$(seeds_for "$t")" \
     >"$long/fuzz_$t.log" 2>&1
   echo $? >"$long/fuzz_$t.status"
 }

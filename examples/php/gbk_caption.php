@@ -22,7 +22,7 @@ $target = tempnam(sys_get_temp_dir(), 'caption');
 try {
     $r = new COM("Pictora.Resize", null, 936);
     $r->TxtMarkFont = "宋体";
-    $r->TxtMarkHeight = 24;
+    $r->TxtMarkHeight = 6;            // characters 24 pixels high
     $r->LoadSoucePic("$folder/$name");
     if ($r->AddTxtMark($target, "版权所有", 0xFFFFFF, 8, 8, 100, 0, 60, 45, 2) != 1) {
         refuse(422, $r->ErrorInfo());   // the message in GBK, as the page is

@@ -4,6 +4,7 @@
 
 #include "component/coerce.h"
 #include "component/dispatch.h"
+#include "component/explanations.h"
 #include "component/object.h"
 #include "component/registry.h"
 #include "component/type_library.h"

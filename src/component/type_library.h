@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -71,6 +72,23 @@ const InterfaceInfo& PictureInterface();
 
 // The default of an optional parameter as a variant of the parameter's type.
 Variant DefaultOf(const ParamInfo& param);
+
+// What a member does, for people: the docstrings and type stub of the Python package and the
+// type information of the PHP bridge are made from these descriptions.
+struct ParamDescription {
+  std::string_view name;     // as the member's ParamInfo spells it
+  std::string_view meaning;  // units, which of x and y, colour byte order, rules
+};
+struct MemberDescription {
+  std::string_view summary;                  // what it does, a sentence or two
+  std::span<const ParamDescription> params;  // every parameter, in order
+  std::string_view on_failure;               // what it returns (or raises) on failure
+};
+// The description of the member `member` (spelt as the library spells it) of the interface
+// named `interface_name` ("_Resize", "_cJpeg", "_cImage", "Picture"); one description serves
+// a property's get and put. Nothing for a name that is no member.
+std::optional<MemberDescription> DescribeMember(std::string_view interface_name,
+                                                std::string_view member);
 
 // True for a parameter whose string names a file (FilePath, strOutputPic, TargetFile,
 // MaskFile, pngFile, srcFile, SaveFile, Filename). A script host may pass such a name as

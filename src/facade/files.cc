@@ -47,8 +47,7 @@ std::string NothingReadAt(const std::string& path) {
 }  // namespace
 
 FileBytes ReadFileBytesWithReason(const std::string& path) {
-  // A script's byte array has 32-bit bounds, so no file of 2 GiB or more fits one.
-  files::FileRead read = files::ReadVisibleFile(path, INT32_MAX);
+  files::FileRead read = files::ReadPictureFile(path);
   switch (read.status) {
     case files::FileRead::Status::kNotFound:
       return {ByteArray(), NothingReadAt(path)};

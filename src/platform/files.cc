@@ -206,6 +206,8 @@ FileRead ReadVisibleFile(const std::string& path, size_t max_bytes) {
   return result;
 }
 
+FileRead ReadPictureFile(const std::string& path) { return ReadVisibleFile(path, INT32_MAX); }
+
 Failure FailureOf(int error, Access access) {
   switch (error) {
     case ENOENT:

@@ -36,6 +36,10 @@ struct FileRead {
 // not read. The file is opened without blocking and checked again once open, so a FIFO
 // put in its place meanwhile is never waited on.
 FileRead ReadVisibleFile(const std::string& path, size_t max_bytes);
+// The one size rule for a picture file, read whole by every path that takes one: a
+// script's byte array has 32-bit bounds, so a file of 2 GiB or more is kTooLarge at once,
+// never read.
+FileRead ReadPictureFile(const std::string& path);
 
 // The one mapping from the errno of a failed file call to the failure a script sees
 // (EEXIST 58, ENOSPC 61, EACCES 70, ENOTDIR 76, anything unlisted 75, ...). Looking a file

@@ -278,6 +278,15 @@ int32_t SetBkMode(HDC hdc, int32_t mode);
 // cell is first filled white. Clipped to the bitmap. FALSE for a bad context, a context
 // without a bitmap of its own, a negative length or a font beyond the engine's sizes.
 BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const char* text, int32_t length);
+// What a line of text measures in the selected font, for callers that place it themselves
+// (a metafile's text alignment): the advance along its baseline and the font's ascent and
+// descent, in pixels. FALSE for a bad context or font, or a line the engine refuses.
+struct TextExtent {
+  double advance = 0;
+  double ascent = 0;
+  double descent = 0;  // below the baseline, positive
+};
+BOOL MeasureTextA(HDC hdc, const char* text, int32_t length, TextExtent* extent);
 // The display's twips (1/1440 inch) per pixel: 1440 divided by its 96 dots per inch.
 int32_t ScreenTwipsPerPixelX();
 int32_t ScreenTwipsPerPixelY();
@@ -285,7 +294,8 @@ int32_t ScreenTwipsPerPixelY();
 // Pixels that arrive later. A picture whose pixels are expensive (a JPEG) makes its bitmap
 // with a deferred source: the size is known at once, the pixels are decoded the first time
 // anything reads or writes them. A HALFTONE StretchBlt that shrinks an undecoded bitmap to
-// less than half its size in both directions may ask for a reduced decode instead.
+// less than half its size in both directions may ask for a reduced decode instead, and one
+// that shrinks it at all asks a source that draws at any size for the target's size.
 //
 // A decode that fails leaves the bitmap without pixels for good: every call that needs
 // them fails as for a bitmap whose memory ran out (no partial or black rows are ever
@@ -309,6 +319,13 @@ class DeferredPixels {
   // Decode; false as well, with nothing made, when this source has no reduced decode.
   virtual bool DecodeReduced(uint32_t /*denominator*/, int32_t* /*width*/, int32_t* /*height*/,
                              std::unique_ptr<uint8_t[]>* /*bits*/, uint32_t* /*stride*/) {
+    return false;
+  }
+  // Draws the whole picture at width x height, for a source that can draw at any size (a
+  // metafile played straight at a thumbnail's size): same layout and failures as
+  // DecodeReduced, and false, with nothing made, when this source cannot.
+  virtual bool DecodeScaled(int32_t /*width*/, int32_t /*height*/,
+                            std::unique_ptr<uint8_t[]>* /*bits*/, uint32_t* /*stride*/) {
     return false;
   }
   // Decodes only the out.width x out.height pixels from (x, y) of the picture (rows from

@@ -2,13 +2,15 @@
 // bitmap lives in the drawing layer, and saving a picture as a bitmap file.
 //
 // Formats are recognised by their bytes: BMP, JPEG, GIF (first frame), ICO/CUR (largest
-// entry), PNG, WebP (an animation's first frame), HEIC and AVIF (the primary image). Every
-// decoded picture is a 24-bit bitmap; transparency is composited over white; a JPEG's EXIF
-// orientation is applied. Pictures over the process's pixel limit (256 million unless
-// lowered), or whose header claims more data than the bytes hold, are refused. A picture
-// is made from its header alone; its pixels are decoded on first use, and when they then
-// prove undecodable (corrupt or cut-short data) its bitmap has none and
-// gdi::PixelsFailureOf says why.
+// entry), PNG, WebP (an animation's first frame), HEIC and AVIF (the primary image), and
+// metafiles (WMF, with or without the placeable header, and EMF), played at their header's
+// size at 96 dots per inch onto white (Type 2 or 4; Render plays them at the size drawn).
+// Every decoded picture is a 24-bit bitmap; transparency is composited over white; the
+// EXIF orientation of a JPEG, PNG (eXIf chunk) or WebP (EXIF chunk) is applied. Pictures
+// over the process's pixel limit (256 million unless lowered), or whose header claims more
+// data than the bytes hold, are refused. A picture is made from its header alone; its
+// pixels are decoded on first use, and when they then prove undecodable (corrupt or
+// cut-short data) its bitmap has none and gdi::PixelsFailureOf says why.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,8 @@
 namespace pictora::picture {
 
 constexpr int16_t PICTYPE_BITMAP = 1;
+constexpr int16_t PICTYPE_METAFILE = 2;
+constexpr int16_t PICTYPE_ENHMETAFILE = 4;
 
 class Picture {
  public:
@@ -51,7 +55,8 @@ PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
 // while its pixels may still be decoded from them. Null bytes give no picture.
 using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
 PicturePtr LoadPictureFromShared(SharedBytes bytes);
-// The same from a file path (nullptr when missing, unreadable or not a picture).
+// The same from a file path (nullptr when missing, unreadable, too large for
+// files::ReadPictureFile or not a picture).
 PicturePtr LoadPictureFromPath(const std::string& path);
 
 // A picture with its transparency kept: B, G, R, A bytes per pixel, rows top-down and

@@ -13,8 +13,7 @@ namespace {
 // The file's bytes; what a script is told when there are none to read.
 std::vector<uint8_t> ReadPngFile(const std::string& path) {
   if (path.empty()) throw Failure(FailureCode::kBadFileName);
-  // A script's byte array has 32-bit bounds; no picture file larger is read anywhere.
-  files::FileRead read = files::ReadVisibleFile(path, INT32_MAX);
+  files::FileRead read = files::ReadPictureFile(path);
   switch (read.status) {
     case files::FileRead::Status::kRead:
       return std::move(read.bytes);

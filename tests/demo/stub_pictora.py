@@ -30,6 +30,15 @@ class ByRef:
         self.value = value
 
 
+EXPLANATIONS = {NO_PICTURE: "No source picture.",
+                "装载文件失败,请检查原文件的合法性---!": "No source picture (appended)."}
+
+
+def explain(message, member=None):
+    """The English of a message; None for those the stand-in does not know."""
+    return EXPLANATIONS.get(message)
+
+
 limits = {}  # what the server lowered the resource limits to
 
 
@@ -230,6 +239,24 @@ class Resize:
 
     def LoadImgMarkPic(self, path):
         self._record("LoadImgMarkPic", path)
+
+    def _diagnostic(self, member, src, save, key, dc, radius, kind):
+        self._record(member, src, save, key, dc, radius)
+        try:
+            with Image.open(src) as im:
+                picture = im.convert("RGB")
+        except Exception:
+            raise DispatchError(91, "对象变量或 With 块变量未设置") from None
+        if kind == "mask":
+            picture = picture.convert("L").point(lambda v: 255).convert("RGB")
+        picture.save(save, "BMP")
+        return 0
+
+    def Test2(self, src, save, key, dc, radius):
+        return self._diagnostic("Test2", src, save, key, dc, radius, "blur")
+
+    def DebugInfo(self, src, save, key, dc, radius):
+        return self._diagnostic("DebugInfo", src, save, key, dc, radius, "mask")
 
     def ErrorInfo(self):
         return self._state["error"]

@@ -2,6 +2,7 @@
 
 The component is the stand-in of stub_pictora; the browser test drives the real one.
 """
+import base64
 import http.client
 import json
 import os
@@ -93,7 +94,8 @@ def test_operations_call_the_member_and_measure_the_result(demo, stub, fields, m
 def test_a_failing_method_shows_the_components_message(demo, stub, samples_dir):
     answer = demo.run({"operation": "thumbnail", "source_choice": "upload", "w": "100"},
                       {"source": TEXT_FILE})
-    assert answer == {**answer, "ok": False, "message": "装载文件失败,请检查原文件的合法性---!"}
+    assert answer == {**answer, "ok": False, "message": "装载文件失败,请检查原文件的合法性---!",
+                      "explanation": "No source picture (appended)."}
     assert answer["original"]["size"] is None
     assert "result" not in answer
 
@@ -102,7 +104,7 @@ def test_members_not_built_report_438_and_are_marked_unavailable(demo, stub, sam
     available = {op["name"]: op["available"] for op in demo.info()["operations"]}
     assert available == {"thumbnail": True, "crop": True, "rotate": True,
                          "text": False, "image": False, "png": False, "bitmap": True,
-                         "pipeline": True}
+                         "blur": True, "pipeline": True, "preview": True}
     answer = demo.run({"operation": "text", "source_choice": "tower", "strText": "hi"}, {})
     assert not answer["ok"] and answer["message"] == "438:对象不支持该属性或方法"
     stub.watermarks_built = True
@@ -114,14 +116,14 @@ def test_the_pipeline_operation_and_other_formats(demo, stub):
     answer = demo.run({"operation": "pipeline", "source_choice": "harbour", "format": "webp",
                        "Quality": "70", "width": "200", "line": "Hello"}, {})
     assert answer["ok"] and answer["result"]["type"] == "image/webp"
-    assert answer["result"]["ending"] == "webp" and answer["result"]["size"][0] == 200
+    assert answer["result"]["size"][0] == 200
     members = [m for m, _ in stub.calls if m == "open" or m.startswith("Image.")]
     assert members == ["open", "open", "Image.thumbnail", "Image.text", "Image.overlay",
                        "Image.tobytes"]
     assert ("Image.tobytes", ("webp", 70)) in stub.calls
     overlay = dict(next(a for m, a in stub.calls if m == "Image.overlay")[1])
     assert overlay == {"width": 0.15, "anchor": "top-right", "margin": 16}
-    assert answer["script"][-1] == 'data = img.tobytes(\'webp\', quality=70)'
+    assert answer["script"][-1] == "data = img.tobytes('webp', quality=70)"
     assert answer["php"][-1] == "$data = $img->toBytes('webp', quality: 70);"
     # A component operation's JPEG is encoded again; PNG takes no quality.
     stub.calls.clear()
@@ -171,6 +173,89 @@ def test_the_cimage_operation_makes_each_copy_from_the_last(demo, stub):
     assert "$img = $img->Rotate(90);" in answer["php"] and "$j->Quality = 80;" in answer["php"]
     plain = demo.run({"operation": "bitmap", "source_choice": "upload"}, {"source": TEXT_FILE})
     assert not plain["ok"] and plain["message"] == "481:无效图片"
+
+
+@pytest.mark.parametrize("rect, outside", [
+    ((100, 50, 200, 100), None),  # inside the 800 x 600 picture: nothing to say
+    ((700, 500, 200, 200), "75%"),
+    ((-50, 0, 100, 100), "50%"),
+    ((900, 0, 50, 50), "all"),
+])
+def test_a_crop_past_the_picture_says_what_fills_the_outside(demo, stub, rect, outside):
+    left, top, width, height = rect
+    answer = demo.run({"operation": "crop", "source_choice": "harbour", "lLeft": str(left),
+                       "lTop": str(top), "lWidth": str(width), "lHeight": str(height)}, {})
+    assert answer["ok"], answer
+    if outside is None:
+        assert answer["notes"] == []
+    else:
+        (note,) = answer["notes"]
+        assert f"so {outside} of the result lies outside it" in note
+        assert "colour-spectrum picture" in note and f"stretched to {width} × {height}" in note
+
+
+def test_the_blur_operation_shows_both_bitmaps(demo, stub):
+    answer = demo.run({"operation": "blur", "source_choice": "harbour", "BlurValue": "3",
+                       "crMask": "#102030"}, {})
+    assert answer["ok"], answer
+    (_, blur), (_, mask) = [c for c in stub.calls if c[0] in ("Test2", "DebugInfo")]
+    assert blur[2:] == (0, 0, 3) and mask[2:] == (0x102030, 0, 3)  # crMask as 0x00RRGGBB
+    assert answer["result"]["type"] == "image/bmp" and answer["result"]["size"] == [800, 600]
+    (picture,) = answer["pictures"]
+    assert picture["type"] == "image/bmp"
+    assert base64.b64decode(picture["data"]).startswith(b"BM")
+    assert answer["script"][-2:] == ["r.Test2('harbour.png', 'blurred.bmp', 0, 0, 3)",
+                                     "r.DebugInfo('harbour.png', 'mask.bmp', 0x102030, 0, 3)"]
+    assert "7 × 7 pixels" in answer["notes"][0]
+    failed = demo.run({"operation": "blur", "source_choice": "upload"}, {"source": TEXT_FILE})
+    assert not failed["ok"] and failed["message"] == "91:对象变量或 With 块变量未设置"
+
+
+@pytest.mark.parametrize("sample, expected", [
+    # characters a fifteenth of the smaller side (4 px a TxtMarkHeight step), bottom-left
+    ("harbour", (10, 526, 24)),   # 800 x 600: em 40, margin 24, lTop 600 - 24 - 50
+    ("tower", (8, 581, 19)),      # 480 x 640: em 32, margin 19, lTop 640 - 19 - 40
+])
+def test_text_watermark_defaults_follow_the_picture(demo, stub, sample, expected):
+    stub.watermarks_built = True
+    answer = demo.run({"operation": "text", "source_choice": sample, "strText": "x"}, {})
+    assert answer["ok"], answer
+    height = next(a[0] for m, a in stub.calls if m == "TxtMarkHeight")
+    (_, args), = [c for c in stub.calls if c[0] == "AddTxtMark"]
+    assert (height, args[3], args[4]) == expected
+    stub.calls.clear()
+    demo.run({"operation": "text", "source_choice": sample, "strText": "x", "lTop": "5",
+              "lLeft": "6", "TxtMarkHeight": "7"}, {})
+    (_, args), = [c for c in stub.calls if c[0] == "AddTxtMark"]
+    assert args[3:5] == (5, 6) and ("TxtMarkHeight", (7,)) in stub.calls
+
+
+def test_bundled_marks_are_scaled_to_the_picture_and_uploads_are_not(demo, stub, samples_dir):
+    stub.watermarks_built = True
+    assert demo.run({"operation": "image", "source_choice": "tower", "mark_choice": "logo",
+                     "mask_choice": "logo-mask"}, {})["ok"]
+    (_, args), = [c for c in stub.calls if c[0] == "AddImgMark"]
+    loaded = next(a[0] for m, a in stub.calls if m == "LoadImgMarkPic")
+    assert os.path.basename(loaded) == "logo-120.bmp"  # a quarter of the 480-pixel width
+    assert os.path.basename(args[5]) == "logo-mask-120.bmp"
+    with open(loaded, "rb") as f:
+        assert stub.picture_size(f.read()) == (120, 48)
+    stub.calls.clear()
+    assert demo.run({"operation": "png", "source_choice": "harbour", "png_choice": "badge"},
+                    {})["ok"]
+    (_, args), = [c for c in stub.calls if c[0] == "AddImgMarkByPng"]
+    assert os.path.basename(args[1]) == "badge-120.png"  # a fifth of the smaller side
+    stub.calls.clear()
+    demo.run({"operation": "image", "source_choice": "tower", "mark_choice": "upload"},
+             {"mark": b"BM uploaded"})
+    assert os.path.basename(next(a[0] for m, a in stub.calls if m == "LoadImgMarkPic")) == "mark"
+
+
+def test_a_preview_is_the_picture_as_the_component_reads_it(demo, stub):
+    answer = demo.run({"operation": "preview", "source_choice": "tower"}, {})
+    assert answer["ok"] and answer["result"]["size"] == [480, 640]
+    (_, args), = [c for c in stub.calls if c[0] == "OutputSpic"]
+    assert args[1:] == (0, 640, 2)
 
 
 @pytest.mark.parametrize("fields, uploads", [

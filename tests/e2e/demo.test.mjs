@@ -138,8 +138,9 @@ async function available() {
 
 test("the page offers the picture, the operations and the component's copyright", async () => {
   const ops = await page.locator("#operation option").evaluateAll((o) => o.map((e) => e.value));
-  assert.deepEqual(ops, ["thumbnail", "crop", "rotate", "text", "image", "png", "bitmap",
+  assert.deepEqual(ops, ["thumbnail", "crop", "rotate", "text", "image", "png", "bitmap", "blur",
     "pipeline"]);
+  assert.match(await page.textContent("#limits"), /Up to 8 MiB a picture and 12 MiB a request/);
   assert.match(await page.textContent("#copyright"), /Brindo Image Library7\.0/);
 });
 
@@ -218,6 +219,70 @@ test("the cImage operation greys, mirrors, turns and resamples", async () => {
   await page.screenshot({ path: path.join(OUT, "bitmap.png"), fullPage: true });
 });
 
+// The colour of pixel (x, y) of a picture the page shows, as the browser decoded it.
+function pixelOf(selector, x, y) {
+  return page.evaluate(([selector, x, y]) => {
+    const img = document.querySelector(selector);
+    const canvas = document.createElement("canvas");
+    canvas.width = img.naturalWidth, canvas.height = img.naturalHeight;
+    const g = canvas.getContext("2d");
+    g.drawImage(img, 0, 0);
+    return Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
+  }, [selector, x, y]);
+}
+
+test("the blur operation shows Test2's blurred BMP and DebugInfo's mask as pictures", async () => {
+  const shown = await run("blur", { BlurValue: 3, crMask: "#ffffff" });
+  assert.deepEqual([shown.width, shown.height], [SOURCE.width, SOURCE.height],
+    JSON.stringify(shown));
+  assert.equal(shown.download, "pictora-blur.bmp");
+  assert.match(await page.getAttribute("#result-img", "src"), /^data:image\/bmp;base64,Qk/);
+  const mask = page.locator("#more-pictures img");
+  assert.equal(await mask.count(), 1);
+  await mask.evaluate((img) => img.decode());
+  assert.match(await page.textContent("#more-pictures"), /DebugInfo: the mask of crMask/);
+  // The ramp's pure white square is black in the mask of white, the rest white.
+  assert.deepEqual(await pixelOf("#more-pictures img", 50, 50), [0, 0, 0]);
+  assert.deepEqual(await pixelOf("#more-pictures img", 200, 150), [255, 255, 255]);
+  // Blurred: the square's sharp corner is softened, the ramp far from it barely changes.
+  const corner = await pixelOf("#result-img", 80, 80);
+  assert.ok(corner[0] < 250 && corner[0] > 100, `corner ${corner}`);
+  assert.match(await page.textContent("#notes"), /box-blurs the picture over a square of 7 × 7/);
+  assert.match(await page.textContent("#script"), /r\.Test2\('source', 'blurred\.bmp', 0, 0, 3\)/);
+  assert.match(await page.textContent("#script"), /r\.DebugInfo\('source', 'mask\.bmp', 0xFFFFFF, 0, 3\)/);
+  await page.screenshot({ path: path.join(OUT, "blur.png"), fullPage: true });
+});
+
+test("a crop reaching past the picture says what fills the outside", async () => {
+  const shown = await run("crop", { lLeft: 260, lTop: 180, lWidth: 120, lHeight: 120 });
+  assert.deepEqual([shown.width, shown.height], [120, 120], JSON.stringify(shown));
+  assert.equal(await page.isVisible("#notes"), true);
+  const note = await page.textContent("#notes");
+  assert.match(note, /reaches past the 320 × 240 picture, so 75% of the result lies outside it/);
+  assert.match(note, /colour-spectrum picture/);
+  await page.screenshot({ path: path.join(OUT, "crop-outside.png"), fullPage: true });
+  const inside = await run("crop", { lLeft: 10, lTop: 10, lWidth: 100, lHeight: 100 });
+  assert.deepEqual([inside.width, inside.height], [100, 100]);
+  assert.equal(await page.isHidden("#notes"), true);
+});
+
+test("the text watermark is placed from the picture's size and a failure is explained", async (t) => {
+  if (!(await available()).text) return t.skip("AddTxtMark is not built");
+  const shown = await run("text", { strText: "Pictora", lTop: "", lLeft: "", TxtMarkHeight: "",
+    nShadeBlur: 2, nShadeOpacity: 60 });
+  assert.deepEqual([shown.width, shown.height], [SOURCE.width, SOURCE.height]);
+  // 320 x 240: characters 16 pixels high (TxtMarkHeight 4), 10 pixels in from the bottom-left.
+  const script = await page.textContent("#script");
+  assert.match(script, /r\.TxtMarkHeight = 4/);
+  assert.match(script, /r\.AddTxtMark\('result\.jpg', 'Pictora', 0xF4F4F4, 210, 10, /);
+  const failed = await run("text", { strText: "Pictora", nShadeBlur: 5, nShadeOpacity: 100 });
+  assert.match(failed.message, /6:溢出/);
+  assert.equal(await page.isVisible("#explanation"), true);
+  assert.match(await page.textContent("#explanation"),
+    /Overflow in AddTxtMark.*6: 98, .*19: 105/);
+  await page.screenshot({ path: path.join(OUT, "text-overflow.png"), fullPage: true });
+});
+
 test("each watermark that this build has keeps the picture's size", async (t) => {
   const built = await available();
   const params = {
@@ -290,8 +355,71 @@ test("a phone photo (HEIC) makes a thumbnail", async () => {
   await page.setInputFiles("#source-upload", {
     name: "ramp.heic", mimeType: "image/heic", buffer: fs.readFileSync(heic),
   });
+  // The browser shows no HEIC: the original beside the result is the component's preview.
+  await page.waitForFunction(() =>
+    /Preview made by the component/.test(document.querySelector("#original-note").textContent));
+  const preview = await page.evaluate(async () => {
+    const img = document.querySelector("#original-img");
+    await img.decode();
+    return [img.naturalWidth, img.naturalHeight, img.src.slice(0, 23)];
+  });
+  assert.deepEqual(preview, [SOURCE.width, SOURCE.height, "data:image/jpeg;base64,"]);
+  assert.match(await page.textContent("#original-note"), /from the 320 × 240 picture: this browser does not show HEIC/);
+  await page.screenshot({ path: path.join(OUT, "heic-preview.png"), fullPage: true });
   const shown = await run("thumbnail", { lngType: 1, w: 100, h: 0, form: "file" });
   assert.deepEqual([shown.width, shown.height], [100, 75], JSON.stringify(shown));
   const accepted = await page.getAttribute("#source-upload", "accept");
   for (const type of [".heic", ".avif", ".webp"]) assert.ok(accepted.includes(type), accepted);
+});
+
+// An EMF of 240 x 144 pixels at 96 dots per inch: an orange ellipse with no outline.
+function makeEmf(width, height) {
+  const record = (...words) => {
+    const b = Buffer.alloc(4 * words.length);
+    words.forEach((w, i) => b.writeUInt32LE(w >>> 0, 4 * i));
+    return b;
+  };
+  const records = [
+    record(39, 24, 1, 0, 0x3070F0, 0), // CREATEBRUSHINDIRECT 1
+    record(37, 12, 1), // SELECTOBJECT 1
+    record(37, 12, 0x80000008), // SELECTOBJECT the null pen
+    record(42, 24, 20, 20, width - 20, height - 20), // ELLIPSE
+    record(14, 20, 0, 16, 20), // EOF
+  ];
+  const total = 88 + records.reduce((n, r) => n + r.length, 0);
+  const header = Buffer.alloc(88);
+  [1, 88, 0, 0, width - 1, height - 1, 0, 0, Math.floor(width * 2540 / 96),
+    Math.floor(height * 2540 / 96), 0x464D4520, 0x10000, total, records.length + 1]
+    .forEach((w, i) => header.writeUInt32LE(w >>> 0, 4 * i));
+  header.writeUInt16LE(2, 56);
+  [960, 960, 254, 254].forEach((w, i) => header.writeUInt32LE(w, 72 + 4 * i));
+  return Buffer.concat([header, ...records]);
+}
+
+test("a drawing (EMF) makes a thumbnail", async () => {
+  await page.setInputFiles("#source-upload", {
+    name: "chart.emf", mimeType: "image/emf", buffer: makeEmf(240, 144),
+  });
+  // No browser draws an EMF: the original is the component's preview of it.
+  await page.waitForFunction(() =>
+    /Preview made by the component/.test(document.querySelector("#original-note").textContent));
+  assert.match(await page.textContent("#original-note"), /from the 240 × 144 picture: this browser does not show EMF/);
+  const shown = await run("thumbnail", { lngType: 1, w: 120, h: 0, form: "file" });
+  assert.deepEqual([shown.width, shown.height], [120, 72], JSON.stringify(shown));
+  await page.screenshot({ path: path.join(OUT, "emf-thumbnail.png") });
+  const accepted = await page.getAttribute("#source-upload", "accept");
+  for (const type of [".wmf", ".emf"]) assert.ok(accepted.includes(type), accepted);
+});
+
+test("a file over the limit is refused in the page, before anything is sent", async () => {
+  const sent = [];
+  const watch = (request) => { if (request.url().endsWith("/api/run")) sent.push(request.url()); };
+  page.on("request", watch);
+  await page.setInputFiles("#source-upload", {
+    name: "big.bmp", mimeType: "image/bmp", buffer: Buffer.alloc(9 * 1024 * 1024, 1),
+  });
+  const shown = await run("crop", { lLeft: 0, lTop: 0, lWidth: 10, lHeight: 10 });
+  page.off("request", watch);
+  assert.equal(shown.message.trim(), "big.bmp is 9 MiB; a picture may hold at most 8 MiB.");
+  assert.deepEqual(sent, []);
 });

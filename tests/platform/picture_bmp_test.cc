@@ -284,33 +284,37 @@ Bgr ViewerPixel(const Bytes& file, int bits, int width, int height, size_t count
   return {file[at], file[at + 1], file[at + 2]};
 }
 
-TEST(BmpReader, PixelOffsetInsideTheHeaderOrTableKeepsTheTable) {
+TEST(BmpReader, ColourTableIsReadWhereItIsWhateverThePixelOffset) {
   // Writers that point the pixel offset at the table (or into the header) still put the
-  // table after the header: it is read from there, the pixels from the offset.
+  // table after the header: it is read from there, the pixels from the offset. And a
+  // header that declares fewer colours than the table before the pixels holds does not
+  // shorten it.
+  const std::vector<Bgr> black_white = {{0, 0, 0}, {255, 255, 255}};
   const struct {
     const char* name;
     uint16_t bits;
-    int colours;      // written into the table
-    uint32_t used;    // biClrUsed
-    uint32_t offset;  // bfOffBits
+    std::vector<Bgr> table;  // written after the header
+    uint32_t used;           // biClrUsed
+    uint32_t offset;         // bfOffBits; 0: as written, after the table
+    size_t entries;          // of the table read
   } cases[] = {
-      {"8 bits, pixels from the end of the header", 8, 256, 0, 54},
-      {"1 bit, one colour used, pixels from the end of the header", 1, 1, 1, 54},
-      {"4 bits, pixels from the middle of the table", 4, 16, 0, 54 + 4 * 8},
-      {"8 bits, pixels from inside the header", 8, 256, 0, 30},
+      {"8 bits, pixels from the end of the header", 8, Palette(256), 0, 54, 256},
+      {"1 bit, one colour used, pixels from the end of the header", 1, {{9, 99, 199}}, 1, 54, 1},
+      {"1 bit, one colour said to be used, two in the table", 1, black_white, 1, 0, 2},
+      {"4 bits, pixels from the middle of the table", 4, Palette(16), 0, 54 + 4 * 8, 16},
+      {"8 bits, pixels from inside the header", 8, Palette(256), 0, 30, 256},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BmpOptions s;
-    s.bits = c.bits, s.colors_used = c.used, s.palette = Palette(c.colours);
+    s.bits = c.bits, s.colors_used = c.used, s.palette = c.table;
     // The written pixels cycle through every index of the depth.
     const Bytes good = WriteBmp(s, kW, kH, [&](int x, int y) { return Index(x, y, 1 << c.bits); });
-    const Bytes file = Patched(good, 10, c.offset);
+    const Bytes file = c.offset != 0 ? Patched(good, 10, c.offset) : good;
     const std::optional<Image> image = DecodeBmp(file);
     ASSERT_TRUE(image.has_value());
-    const size_t count = c.used != 0 ? c.used : size_t{1} << c.bits;
     EXPECT_TRUE(SamePixels(*image, kW, kH, [&](int x, int y) {
-      return ViewerPixel(file, c.bits, kW, kH, count, x, y);
+      return ViewerPixel(file, c.bits, kW, kH, c.entries, x, y);
     }));
     EXPECT_TRUE(
         std::any_of(image->pixels.begin(), image->pixels.end(), [](uint8_t v) { return v != 0; }));

@@ -238,11 +238,13 @@ TEST(Readers, RecogniseFormatsByTheirBytesOnly) {
   for (const Sample& s : SampleFiles()) EXPECT_TRUE(DecodeAny(s.file).has_value()) << s.name;
   const std::string text = "This is a text file, not a picture.\n";
   const Bytes placeable_metafile = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0};
-  for (const Bytes& none :
-       {Bytes(text.begin(), text.end()), placeable_metafile, Bytes{'B'}, Bytes{}}) {
+  for (const Bytes& none : {Bytes(text.begin(), text.end()), Bytes{'B'}, Bytes{}}) {
     EXPECT_EQ(DetectFormat(none), Format::kNone);
     EXPECT_FALSE(DecodeAny(none).has_value());
   }
+  // A metafile's placeable header announces a WMF; with nothing after it, it is no picture.
+  EXPECT_EQ(DetectFormat(placeable_metafile), Format::kWmf);
+  EXPECT_FALSE(DecodeAny(placeable_metafile).has_value());
 }
 
 // Every cut that loses picture data gives no picture. (A GIF without its trailer, a PNG

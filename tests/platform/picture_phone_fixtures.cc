@@ -220,10 +220,12 @@ Bytes PngIccpData(const Bytes& icc) {
   return data;
 }
 
-Bytes WithWebpIcc(const Bytes& webp, const Bytes& icc) {
-  const WebPData in{webp.data(), webp.size()}, profile{icc.data(), icc.size()};
+Bytes WithWebpIcc(const Bytes& webp, const Bytes& icc) { return WithWebpChunk(webp, "ICCP", icc); }
+
+Bytes WithWebpChunk(const Bytes& webp, const char* fourcc, const Bytes& data) {
+  const WebPData in{webp.data(), webp.size()}, payload{data.data(), data.size()};
   WebPMux* mux = WebPMuxCreate(&in, 1);
-  WebPMuxSetChunk(mux, "ICCP", &profile, 1);
+  WebPMuxSetChunk(mux, fourcc, &payload, 1);
   WebPData assembled;
   WebPDataInit(&assembled);
   WebPMuxAssemble(mux, &assembled);

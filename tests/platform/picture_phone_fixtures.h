@@ -42,8 +42,10 @@ Bytes WithJpegIcc(const Bytes& jpeg, const Bytes& icc, int parts = 1);
 Bytes WithPngChunk(const Bytes& png, const std::string& type, const Bytes& data);
 // An iCCP chunk's data for the profile (named, zlib-compressed).
 Bytes PngIccpData(const Bytes& icc);
-// The WebP with an ICCP chunk.
+// The WebP with an ICCP chunk, or with a chunk of another kind libwebpmux places (EXIF,
+// "XMP ").
 Bytes WithWebpIcc(const Bytes& webp, const Bytes& icc);
+Bytes WithWebpChunk(const Bytes& webp, const char* fourcc, const Bytes& data);
 // An animated WebP of two frames on a width x height canvas: frame(i)(x, y) < 0 alpha
 // leaves a pixel transparent. Lossless.
 Bytes WriteAnimatedWebp(int width, int height, const std::vector<PixelFn>& frames,

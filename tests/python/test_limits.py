@@ -1,5 +1,7 @@
 """The process-wide resource limits as a host program lowers them."""
 
+import subprocess
+
 import pytest
 from PIL import Image
 
@@ -42,6 +44,26 @@ def test_size_comes_from_the_header_whatever_the_pixel_limit(limits, tmp_path):
     assert (w.value, h.value) == (16000, 16000)
     # The pixels are over the limit: no picture, for the method that needs them.
     assert r.OutputBinary(100, 100, 0) is None
+    assert r.ErrorInfo() == NO_PICTURE
+
+
+@pytest.mark.parametrize("fmt", ["JPEG", "PNG", "BMP", "GIF", "WEBP", "ICO", "HEIC"])
+def test_every_format_answers_its_size_over_the_pixel_limit(limits, tmp_path, fmt):
+    path = tmp_path / f"picture.{fmt.lower()}"
+    picture = Image.linear_gradient("L").resize((120, 80)).convert("RGB")
+    if fmt == "HEIC":
+        picture.save(tmp_path / "picture.png")
+        subprocess.run(["heif-enc", "-q", "60", "-o", str(path), str(tmp_path / "picture.png")],
+                       check=True, capture_output=True, timeout=120)
+    else:
+        picture.save(path, fmt, **({"sizes": [(120, 80)]} if fmt == "ICO" else {}))
+    pictora.set_limits(max_pixels=100)
+    r = pictora.CreateObject("Pictora.Resize")
+    r.LoadSoucePic(str(path))
+    w, h = pictora.ByRef(), pictora.ByRef()
+    assert r.GetSourceInfo(w, h) == 1, r.ErrorInfo()
+    assert (w.value, h.value) == (120, 80)
+    assert r.OutputBinary(10, 10, 0) is None
     assert r.ErrorInfo() == NO_PICTURE
 
 

@@ -99,6 +99,64 @@ def test_help_shows_the_parameters(capsys):
     assert "lWidth: Long (by reference" in capsys.readouterr().out
 
 
+def _flat(text):
+    return " ".join(text.split())
+
+
+def test_help_of_an_object_lists_its_members_and_each_member_says_what_it_does():
+    import pydoc
+    for i in pictora.type_library()["interfaces"]:
+        obj = pictora.CreateObject(i["progid"])
+        page = _flat(pydoc.render_doc(obj, renderer=pydoc.plaintext))
+        for m in i["members"]:
+            assert f"{m['name']}" in page and _flat(m["summary"]) in page, m["name"]
+            if m["kind"] != "method":
+                continue
+            doc = _flat(getattr(obj, m["name"]).__doc__)
+            assert _flat(m["summary"]) in doc and _flat(m["on_failure"]) in doc
+            for p in m["params"]:
+                assert p["meaning"] and _flat(p["meaning"]) in doc, (m["name"], p["name"])
+    # What a newcomer gets wrong without being told.
+    r = pictora.CreateObject("Pictora.Resize")
+    told = {
+        "AddTxtMark": ["0x00BBGGRR", "Pure white (0xFFFFFF) is the key colour", "x of the text's",
+                       "y of the text's", "percent 0 to 100", "0 on failure"],
+        "AddImgMark": ["0x00RRGGBB", "lTop is the x position", "0 on failure"],
+        "OutputSpic": ["0 exactly w x h", "1 width w", "2 height h", "3 w and h are scale factors",
+                       "in pixels"],
+        "CropImage": ["colour-spectrum picture"],
+        "OutputBinary": ["the integer 0 after a failure"],
+    }
+    for name, phrases in told.items():
+        doc = _flat(getattr(r, name).__doc__)
+        for phrase in phrases:
+            assert phrase in doc, (name, phrase)
+
+
+@pytest.mark.parametrize("message, member, starts", [
+    ("6:溢出", None, "Overflow: a number does not fit"),
+    ("溢出", None, "Overflow: a number does not fit"),
+    (6, None, "Overflow: a number does not fit"),
+    ("6:溢出", "AddTxtMark", "Overflow in AddTxtMark, usually the shadow"),
+    ("装载文件失败,请检查原文件的合法性!", None, "\"Loading failed, check that the source"),
+    ("9 - 下标越界", None, "Subscript out of range"),
+    ("1:Invalid Sampling Value", None, "cJpeg.SetSamplingFrequencies"),
+])
+def test_explain_gives_the_english_of_a_message(message, member, starts):
+    assert pictora.explain(message, member).startswith(starts)
+
+
+def test_explain_refuses_what_is_no_message():
+    for unknown in ("hello", "", 2**40, -1, 12345):
+        assert pictora.explain(unknown) is None
+    for wrong in (True, 1.5, b"6:", None):
+        with pytest.raises(TypeError):
+            pictora.explain(wrong)
+    rows = pictora.explanations()
+    assert {row["number"] for row in rows} >= {1, 5, 6, 7, 9, 11, 13, 52, 53, 70, 75, 76, 91, 438}
+    assert all(row["english"] for row in rows)
+
+
 def test_the_type_stub_is_current_and_shipped():
     wanted = _typelib.render_stub()
     stub = PACKAGE_SOURCE / "__init__.pyi"

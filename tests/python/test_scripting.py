@@ -27,7 +27,10 @@ def test_unknown_program_identifier_is_429(progid):
     with pytest.raises(pictora.DispatchError) as raised:
         pictora.CreateObject(progid)
     assert raised.value.number == 429
-    assert str(raised.value) == f"429:{raised.value.description}"
+    # str() gives the component's text and, beside it, the English; .description is unchanged.
+    assert raised.value.description == "ActiveX 部件不能创建对象"
+    assert raised.value.explanation == pictora.explain(429)
+    assert str(raised.value) == f"429:{raised.value.description} — {raised.value.explanation}"
 
 
 def test_dir_lists_the_members_and_the_type_library_is_readable():
@@ -39,8 +42,10 @@ def test_dir_lists_the_members_and_the_type_library_is_readable():
         names = {m["name"] for m in interface["members"]}
         assert set(dir(pictora.CreateObject(progid))) == names
     rotate = next(m for m in by_progid["Pictora.Resize"]["members"] if m["name"] == "RotateImg")
-    assert rotate["params"][-1] == {"name": "autoSize", "type": "Boolean", "by_ref": False,
-                                    "optional": True, "default": True, "file_name": False}
+    auto_size = rotate["params"][-1]
+    assert auto_size.pop("meaning").startswith("True: the canvas is the turned picture's")
+    assert auto_size == {"name": "autoSize", "type": "Boolean", "by_ref": False,
+                         "optional": True, "default": True, "file_name": False}
     assert rotate["params"][0]["file_name"] is True  # TargetFile
 
 

@@ -9,6 +9,8 @@ import sys
 import time
 
 import pytest
+
+import pictora
 from PIL import Image
 
 BUILT = pathlib.Path(__import__("pictora").__file__).parents[1]
@@ -58,6 +60,10 @@ def test_a_folder_gives_thumbnails_of_the_good_pictures_and_lists_the_broken(fol
         assert sorted(line.split(": ")[0].rsplit("/", 1)[1]
                       for line in failed.strip().splitlines()) == broken
         assert all(": " in line and line.split(": ", 1)[1] for line in failed.splitlines())
+        # Each reason in the component's words and in English.
+        reasons = dict(line.strip().rsplit("/", 1)[1].split(": ", 1) for line in failed.splitlines())
+        assert reasons["text.png"] == ("装载文件失败,请检查原文件的合法性---! — "
+                                       + pictora.explain("装载文件失败,请检查原文件的合法性---!"))
         assert sorted(os.listdir(out)) == sorted(p.stem + ".jpg" for p in good)
         outputs[jobs] = {name: (out / name).read_bytes() for name in os.listdir(out)}
         for name in outputs[jobs]:

@@ -4,7 +4,9 @@
 // clang-format off
 #include "extension.h"  // first: PHP's headers need php.h before them
 // clang-format on
+extern "C" {  // the header declares its functions without C linkage
 #include <ext/random/php_random.h>
+}
 
 #include "base/text.h"
 
@@ -113,9 +115,21 @@ const char* VtName(VarType type) {
   }
 }
 
-// The description of a member for the listing. Hook: when the component's type library
-// gains member descriptions, return them here; until then members print without one.
-std::string_view MemberDescription(const InterfaceInfo&, const MemberInfo&) { return {}; }
+// The description of a member for the listing, from the type library's member
+// descriptions: what it does and what it gives on failure.
+std::string MemberDescription(const InterfaceInfo& i, const MemberInfo& member) {
+  const std::optional<component::MemberDescription> d =
+      component::DescribeMember(i.name, member.name);
+  if (!d) return {};
+  return std::string(d->summary) + " " + std::string(d->on_failure);
+}
+
+// What a method's parameter means (units, x or y, colour byte order), or nothing.
+std::string_view ParamMeaning(const InterfaceInfo& i, const MemberInfo& member, size_t p) {
+  const std::optional<component::MemberDescription> d =
+      component::DescribeMember(i.name, member.name);
+  return d && p < d->params.size() ? d->params[p].meaning : std::string_view();
+}
 
 std::string Listing(const InterfaceInfo& i) {
   std::string out = "class " + std::string(i.name) + " { /* " +
@@ -123,7 +137,7 @@ std::string Listing(const InterfaceInfo& i) {
   for (size_t m = 0; m < i.members.size(); ++m) {
     const MemberInfo& member = i.members[m];
     const std::string name(member.name);
-    const std::string_view about = MemberDescription(i, member);
+    const std::string about = MemberDescription(i, member);
     out += "\t/* DISPID=" + std::to_string(member.dispid) + " */\n";
     if (member.kind != MemberKind::kMethod) {
       // A property read and assigned is listed once, where it first appears.
@@ -147,20 +161,22 @@ std::string Listing(const InterfaceInfo& i) {
               : read          ? ", read only"
                               : ", write only") +
              " */\n";
-      if (!about.empty()) out += "\t/* " + std::string(about) + " */\n";
+      if (!about.empty()) out += "\t/* " + about + " */\n";
       out += "\tvar $" + name + ";\n\n";
       continue;
     }
     out += "\t/* returns " + std::string(VtName(member.result)) + " */\n";
-    out += "\tfunction " + name + "(\n";
+    out += "\tfunction " + name + (member.params.empty() ? "(" : "(\n");
     for (size_t p = 0; p < member.params.size(); ++p) {
       const component::ParamInfo& param = member.params[p];
       out += "\t\t/* " + std::string(VtName(param.type)) + (param.by_ref ? " [in, out]" : " [in]") +
              (param.optional ? " [optional]" : "") + " */ $" + std::string(param.name) +
-             (p + 1 < member.params.size() ? ",\n" : "\n");
+             (p + 1 < member.params.size() ? "," : "");
+      const std::string_view meaning = ParamMeaning(i, member, p);
+      out += (meaning.empty() ? "" : " /* " + std::string(meaning) + " */") + "\n";
     }
-    out += "\t\t)\n\t{\n";
-    if (!about.empty()) out += "\t\t/* " + std::string(about) + " */\n";
+    out += member.params.empty() ? ")\n\t{\n" : "\t)\n\t{\n";
+    if (!about.empty()) out += "\t\t/* " + about + " */\n";
     out += "\t}\n\n";
   }
   return out + "}\n";

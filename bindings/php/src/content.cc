@@ -201,8 +201,8 @@ Number NumberOf(const Content& v) {
       return {true, 0, v.real};
     case vt::kCy:
       return {true, 0, static_cast<double>(v.integer) / 10000.0};
-    case vt::kBstr:
-      return StringNumber(v.text);
+    case vt::kBstr:  // a string takes part in arithmetic as a double
+      return {true, 0, StringNumber(v.text).value};
     case vt::kUi8:
       if (v.integer < 0) return {true, 0, static_cast<double>(static_cast<uint64_t>(v.integer))};
       return {false, v.integer, static_cast<double>(v.integer)};
@@ -236,14 +236,16 @@ Content ChangeType(const Content& value, uint16_t type) {
     }
     return Content::Integer(vt::kError, static_cast<uint32_t>(value.integer));
   }
-  const Number n = NumberOf(value);
+  if (type == vt::kBool && value.type == vt::kBstr) {
+    return Content::Integer(vt::kBool, Coerced([&] {
+                              return component::ToBoolean(component::Variant::String(value.text));
+                            }));
+  }
+  // A whole number in a string converts exactly, past what a double holds.
+  const Number n =
+      value.type == vt::kBstr && IsIntegerType(type) ? StringNumber(value.text) : NumberOf(value);
   switch (type) {
     case vt::kBool:
-      if (value.type == vt::kBstr) {
-        return Content::Integer(
-            vt::kBool,
-            Coerced([&] { return component::ToBoolean(component::Variant::String(value.text)); }));
-      }
       return Content::Integer(vt::kBool, n.value != 0 ? -1 : 0);
     case vt::kR4:
       if (std::isfinite(n.value) && std::fabs(n.value) > FLT_MAX) Overflow();

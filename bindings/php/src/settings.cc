@@ -127,6 +127,17 @@ bool RegisterSettings(int module_number) {
       valid = false;
     }
   }
+  // A path setting php.ini gives that is refused leaves the names literal; say so.
+  for (const char* name : {"pictora.path_map", "pictora.path_case"}) {
+    const zval* given =
+        zend_get_configuration_directive(zend_string_init_interned(name, strlen(name), 1));
+    const char* in_force = zend_ini_string_ex(const_cast<char*>(name), strlen(name), 0, nullptr);
+    if (given && Z_TYPE_P(given) == IS_STRING && in_force &&
+        Z_STRVAL_P(given) != std::string_view(in_force)) {
+      zend_error(E_CORE_WARNING, "pictora: %s \"%s\" is not valid and is not used", name,
+                 Z_STRVAL_P(given));
+    }
+  }
   if (valid) {
     ApplyLimitSettings();
     return true;

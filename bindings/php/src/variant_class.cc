@@ -187,6 +187,14 @@ zend_result Cast(zend_object* object, zval* out, int type) {
         ZVAL_BOOL(out, ChangeType(state.content, vt::kBool).integer != 0);
         return SUCCESS;
       case _IS_NUMBER: {
+        // A string of a whole number is that integer, as PHP reads numeric strings.
+        if (state.content.type == vt::kBstr) {
+          try {
+            ZVAL_LONG(out, ChangeType(state.content, vt::kI8).integer);
+            return SUCCESS;
+          } catch (const ComError&) {
+          }
+        }
         const Number n = NumberOf(state.content);
         if (n.real) {
           ZVAL_DOUBLE(out, n.value);

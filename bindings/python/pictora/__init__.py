@@ -9,9 +9,12 @@ drives the component.
         print(w.value, h.value)
 
 Attributes of an object are its members (names in any letter case); methods take
-positional or keyword arguments by parameter name. A failure raised by a member is a
-DispatchError with .number and .description; an unknown member is a MemberNotFoundError,
-which is also an AttributeError. Notices go to the logging logger "pictora" at WARNING.
+positional or keyword arguments by parameter name; help(obj) lists an object's members and
+help(obj.Name) tells one in full. A failure raised by a member is a DispatchError with
+.number and .description in the component's words and .explanation in English (its str()
+shows both); an unknown member is a MemberNotFoundError, which is also an AttributeError.
+pictora.explain(text_or_number, member=None) gives the English of any message of the
+component, such as what ErrorInfo() returns. Notices go to the logging logger "pictora" at WARNING.
 pictora.set_limits(max_pixels=..., max_bitmap_bytes=..., max_scans=...) lowers the
 process-wide resource limits; pictora.get_limits() reads them.
 
@@ -38,6 +41,8 @@ from ._pictora import (
     Method,
     Object,
     Shadow,
+    explain,
+    explanations,
     get_limits,
     measure_text,
     open,
@@ -57,6 +62,8 @@ __all__ = [
     "Method",
     "Object",
     "Shadow",
+    "explain",
+    "explanations",
     "get_limits",
     "measure_text",
     "open",

@@ -7,6 +7,7 @@ so that help(), editors and type checkers see the members as the component decla
 import functools
 import inspect
 import keyword
+import textwrap
 
 from . import _pipeline_stub
 from ._pictora import type_library
@@ -56,15 +57,22 @@ def _owner(interface_name):
     return i["progid"] or f"{interface_name} objects"
 
 
+def _wrapped(text, indent, width=88):
+    """`text` filled to `width` columns, each line after the first indented by `indent`."""
+    return textwrap.fill(text, width, initial_indent="", subsequent_indent=indent,
+                         break_long_words=False, break_on_hyphens=False)
+
+
 def member_doc(interface_name, name):
-    """The docstring of a member: its call, parameters (types, defaults, by-reference
-    marks) and result, from the type library."""
+    """The docstring of a member: what it does, its call, each parameter's meaning (with its
+    type, default and by-reference mark) and what it gives on failure, from the type
+    library and its member descriptions."""
     m = _called(interface_name, name)
     if m is None:
         return None
     params = ", ".join(p["name"] for p in m["params"])
     result = "" if m["result"] == "" else f" -> {m['result']}"
-    lines = [f"{m['name']}({params}){result}", "",
+    lines = [f"{m['name']}({params}){result}", "", _wrapped(m["summary"], ""), "",
              f"{m['kind'].capitalize()} {m['dispid']} of {_owner(interface_name)}."]
     if m["params"]:
         lines += ["", "Parameters:"]
@@ -76,8 +84,27 @@ def member_doc(interface_name, name):
                 notes.append("a file name: str, bytes or a path-like")
             if p["by_ref"]:
                 notes.append("by reference: pass a pictora.ByRef to get the value written back")
-            lines.append(f"    {p['name']}: {p['type']}" + (f" ({'; '.join(notes)})" if notes else ""))
-    lines += ["", f"Returns: {m['result'] or 'nothing'}."]
+            head = f"    {p['name']}: {p['type']}" + (f" ({'; '.join(notes)})" if notes else "")
+            lines.append(_wrapped(f"{head}: {p['meaning']}.", " " * 8))
+    lines += ["", _wrapped(f"Returns: {m['result'] or 'nothing'}. {m['on_failure']}", "")]
+    return "\n".join(lines)
+
+
+def object_doc(interface_name):
+    """The docstring of an object: what it is and each of its members in a line or two."""
+    i = _interfaces()[interface_name]
+    lines = [f"{_owner(interface_name)}: its members (help(obj.Name) tells one in full).", ""]
+    seen = set()
+    for m in i["members"]:
+        if m["name"].lower() in seen:
+            continue
+        seen.add(m["name"].lower())
+        called = _called(interface_name, m["name"])
+        if called["kind"] == "method":
+            head = f"{called['name']}({', '.join(p['name'] for p in called['params'])})"
+        else:
+            head = called["name"]
+        lines.append(_wrapped(f"{head}: {called['summary']}", "    "))
     return "\n".join(lines)
 
 
@@ -127,6 +154,7 @@ def _stub_class(i):
             mode = "" if readable and "property put" in kinds else (
                 "  # read-only" if readable else "  # write-only")
             lines.append(f"    {m['name']}: {_PY_TYPES[t]}{mode}")
+            lines.append(_indent(f'"""{_wrapped(typed["summary"], "")}"""', "    "))
             continue
         called = _called(i["name"], m["name"])
         params = ["self"]
@@ -151,6 +179,7 @@ from typing import Any, BinaryIO, Literal, Self, overload
 class DispatchError(Exception):
     number: int
     description: str
+    explanation: str | None
 
 class MemberNotFoundError(DispatchError, AttributeError): ...
 
@@ -183,6 +212,8 @@ def render_stub():
     picture = lib["platform_interfaces"][0]["name"]
     parts.append(f"def LoadPicture(path: {_FILE_NAME}) -> {picture}: ...")
     parts.append("def type_library() -> dict[str, Any]: ...")
+    parts.append("def explain(message: str | int, member: str | None = None) -> str | None: ...")
+    parts.append("def explanations() -> list[dict[str, Any]]: ...")
     parts.append("def get_limits() -> dict[str, int]: ...")
     parts.append("def set_limits(*, max_pixels: int | None = None, max_bitmap_bytes: int | None = None, "
                  "max_scans: int | None = None) -> None: ...\n")

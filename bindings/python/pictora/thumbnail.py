@@ -32,7 +32,7 @@ from pictora import _workers
 
 # What a folder contributes: its files with these endings (given files are always tried).
 PICTURE_SUFFIXES = {".jpg", ".jpeg", ".jpe", ".jfif", ".bmp", ".dib", ".gif", ".png", ".webp",
-                    ".heic", ".heif", ".avif", ".ico", ".cur"}
+                    ".heic", ".heif", ".avif", ".ico", ".cur", ".wmf", ".emf"}
 MAX_SIDE = 65535
 
 
@@ -139,6 +139,12 @@ def _sized_name(target, width, height):
     return os.path.join(folder, name.replace("{width}", str(width)).replace("{height}", str(height)))
 
 
+def with_english(message, member=None):
+    """The component's message followed by its English explanation, where it has one."""
+    english = pictora.explain(message, member) if message else None
+    return f"{message} — {english}" if english else message
+
+
 def make_thumbnail(job):
     """Writes one thumbnail; None when done, else the reason it failed."""
     if not job.options.by_component:
@@ -165,14 +171,14 @@ def make_thumbnail(job):
         # OutputSpic puts the file in place whole (an unnamed file linked in when complete),
         # so no reader, and no Ctrl+C, ever leaves a part of a thumbnail.
         if r.OutputSpic(target, w, h, rule) != 1:
-            return r.ErrorInfo() or "no thumbnail was made"
+            return with_english(r.ErrorInfo(), "OutputSpic") or "no thumbnail was made"
         r.Free()
         if sized:
             made = pictora.open(target)
             os.replace(target, _sized_name(job.target, made.width, made.height))
         return None
     except pictora.DispatchError as e:
-        return f"{e.number}:{e.description}"
+        return str(e)  # the component's words and the English
     except OSError as e:
         return f"{e.strerror or e}"
     finally:

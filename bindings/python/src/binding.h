@@ -61,6 +61,7 @@ py::object InvokeMember(const ObjectPtr& object, const std::string& name,
 void DefineErrors(py::module_& m);
 void DefineObjects(py::module_& m);
 void DefineTypeLibrary(py::module_& m);
+void DefineExplanations(py::module_& m);
 void DefineLimits(py::module_& m);
 // pictora.Image and the rest of the image pipeline (image_binding.cc).
 void DefineImage(py::module_& m);

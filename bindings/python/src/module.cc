@@ -2,6 +2,7 @@
 // notices to the logging logger "pictora" at WARNING level.
 #include <pybind11/stl.h>
 
+#include <climits>
 #include <optional>
 
 #include "base/limits.h"
@@ -11,7 +12,7 @@
 namespace pictora::python {
 namespace {
 
-py::dict ParamDict(const component::ParamInfo& p) {
+py::dict ParamDict(const component::ParamInfo& p, std::string_view meaning) {
   py::dict d;
   d["name"] = std::string(p.name);
   d["type"] = component::TypeName(p.type);
@@ -19,24 +20,33 @@ py::dict ParamDict(const component::ParamInfo& p) {
   d["optional"] = p.optional;
   d["file_name"] = component::NamesAFile(p);
   d["default"] = p.optional ? FromVariant(component::DefaultOf(p)) : py::none();
+  d["meaning"] = std::string(meaning);
   return d;
 }
 
-py::dict MemberDict(const component::MemberInfo& m) {
+py::dict MemberDict(const component::InterfaceInfo& i, const component::MemberInfo& m) {
+  const std::optional<component::MemberDescription> about =
+      component::DescribeMember(i.name, m.name);
   py::list params;
-  for (const component::ParamInfo& p : m.params) params.append(ParamDict(p));
+  for (size_t k = 0; k < m.params.size(); ++k) {
+    // A property's value is told in its summary; a method's parameters one by one.
+    const bool described = about && k < about->params.size();
+    params.append(ParamDict(m.params[k], described ? about->params[k].meaning : ""));
+  }
   py::dict d;
   d["name"] = std::string(m.name);
   d["kind"] = component::KindName(m.kind);
   d["dispid"] = m.dispid;
   d["params"] = params;
   d["result"] = component::TypeName(m.result);
+  d["summary"] = std::string(about ? about->summary : "");
+  d["on_failure"] = std::string(about ? about->on_failure : "");
   return d;
 }
 
 py::dict InterfaceDict(const component::InterfaceInfo& i) {
   py::list members;
-  for (const component::MemberInfo& m : i.members) members.append(MemberDict(m));
+  for (const component::MemberInfo& m : i.members) members.append(MemberDict(i, m));
   py::dict d;
   d["name"] = std::string(i.name);
   d["progid"] = std::string(i.prog_id);
@@ -78,6 +88,48 @@ void DefineTypeLibrary(py::module_& m) {
         return d;
       },
       "The type library: its name, help text, version and every member of its interfaces.");
+}
+
+void DefineExplanations(py::module_& m) {
+  m.def(
+      "explain",
+      [](py::object message, std::optional<std::string> member) -> py::object {
+        const std::string who = member.value_or("");
+        std::string english;
+        if (py::isinstance<py::bool_>(message)) throw py::type_error("give a message or a number");
+        if (py::isinstance<py::int_>(message)) {
+          // A number too large for 32 bits is none of the component's numbers.
+          const auto number = message.cast<int64_t>();
+          if (number >= INT32_MIN && number <= INT32_MAX)
+            english = component::Explain(static_cast<int32_t>(number), who);
+        } else if (py::isinstance<py::str>(message)) {
+          english = component::Explain(message.cast<std::string>(), who);
+        } else {
+          throw py::type_error("give a message (str) or a failure number (int)");
+        }
+        if (english.empty()) return py::none();
+        return py::str(english);
+      },
+      py::arg("message"), py::arg("member") = py::none(),
+      "The English explanation of one of the component's messages: an ErrorInfo() text such as "
+      "\"6:溢出\", a description, a failure number, a fixed message or a notice. With member, "
+      "the method that reported it (\"AddTxtMark\"), a cause particular to that member is told. "
+      "None for a text that is none of the component's messages.");
+  m.def(
+      "explanations",
+      [] {
+        py::list rows;
+        for (const component::Explanation& e : component::Explanations()) {
+          py::dict row;
+          row["number"] = e.number;
+          row["message"] = std::string(e.message);
+          row["member"] = std::string(e.member);
+          row["english"] = std::string(e.english);
+          rows.append(row);
+        }
+        return rows;
+      },
+      "The whole table of explanations: number, message, member and English for each entry.");
 }
 
 void DefineLimits(py::module_& m) {
@@ -127,6 +179,7 @@ PYBIND11_MODULE(_pictora, m) {
   DefineErrors(m);
   DefineObjects(m);
   DefineTypeLibrary(m);
+  DefineExplanations(m);
   DefineLimits(m);
   DefineImage(m);
   pictora::SetNoticeSink(NoticeToLogging);

@@ -66,6 +66,13 @@ py::object Described(const Method& method, const char* what) {
       .attr(what)(std::string(method.object->Interface().name), method.name);
 }
 
+// help() and pydoc of an object: its members, each with what it does (pictora._typelib
+// makes the text from the type library and its member descriptions).
+py::object ObjectDoc(const Object& self) {
+  return py::module_::import("pictora._typelib")
+      .attr("object_doc")(std::string(self.object->Interface().name));
+}
+
 // Leaving a `with` block frees the object's picture (Free), where the object has that member.
 bool Exit(const Object& self, const py::args&) {
   if (!component::FindMembers(self.object->Interface(), "Free").empty())
@@ -102,6 +109,7 @@ void DefineObjects(py::module_& m) {
       .def("__getattr__", &GetAttribute)
       .def("__setattr__", &SetAttribute)
       .def("__dir__", &MemberNames)
+      .def_property_readonly("__doc__", &ObjectDoc)
       .def("__enter__", [](py::object self) { return self; })
       .def("__exit__", &Exit)
       .def("__eq__", [](const Object& a, const Object& b) { return a.object == b.object; })

@@ -105,17 +105,28 @@ void Bitmap::FinishDecode(PixelsFailure failure) {
 // A reduced decode that fails for want of memory ends the bitmap's pixels as a full one
 // would; any other failure leaves it undecoded, so that the caller falls back to the full
 // decode (which then records why it failed).
-bool Bitmap::DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
-                           std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) {
+template <class Decode>
+bool Bitmap::DecodeSmaller(Decode decode, std::unique_ptr<uint8_t[]>* bits) {
   std::lock_guard lock(decode_mutex_);
   if (ready_.load(std::memory_order_acquire)) return false;
   try {
-    return deferred_->DecodeReduced(denominator, width, height, bits, stride);
+    return decode();
   } catch (const std::bad_alloc&) {
     bits->reset();
     FinishDecode(PixelsFailure::kOutOfMemory);
     return false;
   }
+}
+
+bool Bitmap::DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
+                           std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) {
+  return DecodeSmaller(
+      [&] { return deferred_->DecodeReduced(denominator, width, height, bits, stride); }, bits);
+}
+
+bool Bitmap::DecodeScaled(int32_t width, int32_t height, std::unique_ptr<uint8_t[]>* bits,
+                          uint32_t* stride) {
+  return DecodeSmaller([&] { return deferred_->DecodeScaled(width, height, bits, stride); }, bits);
 }
 
 // `decode` fills someone else's rows from the still undecoded source: true, false when

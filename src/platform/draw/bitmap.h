@@ -81,6 +81,9 @@ class Bitmap final : public Object {
   // when the bitmap has been decoded meanwhile or the source cannot do it.
   bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                      std::unique_ptr<uint8_t[]>* bits, uint32_t* stride);
+  // The same for a source drawn at any size (DeferredPixels::DecodeScaled).
+  bool DecodeScaled(int32_t width, int32_t height, std::unique_ptr<uint8_t[]>* bits,
+                    uint32_t* stride);
   // Why the pixels could not be made (kNone while they could, or are not needed yet).
   PixelsFailure failure() const { return failure_.load(std::memory_order_acquire); }
   // A full decode of a still undecoded bitmap into someone else's rows of the same size
@@ -98,6 +101,8 @@ class Bitmap final : public Object {
   // when the layout is beyond the limits.
   static std::shared_ptr<Bitmap> Blank(const BitmapLayout& layout);
   bool Allocate();
+  template <class Decode>
+  bool DecodeSmaller(Decode decode, std::unique_ptr<uint8_t[]>* bits);
   void DecodeOnce();
   PixelsFailure DecodeFull();
   void FinishDecode(PixelsFailure failure);

@@ -142,6 +142,18 @@ bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
   return false;
 }
 
+// A picture that draws at any size (a metafile) shrunk whole: drawn straight at the target's
+// size and copied one to one, with no full-size pixels first.
+bool StretchScaled(Bitmap& bitmap, const Surface& target, Rect d) {
+  uint32_t stride = 0;
+  std::unique_ptr<uint8_t[]> bits;
+  if (!bitmap.DecodeScaled(d.w, d.h, &bits, &stride)) return false;
+  if (bits == nullptr || stride < 3 * int64_t{d.w}) return false;
+  const PixelView view = PixelView::BottomUp(bits.get(), d.w, d.h, stride, PixelFormat::kBgr24);
+  StretchView(view, Rect{0, 0, d.w, d.h}, false, target.view, d, false, false, true);
+  return true;
+}
+
 // A one-to-one copy of the whole of an undecoded picture onto the whole of a bitmap of
 // its size, where that is 24-bit and bottom-up: the picture is decoded straight into the
 // target's rows, and itself stays undecoded. False when that does not apply or the decode
@@ -193,8 +205,13 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), overwrite_all);
   if (!target) return FALSE;
 
-  if (halftone && bitmap.Undecoded() && xs == 0 && ys == 0 && ws == bitmap.width() &&
-      hs == bitmap.height() && w > 0 && h > 0 && 2 * int64_t{w} < ws && 2 * int64_t{h} < hs &&
+  const bool whole_source = bitmap.Undecoded() && xs == 0 && ys == 0 && ws == bitmap.width() &&
+                            hs == bitmap.height() && w > 0 && h > 0;
+  if (halftone && whole_source && w <= ws && h <= hs && (w < ws || h < hs) &&
+      StretchScaled(bitmap, *target, Rect{x, y, w, h})) {
+    return TRUE;
+  }
+  if (halftone && whole_source && 2 * int64_t{w} < ws && 2 * int64_t{h} < hs &&
       StretchReduced(bitmap, *target, Rect{x, y, w, h})) {
     return TRUE;
   }

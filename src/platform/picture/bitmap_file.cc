@@ -1,6 +1,8 @@
 #include "platform/picture/bitmap_file.h"
 
+#include "base/failure.h"
 #include "base/numeric.h"
+#include "platform/files.h"
 
 namespace pictora::picture {
 namespace {
@@ -34,6 +36,14 @@ std::vector<uint8_t> EncodeBmp24(const pixels::PixelView& rows) {
   for (int32_t y = rows.height - 1; y >= 0; --y)
     out.insert(out.end(), rows.Row(y), rows.Row(y) + stride);
   return out;
+}
+
+void SaveBitmapFile(gdi::HBITMAP bitmap, const std::string& path) {
+  gdi::ReadOnlyPixels rows;
+  if (!gdi::ReadBitmapView(bitmap, &rows) || rows.view.format != pixels::PixelFormat::kBgr24) {
+    throw Failure(FailureCode::kNoObject);
+  }
+  files::WriteWholeFile(path, EncodeBmp24(rows.view), files::WriteMode::kReplace);
 }
 
 }  // namespace pictora::picture

@@ -95,6 +95,33 @@ bool ParseHeader(const ByteView& dib, DibHeader& h) {
   }
 }
 
+// The colour table, right after the header: as many entries as the header says (never
+// more than the depth allows), or as the room before a BMP file's pixels holds when that
+// is more (a 1-bit picture whose header says one colour still has the second written),
+// and no further than the bytes go. Indices past its end read black. A BMP file whose
+// pixel offset points into the header or the table is read as viewers read it: the table
+// from its place, the pixels from the offset. False for an icon whose table is cut short.
+bool ReadColourTable(const ByteView& dib, const DibHeader& h, std::optional<size_t> pixel_offset,
+                     bool icon, std::vector<Bgr>& palette) {
+  const uint32_t depth_max = 1u << h.bits;
+  uint64_t count = (h.colors_used == 0 || h.colors_used > depth_max) ? depth_max : h.colors_used;
+  if (pixel_offset && *pixel_offset > h.palette_offset) {
+    const uint64_t before_pixels = (*pixel_offset - h.palette_offset) / h.palette_entry;
+    count = std::max(count, std::min<uint64_t>(before_pixels, depth_max));
+  }
+  const size_t room = dib.size() > h.palette_offset ? dib.size() - h.palette_offset : 0;
+  if (count * h.palette_entry > room) {
+    if (icon) return false;
+    count = room / h.palette_entry;
+  }
+  palette.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = h.palette_offset + i * h.palette_entry;
+    palette[i] = Bgr{dib.U8(at), dib.U8(at + 1), dib.U8(at + 2)};
+  }
+  return true;
+}
+
 // One mask as a shift and a width of contiguous bits; false for a mask with gaps.
 struct Channel {
   uint32_t mask = 0, shift = 0, max = 0;
@@ -230,25 +257,10 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
   }
   if (!SizeAllowed(h.width, h.height, limits)) return std::nullopt;
 
-  // Colour table: right after the header, as many entries as the header says (never more
-  // than the depth allows), and no further than the bytes go. Indices past its end read
-  // black. A BMP file whose pixel offset points into the header or the table is read as
-  // viewers read it: the table from its place, the pixels from the offset.
   std::vector<Bgr> palette;
   if (h.bits <= 8) {
-    const uint32_t depth_max = 1u << h.bits;
-    uint64_t count = (h.colors_used == 0 || h.colors_used > depth_max) ? depth_max : h.colors_used;
-    const size_t room = dib.size() > h.palette_offset ? dib.size() - h.palette_offset : 0;
-    if (count * h.palette_entry > room) {
-      if (icon) return std::nullopt;
-      count = room / h.palette_entry;
-    }
-    palette.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      const size_t at = h.palette_offset + i * h.palette_entry;
-      palette[i] = Bgr{dib.U8(at), dib.U8(at + 1), dib.U8(at + 2)};
-    }
-    if (!pixel_offset) pixel_offset = h.palette_offset + count * h.palette_entry;
+    if (!ReadColourTable(dib, h, pixel_offset, icon, palette)) return std::nullopt;
+    if (!pixel_offset) pixel_offset = h.palette_offset + palette.size() * h.palette_entry;
   }
   if (!pixel_offset) pixel_offset = h.palette_offset;
   // True-colour pixels inside the header or its masks are refused.

@@ -1,5 +1,7 @@
 #include "platform/picture/exif.h"
 
+#include <cstring>
+
 #include "platform/picture/image.h"
 
 namespace pictora::picture {
@@ -32,6 +34,13 @@ int ExifOrientation(std::span<const uint8_t> tiff) {
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
   }
   return 1;
+}
+
+int ExifChunkOrientation(std::span<const uint8_t> chunk) {
+  constexpr size_t kSignature = 6;
+  if (chunk.size() >= kSignature && std::memcmp(chunk.data(), "Exif\0\0", kSignature) == 0)
+    chunk = chunk.subspan(kSignature);
+  return ExifOrientation(chunk);
 }
 
 }  // namespace pictora::picture

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/picture/jpeg_reader.h"
+#include "platform/picture/metafile.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
@@ -26,6 +27,16 @@ bool IsHeif(std::span<const uint8_t> bytes) {
   return false;
 }
 
+// An EMF's header record with its signature; a WMF's placeable key, or its own header
+// (memory or disk type, a 9-word header, version 1 or 3).
+bool IsMetafile(std::span<const uint8_t> bytes, bool enhanced) {
+  const ByteView b(bytes);
+  if (enhanced) return b.Has(0, 44) && b.U32LE(0) == 1 && b.U32LE(40) == 0x464D4520;
+  if (b.Has(0, 4) && b.U32LE(0) == 0x9AC6CDD7) return true;
+  return b.Has(0, 6) && (b.U16LE(0) == 1 || b.U16LE(0) == 2) && b.U16LE(2) == 9 &&
+         (b.U16LE(4) == 0x100 || b.U16LE(4) == 0x300);
+}
+
 }  // namespace
 
 Format DetectFormat(std::span<const uint8_t> bytes) {
@@ -38,6 +49,8 @@ Format DetectFormat(std::span<const uint8_t> bytes) {
     return Format::kWebp;
   }
   if (IsHeif(bytes)) return Format::kHeif;
+  if (IsMetafile(bytes, true)) return Format::kEmf;
+  if (IsMetafile(bytes, false)) return Format::kWmf;
   // ICO (type 1) and CUR (type 2): reserved word 0, type, a non-zero entry count.
   if (bytes.size() >= 6 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
       bytes[3] == 0 && (bytes[4] != 0 || bytes[5] != 0)) {
@@ -62,6 +75,9 @@ std::optional<Image> DecodeAny(std::span<const uint8_t> bytes, const DecodeLimit
       return DecodeWebp(bytes, limits);
     case Format::kHeif:
       return DecodeHeif(bytes, limits);
+    case Format::kWmf:
+    case Format::kEmf:
+      return DecodeMetafile(bytes, limits);
     case Format::kNone:
       break;
   }

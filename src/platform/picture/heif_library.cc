@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "platform/picture/hevc_planes.h"
+
 namespace pictora::picture {
 namespace {
 
@@ -22,6 +24,7 @@ std::optional<HeifLibrary> Load() {
     dlclose(library);
     return std::nullopt;
   }
+  ClearNewHevcPictures();
   return heif;  // the library stays loaded for the life of the process, as a linked one would
 }
 

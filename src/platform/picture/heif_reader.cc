@@ -2,6 +2,7 @@
 // cropping applied, alpha composited over white, converted to sRGB when its colour
 // description asks. With limits.size_only the size comes from the boxes alone.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -143,9 +144,22 @@ void CopyPixels(const uint8_t* rgb, size_t stride, bool alpha, bool premultiplie
   }
 }
 
+// libheif reports memory running out under several errors: an allocation error, an error
+// of its decoder plugin, a colour conversion it calls unsupported (a step that could not
+// make its image). Whether memory was the cause shows by asking for what the decode takes
+// at most: the decoder's planes and libheif's copy of them (three samples of up to 16 bits
+// a pixel each) and the interleaved result. The block is never touched.
+bool DecodeMemoryIsThere(const Primary& p) {
+  const size_t bytes = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * (2 * 6 + 4);
+  void* block = std::malloc(bytes);
+  std::free(block);
+  return block != nullptr;
+}
+
 // The primary image decoded as interleaved R,G,B (or R,G,B,A with `alpha`) rows of 8 bits,
-// turned and mirrored by libheif; null when the decoder fails or its result is not the
-// size the boxes declared.
+// turned and mirrored by libheif; nothing when the stream is damaged (or only warned
+// about) or the result is not the size the boxes declared. Memory running out throws
+// std::bad_alloc.
 struct DecodedRows {
   ImagePtr image;
   const uint8_t* rows = nullptr;
@@ -156,15 +170,21 @@ std::optional<DecodedRows> DecodeRows(const Primary& p, bool alpha) {
       Heif()->decoding_options_alloc());
   if (!options) throw std::bad_alloc();
   options->convert_hdr_to_8bit = 1;
+  // A damaged stream is an error, never a picture with the blocks a decoder could not
+  // decode; what a decoder only warns about is refused as well.
+  options->strict_decoding = 1;
   heif_image* raw = nullptr;
   const heif_error error = Heif()->decode_image(
       p.handle.get(), &raw, heif_colorspace_RGB,
       alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
   DecodedRows d;
   d.image.reset(raw);
-  // libheif reports its own size and security limits as allocation errors too: every
-  // error of the decoder is a file that is no picture.
-  if (error.code != heif_error_Ok) return std::nullopt;
+  if (error.code != heif_error_Ok) {
+    if (error.subcode != heif_suberror_Security_limit_exceeded && !DecodeMemoryIsThere(p))
+      throw std::bad_alloc();
+    return std::nullopt;
+  }
+  if (Heif()->image_get_decoding_warnings(raw, 0, nullptr, 0) != 0) return std::nullopt;
   int stride = 0;
   d.rows = Heif()->image_get_plane_readonly(d.image.get(), heif_channel_interleaved, &stride);
   // The decoded image must be the size the boxes declared, in 8 bits a sample.

@@ -1,14 +1,18 @@
 #include "platform/picture/orientation.h"
 
-namespace pictora::picture {
+#include <cstring>
 
-void ApplyOrientation(const pixels::PixelView& stored, int orientation,
-                      const pixels::PixelView& out) {
+namespace pictora::picture {
+namespace {
+
+template <size_t kBytes>
+void Orient(const pixels::PixelView& stored, int orientation, const pixels::PixelView& out) {
   const int32_t w = stored.width, h = stored.height;
   const ptrdiff_t stride = stored.stride;
+  const ptrdiff_t step = static_cast<ptrdiff_t>(kBytes);
   const uint8_t* src = stored.top;
   auto at = [&](int32_t x, int32_t y) {
-    return static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * 3;
+    return static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * step;
   };
   for (int32_t y = 0; y < out.height; ++y) {
     // Where output pixel (0, y) comes from, and how far the source moves per output pixel.
@@ -16,13 +20,13 @@ void ApplyOrientation(const pixels::PixelView& stored, int orientation,
     ptrdiff_t dx;
     switch (orientation) {
       case 2:
-        from = at(w - 1, y), dx = -3;
+        from = at(w - 1, y), dx = -step;
         break;  // mirrored left to right
       case 3:
-        from = at(w - 1, h - 1 - y), dx = -3;
+        from = at(w - 1, h - 1 - y), dx = -step;
         break;  // turned 180 degrees
       case 4:
-        from = at(0, h - 1 - y), dx = 3;
+        from = at(0, h - 1 - y), dx = step;
         break;  // mirrored top to bottom
       case 5:
         from = at(y, 0), dx = stride;
@@ -37,14 +41,35 @@ void ApplyOrientation(const pixels::PixelView& stored, int orientation,
         from = at(w - 1 - y, 0), dx = stride;
         break;  // needs 90 counter-clockwise
       default:
-        from = at(0, y), dx = 3;
+        from = at(0, y), dx = step;
         break;
     }
     uint8_t* to = out.Row(y);
-    for (int32_t x = 0; x < out.width; ++x, from += dx, to += 3) {
-      to[0] = src[from], to[1] = src[from + 1], to[2] = src[from + 2];
-    }
+    for (int32_t x = 0; x < out.width; ++x, from += dx, to += kBytes)
+      std::memcpy(to, src + from, kBytes);
   }
+}
+
+}  // namespace
+
+void ApplyOrientation(const pixels::PixelView& stored, int orientation,
+                      const pixels::PixelView& out) {
+  if (stored.format == pixels::PixelFormat::kBgrx32)
+    Orient<4>(stored, orientation, out);
+  else
+    Orient<3>(stored, orientation, out);
+}
+
+Image Turned(Image stored, int orientation) {
+  if (orientation < 2 || orientation > 8) return stored;
+  const bool swap = SwapsSides(orientation);
+  DecodeLimits any{UINT64_MAX};
+  any.size_only = stored.SizeOnly();
+  // The sides are the stored ones, already allowed.
+  Image shown =
+      *NewImage(swap ? stored.height : stored.width, swap ? stored.width : stored.height, any);
+  if (!stored.SizeOnly()) ApplyOrientation(stored.View(), orientation, shown.View());
+  return shown;
 }
 
 }  // namespace pictora::picture

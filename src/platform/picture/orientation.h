@@ -12,9 +12,14 @@ namespace pictora::picture {
 // Orientations 5 to 8 exchange width and height.
 inline bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-// Writes the 24-bit `stored` into the 24-bit `out` as orientation 1 to 8 asks; `out` has
-// the turned size.
+// Writes `stored` into `out` as orientation 1 to 8 asks; `out` has the turned size. Both
+// are 24-bit, or both 32-bit (kBgrx32: the fourth byte, an alpha, goes along).
 void ApplyOrientation(const pixels::PixelView& stored, int orientation,
                       const pixels::PixelView& out);
+
+// The picture as orientation 1 to 8 shows it: `stored` itself for 1 (or a value out of
+// range), else a new picture of the turned size; a picture with its size only gets the
+// turned size. Memory running out throws std::bad_alloc.
+Image Turned(Image stored, int orientation);
 
 }  // namespace pictora::picture

@@ -12,6 +12,7 @@
 #include "platform/picture.h"
 #include "platform/picture/bitmap_file.h"
 #include "platform/picture/jpeg_reader.h"
+#include "platform/picture/metafile.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
@@ -55,13 +56,7 @@ class BitmapPicture final : public Picture {
            gdi::StretchBlt(hdc, x, y, cx, cy, source.hdc(), xs, ys, ws, hs, gdi::SRCCOPY) != 0;
   }
 
-  void SaveAsBitmapFile(const std::string& path) const override {
-    gdi::ReadOnlyPixels rows;
-    if (!gdi::ReadBitmapView(bitmap_, &rows) || rows.view.format != pixels::PixelFormat::kBgr24) {
-      throw Failure(FailureCode::kNoObject);
-    }
-    files::WriteWholeFile(path, EncodeBmp24(rows.view), files::WriteMode::kReplace);
-  }
+  void SaveAsBitmapFile(const std::string& path) const override { SaveBitmapFile(bitmap_, path); }
 
  private:
   gdi::HBITMAP bitmap_;
@@ -200,6 +195,8 @@ PicturePtr Load(SharedBytes shared) {
     header.size_only = true;
     const Format format = DetectFormat(bytes);
     if (format == Format::kNone) return nullptr;
+    if (format == Format::kWmf || format == Format::kEmf)
+      return LoadMetafilePicture(std::move(shared));
     if (format == Format::kJpeg) {
       const std::optional<JpegInfo> info = ReadJpegInfo(bytes, header);
       if (!info) return nullptr;
@@ -230,7 +227,7 @@ PicturePtr LoadPictureFromShared(SharedBytes bytes) {
 }
 
 PicturePtr LoadPictureFromPath(const std::string& path) {
-  files::FileRead read = files::ReadVisibleFile(path, SIZE_MAX);
+  files::FileRead read = files::ReadPictureFile(path);
   if (read.status != files::FileRead::Status::kRead) return nullptr;
   try {
     return Load(std::make_shared<const std::vector<uint8_t>>(std::move(read.bytes)));

@@ -5,11 +5,15 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/picture.h"
 #include "platform/picture/colour_profile.h"
+#include "platform/picture/exif.h"
+#include "platform/picture/orientation.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
@@ -31,11 +35,37 @@ struct PngShim {
   uint32_t icc_size;
   bool srgb;
   bool described;
-  double gamma;    // the file's encoding exponent, 1/2.2 for most
-  double chrm[8];  // white x, y; red x, y; green x, y; blue x, y
+  double gamma;        // the file's encoding exponent, 1/2.2 for most
+  double chrm[8];      // white x, y; red x, y; green x, y; blue x, y
+  int orientation;     // of the eXIf chunk before the image data; 1 without one
+  size_t max_block;    // the largest block libpng may have (see Allocate)
+  bool out_of_memory;  // a block within that size could not be had
 };
 
-void ReadColourChunks(PngShim* s) {
+// What libpng needs beyond the bytes of a chunk: its own state and zlib's, one row of the
+// widest picture it reads (65,535 pixels of 16-bit R,G,B,A, with its padding) and a colour
+// profile that decompresses to more than its chunk holds.
+constexpr size_t kLibpngOwnBytes = (size_t{1} << 20) + size_t{65535} * 8 + 64;
+// Ancillary chunks libpng keeps (texts, suggested palettes); none of them is used here.
+constexpr png_uint_32 kKeptChunks = 32;
+
+// libpng allocates (and clears) the whole length a chunk declares before it finds that the
+// bytes do not hold it: a 61-byte file declaring a 2 GB text chunk would cost 2 GB. No block
+// it needs for a file it can read is larger than the file plus its own allocation above, so
+// larger requests are refused (libpng then skips the chunk or gives up on the file), and
+// allocation failure within that size is recorded as memory running out.
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+  PngShim* s = static_cast<PngShim*>(png_get_mem_ptr(png));
+  if (size > s->max_block) return nullptr;
+  void* block = std::malloc(size);
+  if (block == nullptr) s->out_of_memory = true;
+  return block;
+}
+
+void Release(png_structp, png_voidp block) { std::free(block); }
+
+// The colour description and the EXIF orientation.
+void ReadDescriptionChunks(PngShim* s) {
   png_charp name;
   int compression;
   png_bytep profile;
@@ -50,6 +80,11 @@ void ReadColourChunks(PngShim* s) {
   s->described =
       png_get_gAMA(s->png, s->info, &s->gamma) != 0 &&
       png_get_cHRM(s->png, s->info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
+  png_bytep exif;
+  png_uint_32 exif_size;
+  s->orientation = png_get_eXIf_1(s->png, s->info, &exif_size, &exif) != 0
+                       ? ExifChunkOrientation({exif, exif_size})
+                       : 1;
 }
 
 void ReadData(png_structp png, png_bytep out, size_t length) {
@@ -63,20 +98,23 @@ void Error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void Warning(png_structp, png_const_charp) {}
 
 bool PngShimOpen(PngShim* s) {
-  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, Error, Warning);
+  s->max_block = s->size + kLibpngOwnBytes;
+  s->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, s, Error, Warning, s, Allocate, Release);
   if (s->png == nullptr) return false;
   s->info = png_create_info_struct(s->png);
   if (s->info == nullptr) return false;
   if (setjmp(png_jmpbuf(s->png))) return false;
   png_set_read_fn(s->png, s, ReadData);
   png_set_user_limits(s->png, 65535, 65535);
+  png_set_chunk_cache_max(s->png, kKeptChunks);
+  png_set_chunk_malloc_max(s->png, s->max_block);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
   // Fuzzing only: mutated bytes would almost never pass the checksums, and the fuzzer
   // would never get past them to the decoding itself.
   png_set_crc_action(s->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #endif
   png_read_info(s->png, s->info);
-  ReadColourChunks(s);
+  ReadDescriptionChunks(s);
   png_set_expand(s->png);  // palette to colour, grey below 8 bits to 8, tRNS to alpha
   png_set_scale_16(s->png);
   png_set_gray_to_rgb(s->png);
@@ -123,8 +161,8 @@ ColourTransformPtr ColourOf(const PngShim& s, ColourInput input) {
       input);
 }
 
-std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
-  if (!PngShimOpen(&s)) return std::nullopt;
+// The picture as stored, before its orientation.
+std::optional<Image> DecodeStored(PngShim& s, const DecodeLimits& limits) {
   std::optional<Image> image = NewImage(s.width, s.height, limits);
   if (!image || image->SizeOnly()) return image;
   if (s.channels == 3) {
@@ -139,6 +177,28 @@ std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
   return image;
 }
 
+std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
+  if (!PngShimOpen(&s)) return std::nullopt;
+  std::optional<Image> stored = DecodeStored(s, limits);
+  if (!stored) return std::nullopt;
+  return Turned(std::move(*stored), s.orientation);
+}
+
+// The B,G,R,A picture as its orientation shows it.
+void TurnAlpha(AlphaPicture& picture, int orientation) {
+  if (orientation < 2 || orientation > 8) return;
+  auto view = [](AlphaPicture& p) {
+    return pixels::PixelView::Of(p.bgra.data(), p.width, p.height,
+                                 static_cast<ptrdiff_t>(p.width) * 4, pixels::PixelFormat::kBgrx32);
+  };
+  AlphaPicture shown;
+  shown.width = SwapsSides(orientation) ? picture.height : picture.width;
+  shown.height = SwapsSides(orientation) ? picture.width : picture.height;
+  shown.bgra.resize(picture.bgra.size());
+  ApplyOrientation(view(picture), orientation, view(shown));
+  picture = std::move(shown);
+}
+
 std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) {
   if (!PngShimOpen(&s) || !SizeAllowed(s.width, s.height, limits)) return std::nullopt;
   AlphaPicture picture;
@@ -149,11 +209,14 @@ std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) 
   if (const ColourTransformPtr transform = ColourOf(s, ColourInput::kBgra)) {
     transform->Convert(picture.bgra.data(), picture.bgra.data(), s.width * s.height);
   }
+  TurnAlpha(picture, s.orientation);
   return picture;
 }
 
-// Runs `decode` on a shim over the bytes and closes it whatever the outcome, also when
-// memory runs out (std::bad_alloc goes on to the caller, which tells it from no picture).
+// Runs `decode` on a shim over the bytes and closes it whatever the outcome. Memory running
+// out, in libpng or here, throws std::bad_alloc to the caller, which tells it from no
+// picture; libpng may have gone on without a block it could not have (skipping a colour
+// profile), so its result then counts for nothing.
 template <typename Decoder>
 auto WithShim(std::span<const uint8_t> bytes, bool keep_alpha, Decoder&& decode) {
   struct Closer {
@@ -163,7 +226,9 @@ auto WithShim(std::span<const uint8_t> bytes, bool keep_alpha, Decoder&& decode)
   closer.shim.data = bytes.data();
   closer.shim.size = bytes.size();
   closer.shim.keep_alpha = keep_alpha;
-  return decode(closer.shim);
+  auto result = decode(closer.shim);
+  if (closer.shim.out_of_memory) throw std::bad_alloc();
+  return result;
 }
 
 }  // namespace

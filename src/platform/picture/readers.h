@@ -17,7 +17,7 @@ namespace pictora::picture {
 
 struct AlphaPicture;  // platform/picture.h
 
-enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp, kHeif };
+enum class Format { kNone, kBmp, kIco, kJpeg, kGif, kPng, kWebp, kHeif, kWmf, kEmf };
 
 // The format the bytes announce by their signature (never by a file name).
 Format DetectFormat(std::span<const uint8_t> bytes);

@@ -1,6 +1,6 @@
 // WebP through libwebp: still pictures (lossy or lossless) and animated ones (the first
 // frame on its canvas, as a viewer shows it before it plays), alpha composited over white,
-// an embedded colour profile converted to sRGB.
+// an embedded colour profile converted to sRGB, the EXIF orientation applied.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -12,6 +12,8 @@
 
 #include "platform/picture.h"
 #include "platform/picture/colour_profile.h"
+#include "platform/picture/exif.h"
+#include "platform/picture/orientation.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
@@ -174,6 +176,11 @@ std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimi
   if (image && !image->SizeOnly()) {
     if (const ColourTransformPtr transform = ProfileTransform(*file, ColourInput::kBgr))
       transform->ConvertRows(image->View());
+  }
+  if (image && (flags & EXIF_FLAG) != 0 && WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
+    const int orientation = ExifChunkOrientation({chunk.chunk.bytes, chunk.chunk.size});
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return Turned(std::move(*image), orientation);
   }
   return image;
 }

@@ -117,6 +117,20 @@ BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const char* text, int32_t length) {
   return TRUE;
 }
 
+BOOL MeasureTextA(HDC hdc, const char* text, int32_t length, TextExtent* extent) {
+  if (length < 0 || (text == nullptr && length > 0) || extent == nullptr) return FALSE;
+  std::optional<DcState> state = ReadContext(hdc);
+  if (!state) return FALSE;
+  text::LineLayout line;
+  if (!Layout(FontOf(*state),
+              std::string_view(text != nullptr ? text : "", static_cast<size_t>(length)), &line))
+    return FALSE;
+  extent->advance = static_cast<double>(line.advance) / 64.0;
+  extent->ascent = line.ascent;
+  extent->descent = -line.descent;
+  return TRUE;
+}
+
 }  // namespace pictora::gdi
 
 namespace pictora::text {
