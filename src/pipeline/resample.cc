@@ -167,7 +167,8 @@ Pixels Convolve(const Pixels& in, int32_t width, int32_t height, Filter f) {
   const int32_t c = in.channels;
   Pixels tall = in.height == height ? in : NewPixels(in.width, height, c);
   if (in.height != height)
-    AlongRows(in.data.data(), in.stride(), tall.data.data(), height, MakeTaps(in.height, height, f));
+    AlongRows(in.data.data(), in.stride(), tall.data.data(), height,
+              MakeTaps(in.height, height, f));
   if (in.width == width) return tall;
   std::vector<uint8_t> turned(tall.data.size()), reduced(static_cast<size_t>(width) * height * c);
   Transpose(tall.data.data(), height, in.width, c, turned.data());

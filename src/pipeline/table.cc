@@ -44,20 +44,21 @@ const char kAnchorDoc[] =
 std::vector<OpSpec> MakeTable() {
   const std::string image = "Image";
   std::vector<OpSpec> t;
-  t.push_back({"open",
-               "open",
-               OpKind::kFunction,
-               "Opens a picture (JPEG, PNG, GIF, BMP, ICO/CUR, WebP, HEIC, AVIF), reading its "
-               "header only: width, height, format and has_alpha come from it, the pixels are "
-               "decoded by the first operation (a JPEG at 1/2, 1/4 or 1/8 when that operation "
-               "reduces it). EXIF orientation and colour profiles are applied as the component "
-               "applies them; the pixels are 8-bit sRGB.",
-               {Required("source", K::kDestination,
-                         "a path (str, bytes or path-like), the file's bytes (bytes, bytearray, "
-                         "memoryview) or a binary file object"),
-                Optional("page", K::kInt, int64_t{0},
-                         "the page or frame; only 0 (the first frame, the primary image) is read")},
-               image});
+  t.push_back(
+      {"open",
+       "open",
+       OpKind::kFunction,
+       "Opens a picture (JPEG, PNG, GIF, BMP, ICO/CUR, WebP, HEIC, AVIF, WMF/EMF), reading its "
+       "header only: width, height, format and has_alpha come from it, the pixels are "
+       "decoded by the first operation (a JPEG at 1/2, 1/4 or 1/8 when that operation "
+       "reduces it). EXIF orientation and colour profiles are applied as the component "
+       "applies them; the pixels are 8-bit sRGB.",
+       {Required("source", K::kDestination,
+                 "a path (str, bytes or path-like), the file's bytes (bytes, bytearray, "
+                 "memoryview) or a binary file object"),
+        Optional("page", K::kInt, int64_t{0},
+                 "the page or frame; only 0 (the first frame, the primary image) is read")},
+       image});
   t.push_back(
       {"measure_text",
        "measureText",

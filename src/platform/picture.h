@@ -74,10 +74,10 @@ struct AlphaPicture {
 std::optional<AlphaPicture> DecodePngKeepingAlpha(std::span<const uint8_t> bytes);
 
 // What the image pipeline reads of a picture file before it decodes: the format's name
-// ("bmp", "jpeg", "gif", "png", "webp", "ico", "cur", "heic", "avif"), the size as shown
-// (after a JPEG's EXIF orientation) and, for formats whose header tells it (PNG, WebP,
-// JPEG, BMP), whether the pixels carry transparency. nullopt for bytes that are no picture
-// we read. The size is the header's, whatever the limits.
+// ("bmp", "jpeg", "gif", "png", "webp", "ico", "cur", "heic", "avif", "wmf", "emf"), the size as
+// shown (after a JPEG's EXIF orientation) and, for formats whose header tells it (PNG, WebP, JPEG,
+// BMP), whether the pixels carry transparency. nullopt for bytes that are no picture we read. The
+// size is the header's, whatever the limits.
 struct PictureHeader {
   std::string format;
   int32_t width = 0;

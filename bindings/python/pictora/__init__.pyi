@@ -824,7 +824,7 @@ class Image:
 def open(source: str | os.PathLike[str] | bytes | bytearray | memoryview | BinaryIO, *, page: int = 0) -> Image:
     """open(source, *, page=0)
 
-    Opens a picture (JPEG, PNG, GIF, BMP, ICO/CUR, WebP, HEIC, AVIF), reading its header only: width, height, format and has_alpha come from it, the pixels are decoded by the first operation (a JPEG at 1/2, 1/4 or 1/8 when that operation reduces it). EXIF orientation and colour profiles are applied as the component applies them; the pixels are 8-bit sRGB.
+    Opens a picture (JPEG, PNG, GIF, BMP, ICO/CUR, WebP, HEIC, AVIF, WMF/EMF), reading its header only: width, height, format and has_alpha come from it, the pixels are decoded by the first operation (a JPEG at 1/2, 1/4 or 1/8 when that operation reduces it). EXIF orientation and colour profiles are applied as the component applies them; the pixels are 8-bit sRGB.
 
     Parameters:
       source: a path (str, bytes or path-like), the file's bytes (bytes, bytearray, memoryview) or a binary file object

@@ -355,10 +355,10 @@ void DefineImage(py::module_& m) {
       .def_property_readonly(
           "size", [](const pl::Image& i) { return py::make_tuple(i.width(), i.height()); },
           "(width, height) in pixels.")
-      .def_property_readonly(
-          "format", &pl::Image::format,
-          "The source's format: \"jpeg\", \"png\", \"gif\", \"bmp\", \"ico\", "
-          "\"cur\", \"webp\", \"heic\", \"avif\"; \"\" for an image made in memory.")
+      .def_property_readonly("format", &pl::Image::format,
+                             "The source's format: \"jpeg\", \"png\", \"gif\", \"bmp\", \"ico\", "
+                             "\"cur\", \"webp\", \"heic\", \"avif\", \"wmf\", \"emf\"; \"\" for an "
+                             "image made in memory.")
       .def_property_readonly("has_alpha", &pl::Image::has_alpha, "Whether the samples carry alpha.")
       .def_property_readonly("mode", &Mode, "\"RGB\" or \"RGBA\".")
       .def_static("from_array", &FromArray, py::arg("array"),

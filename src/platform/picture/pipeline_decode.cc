@@ -157,6 +157,12 @@ std::optional<PictureHeader> ReadPictureHeader(std::span<const uint8_t> bytes) {
     case Format::kHeif:
       h.format = IsAvif(bytes) ? "avif" : "heic";
       break;
+    case Format::kWmf:
+      h.format = "wmf", h.has_alpha = false;
+      break;
+    case Format::kEmf:
+      h.format = "emf", h.has_alpha = false;
+      break;
   }
   size = DecodeAny(bytes, limits);
   if (!size) return std::nullopt;
@@ -172,8 +178,10 @@ std::optional<PipelinePixels> DecodeForPipeline(std::span<const uint8_t> bytes,
       return std::nullopt;
     case Format::kJpeg:
       return DecodeJpegPixels(bytes, jpeg_denominator);
-    case Format::kBmp: {
-      const std::optional<Image> image = DecodeBmp(bytes);
+    case Format::kBmp:
+    case Format::kWmf:
+    case Format::kEmf: {  // no transparency: the component's own reading
+      const std::optional<Image> image = DecodeAny(bytes);
       if (!image) return std::nullopt;
       return FromBgr(*image);
     }

@@ -66,6 +66,18 @@ ColourTransformPtr ProfileTransform(const Container& c, ColourInput input) {
   return transform;
 }
 
+// The orientation of the file's EXIF chunk (1 without one).
+int Orientation(const Container& c) {
+  WebPChunkIterator chunk;
+  if (c.demux == nullptr || (WebPDemuxGetI(c.demux.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) == 0 ||
+      !WebPDemuxGetChunk(c.demux.get(), "EXIF", 1, &chunk)) {
+    return 1;
+  }
+  const int orientation = ExifChunkOrientation({chunk.chunk.bytes, chunk.chunk.size});
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return orientation;
+}
+
 // The animation decoder with the first frame composed on its canvas of width x height
 // (B,G,R,A rows, owned by the decoder); nothing when the frame cannot be decoded.
 struct FirstFrame {
@@ -165,6 +177,7 @@ std::optional<AlphaPicture> DecodeWebpAlpha(std::span<const uint8_t> bytes,
     transform->Convert(picture->bgra.data(), picture->bgra.data(),
                        static_cast<uint32_t>(picture->bgra.size() / 4));
   }
+  TurnAlpha(*picture, Orientation(*file));
   return picture;
 }
 
@@ -177,11 +190,7 @@ std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimi
     if (const ColourTransformPtr transform = ProfileTransform(*file, ColourInput::kBgr))
       transform->ConvertRows(image->View());
   }
-  if (image && (flags & EXIF_FLAG) != 0 && WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
-    const int orientation = ExifChunkOrientation({chunk.chunk.bytes, chunk.chunk.size});
-    WebPDemuxReleaseChunkIterator(&chunk);
-    return Turned(std::move(*image), orientation);
-  }
+  if (image) return Turned(std::move(*image), Orientation(*file));
   return image;
 }
 
