@@ -52,10 +52,16 @@ class CFastBlur {
   // 6 where 32-bit arithmetic overflows, the rows written so far staying written.
   bool FastBlur(int32_t radius);
 
-  // The two pixel views of the blur: the saved pixels it reads and the surface it writes,
-  // rows in memory order (row 0 is the bottom row). Empty without a surface.
+  // The two pixel views of the blur: the saved pixels it reads (the object's own memory)
+  // and the surface it writes, rows in memory order (row 0 is the bottom row). Empty
+  // without a surface. The surface's view comes with the surface bitmap's lock, held
+  // exclusively while `access` lives.
+  struct SurfacePixels {
+    gdi::PixelAccess access;
+    PixelView view;
+  };
   PixelView SavedPixels() const;
-  PixelView Surface() const;
+  SurfacePixels Surface() const;
 
  private:
   bool LoadPicture(const picture::Picture& stdpic);

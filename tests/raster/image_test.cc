@@ -14,10 +14,12 @@ namespace {
 
 using gdi::testing::Canvas;
 
+// The pixels stay where the view shows them after the access has gone (one thread here).
 pixels::PixelView View(const cImage& image) {
-  pixels::PixelView view;
-  EXPECT_TRUE(gdi::GetBitmapView(gdi::GetCurrentObject(image.hdc(), gdi::OBJ_BITMAP), &view));
-  return view;
+  const gdi::PixelAccess pixels =
+      gdi::PixelAccess::Write(gdi::GetCurrentObject(image.hdc(), gdi::OBJ_BITMAP));
+  EXPECT_TRUE(pixels.ok());
+  return pixels.view();
 }
 
 // Pixel (x, y) from the top of a 24-bit cImage, as B | G << 8 | R << 16.

@@ -242,6 +242,12 @@ bool Canvas::SpendPath(double pad) {
   return false;
 }
 
+bool Canvas::SpendPixels(uint64_t pixels) {
+  spent_ += std::min<uint64_t>(pixels, target_.pixel_budget + 1);
+  if (spent_ > target_.pixel_budget) ok_ = false;
+  return ok_;
+}
+
 double Canvas::PenPixels(const Pen& pen) const {
   if (pen.cosmetic || pen.width <= 0) return 1.0;
   const Affine a = LogicalToSurface();
@@ -392,9 +398,20 @@ void Canvas::RestoreDc(int32_t which) {
   }
 }
 
-// Clipping. The clip is cairo's, so that it is saved and restored with the states.
+// Clipping. The clip is cairo's, so that it is saved and restored with the states. Each
+// clip costs the pixels of its box (the whole surface for a difference), as a fill would:
+// the clip mask is made over them.
 void Canvas::ApplyClip(ClipMode mode, bool even_odd) {
   UseSurface();
+  double x0, y0, x1, y1;
+  cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
+  if (mode == ClipMode::kDiff) x0 = y0 = 0, x1 = target_.width, y1 = target_.height;
+  if (!SpendPixels(
+          static_cast<uint64_t>(std::ceil(std::clamp(x1 - x0, 0.0, double(target_.width))) *
+                                std::ceil(std::clamp(y1 - y0, 0.0, double(target_.height)))))) {
+    cairo_new_path(cr_);
+    return;
+  }
   switch (mode) {
     case ClipMode::kCopy:
       cairo_reset_clip(cr_);

@@ -106,6 +106,9 @@ class Canvas {
   void Fail() { ok_ = false; }
   // Whether any record has drawn anything (a metafile that draws nothing is no picture).
   bool drew() const { return drew_; }
+  // Counts pixels a record costs besides what it fills (a DIB's own); false, and the
+  // playback fails, once the budget is spent.
+  bool SpendPixels(uint64_t pixels);
 
   // Transforms.
   void SetMapMode(int32_t mode);

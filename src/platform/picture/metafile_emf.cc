@@ -178,7 +178,7 @@ bool EmfPlayer::Bitmap(uint32_t type) {
     dh = type == U_EMR_STRETCHDIBITS ? S32(76) : sh;
   }
   if (usage != gdi::DIB_RGB_COLORS) return true;  // palette indices: not drawn
-  const std::optional<Dib> dib = DibFromParts(*r_, off_bmi, cb_bmi, off_bits, cb_bits);
+  const std::optional<Dib> dib = DibFromParts(*r_, off_bmi, cb_bmi, off_bits, cb_bits, canvas_);
   if (!dib) return false;
   // The DIB records count their source rows from the bottom of a bottom-up bitmap.
   if (type != U_EMR_BITBLT && type != U_EMR_STRETCHBLT && dib->bottom_up)
@@ -243,7 +243,7 @@ bool EmfPlayer::CreateObject(uint32_t type) {
     case U_EMR_CREATEDIBPATTERNBRUSHPT:
     case U_EMR_CREATEMONOBRUSH: {
       if (!Need(32)) return false;
-      std::optional<Dib> dib = DibFromParts(*r_, U32(16), U32(20), U32(24), U32(28));
+      std::optional<Dib> dib = DibFromParts(*r_, U32(16), U32(20), U32(24), U32(28), canvas_);
       if (!dib) return false;
       auto brush = std::make_shared<Brush>();
       brush->kind = Brush::Kind::kPattern;

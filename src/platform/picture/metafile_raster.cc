@@ -204,7 +204,8 @@ void Canvas::Text(Point reference, const std::string& utf8, const Point* rect, b
     // back through the clip region.
     const int32_t bw = bx1 - bx0, bh = by1 - by0;
     gdi::MemorySurface scratch = gdi::MemorySurface::Create(bw, -bh, 32);
-    const pixels::PixelView view = scratch.view();
+    const gdi::PixelAccess access = scratch.Write();  // held while the text is drawn into it
+    const pixels::PixelView& view = access.view();
     if (!scratch.ok() || view.empty()) {
       ok_ = false;
     } else {
