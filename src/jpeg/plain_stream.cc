@@ -16,13 +16,17 @@ std::vector<uint8_t> EncodeWithoutFixedComment(const pixels::PixelView& bgr, int
   // samples any context, so every plane (the reduced chroma planes included) is the one
   // SaveFile would encode.
   const gdi::MemorySurface surface = gdi::MemorySurface::Create(bgr.width, bgr.height, 24);
-  const pixels::PixelView target = surface.view();
-  if (target.empty() || bgr.format != pixels::PixelFormat::kBgr24 || target.width != bgr.width ||
-      target.height != bgr.height) {
-    throw Failure(1, "Sample failed");
+  {
+    // The bitmap's lock is held while the pixels are copied in, and let go before sampling.
+    const gdi::PixelAccess access = surface.Write();
+    const pixels::PixelView& target = access.view();
+    if (target.empty() || bgr.format != pixels::PixelFormat::kBgr24 || target.width != bgr.width ||
+        target.height != bgr.height) {
+      throw Failure(1, "Sample failed");
+    }
+    for (int32_t y = 0; y < bgr.height; ++y)
+      std::memcpy(target.Row(y), bgr.Row(y), static_cast<size_t>(bgr.width) * 3);
   }
-  for (int32_t y = 0; y < bgr.height; ++y)
-    std::memcpy(target.Row(y), bgr.Row(y), static_cast<size_t>(bgr.width) * 3);
   cJpeg encoder;
   encoder.SetQuality(quality);
   encoder.SetSamplingFrequencies(factors[0], factors[1], factors[2], factors[3], factors[4],

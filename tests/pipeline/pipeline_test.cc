@@ -83,15 +83,15 @@ TEST(PipelineDecode, KeepsAlphaWhereTheComponentCompositesOverWhite) {
     ASSERT_EQ(p->channels, 4);
     const picture::PicturePtr composited = picture::LoadPictureFromBytes(c.file);
     ASSERT_TRUE(composited);
-    gdi::ReadOnlyPixels shown;
-    ASSERT_TRUE(gdi::ReadBitmapView(composited->Handle(), &shown));
+    const gdi::PixelAccess shown = gdi::PixelAccess::Read(composited->Handle());
+    ASSERT_TRUE(shown.ok());
     for (int y = 0; y < p->height; ++y) {
       for (int x = 0; x < p->width; ++x) {
         const uint8_t* s = p->data.data() + (static_cast<size_t>(y) * p->width + x) * 4;
         ASSERT_EQ(s[3], c.alpha(x, y)) << x << "," << y;
         // Where a pixel is seen at all, its colour is kept; and the component's path still
         // shows exactly this colour over white.
-        const uint8_t* q = shown.view.Row(y) + x * 3;
+        const uint8_t* q = shown.view().Row(y) + x * 3;
         for (int k = 0; k < 3; ++k)
           ASSERT_EQ(q[2 - k], testing::OverWhite8(s[k], s[3])) << x << "," << y << " channel " << k;
       }
@@ -116,12 +116,15 @@ TEST(PipelineDecode, HeaderGivesFormatSizeAndAlphaWithoutPixels) {
 // The stream cJpeg::SaveFile writes for the pixels drawn into a context.
 Bytes ComponentStream(const Pixels& p, int quality) {
   const gdi::MemorySurface surface = gdi::MemorySurface::Create(p.width, p.height, 24);
-  const pixels::PixelView v = surface.view();
-  for (int32_t y = 0; y < p.height; ++y) {
-    for (int32_t x = 0; x < p.width; ++x) {
-      const uint8_t* s = p.Row(y) + x * 3;
-      uint8_t* d = v.Row(y) + x * 3;
-      d[0] = s[2], d[1] = s[1], d[2] = s[0];
+  {
+    const gdi::PixelAccess access = surface.Write();
+    const pixels::PixelView& v = access.view();
+    for (int32_t y = 0; y < p.height; ++y) {
+      for (int32_t x = 0; x < p.width; ++x) {
+        const uint8_t* s = p.Row(y) + x * 3;
+        uint8_t* d = v.Row(y) + x * 3;
+        d[0] = s[2], d[1] = s[1], d[2] = s[0];
+      }
     }
   }
   jpeg::cJpeg encoder;
