@@ -170,9 +170,10 @@ std::optional<DecodedRows> DecodeRows(const Primary& p, bool alpha) {
       Heif()->decoding_options_alloc());
   if (!options) throw std::bad_alloc();
   options->convert_hdr_to_8bit = 1;
-  // A damaged stream is an error, never a picture with the blocks a decoder could not
-  // decode; what a decoder only warns about is refused as well.
-  options->strict_decoding = 1;
+  // Damage that libheif decodes around it reports as a decoding warning, and such a picture
+  // is refused below. Strict decoding would make those errors instead, but libheif 1.15
+  // then leaks the image it had decoded (an AVIF the fuzzer found), so the warnings decide.
+  options->strict_decoding = 0;
   heif_image* raw = nullptr;
   const heif_error error = Heif()->decode_image(
       p.handle.get(), &raw, heif_colorspace_RGB,
@@ -184,7 +185,8 @@ std::optional<DecodedRows> DecodeRows(const Primary& p, bool alpha) {
       throw std::bad_alloc();
     return std::nullopt;
   }
-  if (Heif()->image_get_decoding_warnings(raw, 0, nullptr, 0) != 0) return std::nullopt;
+  if (Heif()->image_get_decoding_warnings(raw, 0, nullptr, 0) != 0)
+    return std::nullopt;  // see above
   int stride = 0;
   d.rows = Heif()->image_get_plane_readonly(d.image.get(), heif_channel_interleaved, &stride);
   // The decoded image must be the size the boxes declared, in 8 bits a sample.
