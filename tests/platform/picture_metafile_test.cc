@@ -72,6 +72,15 @@ uint32_t PixelAt(const Image& image, int32_t x, int32_t y) {
   return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];  // 0xRRGGBB
 }
 
+// Pixels (0xRRGGBB) expected at points of a played picture.
+struct Probe {
+  int32_t x, y;
+  uint32_t rgb;
+};
+void ExpectPixels(const Image& image, std::initializer_list<Probe> probes) {
+  for (const Probe& p : probes) EXPECT_EQ(PixelAt(image, p.x, p.y), p.rgb) << p.x << "," << p.y;
+}
+
 void Fill(cairo_t* cr, double r, double g, double b) {
   cairo_set_source_rgb(cr, r, g, b);
   cairo_fill(cr);
@@ -608,13 +617,16 @@ TEST(MetafileClipping, ClipRectanglesRegionsAndSavedStates) {
   e.Add(U_EMRRECTANGLE_set(Rect(130, 50, 210, 90)));
   const std::optional<Image> played = DecodeAny(e.Finish());
   ASSERT_TRUE(played);
-  const struct {
-    int32_t x, y;
-    uint32_t rgb;
-  } kProbes[] = {{30, 30, 0xFF0000},  {10, 10, 0xFFFFFF},  {65, 55, 0xFFFFFF},  {110, 90, 0xFF0000},
-                 {130, 30, 0xFFFFFF}, {215, 20, 0xFF0000}, {150, 70, 0xFF0000}, {190, 70, 0xFF0000},
-                 {170, 70, 0xFFFFFF}, {150, 55, 0xFFFFFF}};
-  for (const auto& p : kProbes) EXPECT_EQ(PixelAt(*played, p.x, p.y), p.rgb) << p.x << "," << p.y;
+  ExpectPixels(*played, {{30, 30, 0xFF0000},
+                         {10, 10, 0xFFFFFF},
+                         {65, 55, 0xFFFFFF},
+                         {110, 90, 0xFF0000},
+                         {130, 30, 0xFFFFFF},
+                         {215, 20, 0xFF0000},
+                         {150, 70, 0xFF0000},
+                         {190, 70, 0xFF0000},
+                         {170, 70, 0xFFFFFF},
+                         {150, 55, 0xFFFFFF}});
 }
 
 TEST(MetafileClipping, RegionsAreFilledWithTheirBrush) {
@@ -681,13 +693,15 @@ TEST(MetafileClipping, WmfRegionsFillAndClip) {
   w.Add(U_WMRRECTANGLE_set(Rect16(200, 10, 230, 30)));
   const std::optional<Image> played = DecodeAny(w.Finish());
   ASSERT_TRUE(played);
-  const struct {
-    int32_t x, y;
-    uint32_t rgb;
-  } kProbes[] = {{20, 120, 0xFF0000},  {50, 120, 0xFF0000},  {35, 120, 0xFFFFFF},
-                 {120, 115, 0x0000FF}, {120, 125, 0x00FF00}, {135, 115, 0xFFFFFF},
-                 {150, 115, 0x0000FF}, {180, 120, 0xFFFFFF}, {215, 20, 0x0000FF}};
-  for (const auto& p : kProbes) EXPECT_EQ(PixelAt(*played, p.x, p.y), p.rgb) << p.x << "," << p.y;
+  ExpectPixels(*played, {{20, 120, 0xFF0000},
+                         {50, 120, 0xFF0000},
+                         {35, 120, 0xFFFFFF},
+                         {120, 115, 0x0000FF},
+                         {120, 125, 0x00FF00},
+                         {135, 115, 0xFFFFFF},
+                         {150, 115, 0x0000FF},
+                         {180, 120, 0xFFFFFF},
+                         {215, 20, 0x0000FF}});
 }
 
 TEST(MetafileSize, HeadersGiveTheSizeAtNinetySixDotsAnInch) {
