@@ -42,7 +42,8 @@ inline const std::vector<uint8_t>& Picture() {
 class Canvas {
  public:
   Canvas() : surface_(gdi::MemorySurface::Create(kWidth, kHeight, 24)) {
-    const pixels::PixelView view = surface_.view();
+    const gdi::PixelAccess pixels = surface_.Write();
+    const pixels::PixelView& view = pixels.view();
     const std::vector<uint8_t>& rgb = Picture();
     for (int32_t y = 0; y < kHeight; ++y) {
       uint8_t* row = view.Row(y);
@@ -53,7 +54,7 @@ class Canvas {
   }
   gdi::HDC dc() const { return surface_.hdc(); }
   // The bottom-up rows, kStride bytes apart.
-  const uint8_t* bits() const { return surface_.view().Row(kHeight - 1); }
+  const uint8_t* bits() const { return surface_.Read().view().Row(kHeight - 1); }
   static constexpr uint32_t kStride = (3 * uint32_t{kWidth} + 3) & ~uint32_t{3};
 
  private:

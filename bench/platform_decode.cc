@@ -78,9 +78,9 @@ void LoadPictureAndTouchPixels(benchmark::State& state) {
       state.SkipWithError("no picture");
       break;
     }
-    const auto* bits = static_cast<const uint8_t*>(pictora::gdi::BitmapBits(picture->Handle()));
+    const pictora::gdi::PixelAccess pixels = pictora::gdi::PixelAccess::Read(picture->Handle());
     uint32_t sum = 0;
-    for (size_t row = 0; row < kHeight; ++row) sum += bits[row * 18000];  // one byte per row
+    for (int32_t row = 0; row < kHeight; ++row) sum += pixels.view().Row(row)[0];  // one per row
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);

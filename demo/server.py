@@ -8,18 +8,18 @@ answers with the JPEG, its size, and the component's own message when a method r
     PYTHONPATH=build/python /usr/bin/python3 demo/server.py [--port 8080]
 
 Each request works in a private temporary folder (mode 0700) that is removed when the
-answer has been made; uploads are written there under fixed names, so nothing a visitor
-sends chooses a path on the server.
+answer has been made; uploads are streamed there as they arrive, under fixed names, so
+nothing a visitor sends chooses a path on the server and no upload is held in memory.
 
 Requests run side by side, each on its own Resize object, up to WORKERS at once (about
-half the machine's cores); more wait their turn. Nothing is shared between requests but
-the read-only samples. The component's resource limits are lowered to what the page
+half the machine's cores); more wait their turn. At most IN_FLIGHT requests are read at
+once: further connections wait in the listen backlog until one is answered. A client that
+stops sending is answered 408 after TIMEOUT seconds. Nothing is shared between requests
+but the read-only samples. The component's resource limits are lowered to what the page
 accepts, so a hostile upload costs no more than an allowed one.
 """
 import argparse
 import base64
-import email.parser
-import email.policy
 import http.server
 import json
 import logging
@@ -33,6 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 
+import form_reader  # noqa: E402
 import make_samples  # noqa: E402
 import operations  # noqa: E402
 from operations import BadRequest  # noqa: E402
@@ -53,36 +54,13 @@ WORKERS = max(1, (os.cpu_count() or 2) // 2)
 # Connections the system keeps waiting for the server to accept, so that a crowd arriving
 # at once is queued rather than reset.
 BACKLOG = 256
+# Requests read and answered at once; the rest wait in the backlog. Each costs a chunk of
+# memory while its upload streams to disk, and no more than that until a worker takes it.
+IN_FLIGHT = 4 * WORKERS
+# Seconds a client may leave the server waiting for the next bytes of its request.
+TIMEOUT = 30
 # The largest bitmap a request may make: a rotated canvas of the largest picture allowed.
 MAX_BITMAP_BYTES = 256 << 20
-
-
-def parse_multipart(content_type, body):
-    """multipart/form-data -> ({field: text}, {field: bytes}); refuses anything else."""
-    if not content_type.lower().startswith("multipart/form-data"):
-        raise BadRequest("the form must be sent as multipart/form-data", status=415)
-    message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
-        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body)
-    if not message.is_multipart() or message.defects:
-        raise BadRequest("the form data could not be read")
-    fields, files = {}, {}
-    for part in message.iter_parts():
-        name = part.get_param("name", header="content-disposition")
-        if not name or name in fields or name in files:
-            raise BadRequest("the form data has a nameless or repeated field")
-        payload = part.get_payload(decode=True) or b""
-        if part.get_filename() is not None:
-            if len(payload) > MAX_FILE:
-                raise BadRequest(f"{name}: an upload may hold at most "
-                                 f"{operations.mib(MAX_FILE)}", status=413)
-            if payload:
-                files[name] = payload
-        else:
-            try:
-                fields[name] = payload.decode("utf-8")
-            except UnicodeDecodeError:
-                raise BadRequest(f"{name} is not UTF-8 text") from None
-    return fields, files
 
 
 class Demo:
@@ -133,6 +111,9 @@ class Demo:
             f.write("not a picture\n")
         available = {}
         for name, probe_call in operations.PROBES.items():
+            if probe_call is None:
+                available[name] = hasattr(self.pictora, "open") and hasattr(self.pictora, "Shadow")
+                continue
             prog_id, member, args = (probe_call if len(probe_call) == 3
                                      else ("Pictora.Resize", *probe_call))
             try:
@@ -165,18 +146,24 @@ class Demo:
 
     # -- the operation -----------------------------------------------------------------
 
-    def run(self, fields, uploads):
-        """One operation on one picture; the answer the page shows, as a dict."""
+    def run(self, fields, uploads, work=None):
+        """One operation on one picture; the answer the page shows, as a dict. `uploads`
+        maps a form field to the path where the request's reader saved it in `work`, the
+        request's private folder (which its caller removes), or to the bytes themselves;
+        without `work`, the operation makes a folder of its own and removes it."""
         name = fields.get("operation", "")
         if name not in operations.OPERATIONS:
             raise BadRequest("unknown operation")
         quality = operations.int_field(fields, "Quality", 1, 100, 75)
-        work = tempfile.mkdtemp(prefix="pictora-demo-")
+        own = work is None
+        if own:
+            work = tempfile.mkdtemp(prefix="pictora-demo-")
         try:
             with self.slots:
                 return self._run_in(work, name, quality, fields, uploads)
         finally:
-            shutil.rmtree(work, ignore_errors=True)
+            if own:
+                shutil.rmtree(work, ignore_errors=True)
 
     def _picture(self, work, role, fields, uploads, default):
         """Path of the picture for a role: the upload saved under a fixed name, or a sample."""
@@ -184,9 +171,12 @@ class Demo:
         if choice == "upload":
             if role not in uploads:
                 raise BadRequest(f"choose a file to upload for the {role} picture")
+            upload = uploads[role]
+            if isinstance(upload, str):  # saved in `work` as the request arrived
+                return upload, role
             path = os.path.join(work, role)  # the visitor's file name is never used
             with open(path, "wb") as f:
-                f.write(uploads[role])
+                f.write(upload)
             return path, role
         if choice == "none" and role == "mask":
             return None, None
@@ -205,7 +195,7 @@ class Demo:
             files["mask"], shown_mask = self._picture(work, "mask", fields, uploads, "none")
             shown.update({files["mark"]: shown_mark, files["mask"]: shown_mask})
             shown.pop(None, None)
-        elif name == "png":
+        elif name in ("png", "pipeline"):
             files["png"], shown_png = self._picture(work, "png", fields, uploads, "badge")
             shown[files["png"]] = shown_png
         original = self.measure(source)
@@ -238,20 +228,48 @@ class Demo:
             answer.update(ok=False, message=message,
                           explanation=self.pictora.explain(message, member))
             return answer
+        result_type = getattr(built, "result_type", "image/jpeg")
+        fmt = operations.format_field(fields)
+        if fmt != "jpeg" and not isinstance(built, operations.PipelineJob):
+            # The component's picture encoded again in the chosen format.
+            answer["script"] += operations.converted_lines(fmt, quality)
+            answer["php"] += operations.converted_lines(fmt, quality, operations.PHP)
+            jpeg, message = self._convert(jpeg, fmt, quality)
+            if jpeg is None:
+                answer.update(ok=False, message=message, explanation=None)
+                return answer
+            result_type = operations.FORMATS[fmt][0]
         with open(target, "wb") as f:  # measured the way a script would: load it again
             f.write(jpeg)
         answer.update(ok=True, result={"size": self.measure(target), "bytes": len(jpeg),
-                                       "type": getattr(built, "result_type", "image/jpeg"),
+                                       "type": result_type,
                                        "jpeg": base64.b64encode(jpeg).decode("ascii")},
                       pictures=getattr(built, "pictures", []))
         return answer
 
+    def _convert(self, data, fmt, quality):
+        """The picture's bytes encoded again as `fmt`; (bytes, None) or (None, message)."""
+        try:
+            return self.pictora.open(data).tobytes(fmt, quality=None if fmt == "png" else quality), None
+        except (ValueError, TypeError) as e:
+            return None, str(e)
+        except Exception as e:
+            if type(e).__name__ in ("DecodeError", "LimitError"):
+                return None, f"{type(e).__name__}: {e}"
+            raise
+
     def _run_job(self, job, quality):
-        """Runs a cImage job; (JPEG bytes, None) or (None, message)."""
+        """Runs a job; (its bytes, None) or (None, message)."""
         try:
             return job.run(self.pictora, quality)
         except self.pictora.DispatchError as e:
             return None, f"{e.number}:{e.description}"
+        except (ValueError, TypeError, OSError) as e:  # pictora.Image's, as a script sees them
+            return None, str(e)
+        except Exception as e:
+            if type(e).__name__ in ("DecodeError", "LimitError"):
+                return None, f"{type(e).__name__}: {e}"
+            raise
 
     def _call(self, calls, target):
         """Runs the calls on a new Resize; (JPEG bytes, None) or (None, message)."""
@@ -280,7 +298,7 @@ class Demo:
 
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "PictoraDemo"
-    timeout = 30  # a client that stops sending does not hold a thread for ever
+    timeout = TIMEOUT  # a client that stops sending does not hold a thread for ever
     demo = None  # set by serve()
 
     def do_GET(self):
@@ -300,6 +318,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         if self.path != "/api/run":
             return self._json(404, {"ok": False, "message": "not found"})
+        work = None
         try:
             length = self.headers.get("Content-Length", "")
             if not length.isdigit():
@@ -308,17 +327,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.close_connection = True  # the body is not read
                 raise BadRequest(f"a request may hold at most {operations.mib(MAX_BODY)}",
                                  status=413)
-            body = self.rfile.read(int(length))
-            if len(body) != int(length):
-                raise BadRequest("the request ended early")
-            fields, uploads = parse_multipart(self.headers.get("Content-Type", ""), body)
-            self._json(200, self.demo.run(fields, uploads))
+            work = tempfile.mkdtemp(prefix="pictora-demo-")
+            fields, uploads = form_reader.read_form(
+                self.rfile, int(length), self.headers.get("Content-Type", ""), work, UPLOADS,
+                MAX_FILE)
+            self._json(200, self.demo.run(fields, uploads, work))
         except BadRequest as e:
+            self.close_connection = True  # what is left of the body is not read
             self._json(e.status, {"ok": False, "message": e.message})
+        except TimeoutError:  # the client stopped sending its request
+            self.close_connection = True
+            self._json(408, {"ok": False, "message": f"the request did not arrive within "
+                                                     f"{self.timeout} seconds"})
         except Exception:  # a fault of the demo or the binding: logged, and said so
             logging.getLogger("demo").exception("request failed")
             self._json(500, {"ok": False, "message": "the server failed on this request; "
                                                      "its log says why"})
+        finally:
+            if work is not None:
+                shutil.rmtree(work, ignore_errors=True)
 
     def _json(self, status, value):
         self._send(status, json.dumps(value, ensure_ascii=False).encode("utf-8"),
@@ -337,15 +364,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 class Server(http.server.ThreadingHTTPServer):
-    """A thread per connection, and a listen backlog for a crowd."""
+    """A thread per connection, at most `in_flight` connections at once, and a listen
+    backlog for the crowd beyond them."""
     request_queue_size = BACKLOG
     daemon_threads = True
 
+    def __init__(self, address, handler, in_flight=IN_FLIGHT):
+        super().__init__(address, handler)
+        self.in_flight = threading.BoundedSemaphore(in_flight)
 
-def serve(component, port, samples_dir, host="127.0.0.1", workers=WORKERS):
+    def get_request(self):
+        # A connection leaves the backlog only for a free slot. Without one, the accept is
+        # put off (an OSError here makes the serving loop poll again), so that the loop
+        # still sees a shutdown.
+        if not self.in_flight.acquire(timeout=0.2):
+            raise OSError("every request slot is taken")
+        try:
+            return super().get_request()
+        except BaseException:
+            self.in_flight.release()
+            raise
+
+    def shutdown_request(self, request):
+        # Called once for every connection get_request gave, however it ended.
+        try:
+            super().shutdown_request(request)
+        finally:
+            self.in_flight.release()
+
+
+def serve(component, port, samples_dir, host="127.0.0.1", workers=WORKERS, in_flight=IN_FLIGHT,
+          timeout=TIMEOUT):
     """Makes the server (port 0 picks a free one); the caller runs serve_forever()."""
-    handler = type("DemoHandler", (Handler,), {"demo": Demo(component, samples_dir, workers)})
-    return Server((host, port), handler)
+    handler = type("DemoHandler", (Handler,),
+                   {"demo": Demo(component, samples_dir, workers), "timeout": timeout})
+    return Server((host, port), handler, in_flight)
 
 
 def import_pictora():

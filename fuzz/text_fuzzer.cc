@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   gdi::SelectObject(canvas.hdc(), previous);
   gdi::DeleteObject(font);
-  const pictora::pixels::PixelView view = canvas.view();
+  const pictora::gdi::PixelAccess pixels = canvas.Read();
+  const pictora::pixels::PixelView& view = pixels.view();
   uint32_t sum = 0;
   for (int32_t row = 0; row < view.height; ++row) {
     const uint8_t* p = view.Row(row);

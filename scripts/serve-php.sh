@@ -24,11 +24,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$workers" -ge 1 ] || usage
-php -m 2>/dev/null | grep -qx pictora || {
+php -m 2>/dev/null | grep -x pictora >/dev/null || {
   echo "the pictora extension is not installed: ./scripts/package.sh && sudo apt install ./dist/*.deb" >&2
   exit 1
 }
 ./scripts/setup.sh scripts/packages.serve
+for p in "$port" "${sites[@]%%:*}"; do
+  ! curl -s -o /dev/null "http://127.0.0.1:$p/" || { echo "port $p is taken: something answers there" >&2; exit 1; }
+done
 
 run=$(mktemp -d /tmp/pictora-serve.XXXXXX)
 pids=()
@@ -57,6 +60,13 @@ fill() {
   sed -e "s|@SITE@|$1|g" -e "s|@PORT@|$2|g" -e "s|@ROOT@|$root|g" -e "s|@RUN@|$run|g" \
     -e "s|@WORKERS@|$workers|g" -e "s|@USER@|$user|g" -e "s|@GROUP@|$group|g" "$3"
 }
+# The file filled in for the site $1 on port $2 ($3), its php_admin_value lines for the
+# settings "NAME=VALUE,..." $4 put in place of the example's own for those names.
+fill_with() {
+  local names
+  names=$(tr , '\n' <<<"$4" | sed 's/=.*//; s/[.]/[.]/g' | paste -sd'|')
+  fill "$1" "$2" "$3" | grep -vE "^ *php_admin_value[[ ](${names})[] ]"
+}
 # The php_admin_value lines of the settings "NAME=VALUE,..." in the form $2 (fpm or apache).
 settings() {
   local pair
@@ -73,8 +83,12 @@ if [ "$server" = nginx ]; then
     printf '[global]\npid = %s\nerror_log = %s\ndaemonize = no\n' "$run/php-fpm.pid" "$run/php-fpm.log"
     for entry in "${listed[@]}"; do
       IFS=: read -r name p values <<<"$entry"
-      fill "$name" "$p" examples/deploy/php-fpm-pool.conf
-      [ -z "$values" ] || settings "$values" fpm
+      if [ -z "$values" ]; then
+        fill "$name" "$p" examples/deploy/php-fpm-pool.conf
+      else
+        fill_with "$name" "$p" examples/deploy/php-fpm-pool.conf "$values"
+        settings "$values" fpm
+      fi
     done
   } >"$run/php-fpm.conf"
   {
@@ -137,7 +151,7 @@ EOF
         fill "$name" "$p" examples/deploy/apache-site.conf
       else
         # The site's own values, after the example's, inside its VirtualHost.
-        fill "$name" "$p" examples/deploy/apache-site.conf | sed '/^<\/VirtualHost>/,$d'
+        fill_with "$name" "$p" examples/deploy/apache-site.conf "$values" | sed '/^<\/VirtualHost>/,$d'
         settings "$values" apache
         echo "</VirtualHost>"
       fi
@@ -165,9 +179,9 @@ for entry in "${listed[@]:1}"; do
   IFS=: read -r _ p values <<<"$entry"
   echo "  and on http://127.0.0.1:$p/ with $values"
 done
-# Until one of the servers exits, or this script is stopped.
-set +e
-wait -n "${pids[@]}"
+# Until one of the servers exits, or this script is stopped (a signal's trap runs when the
+# short sleep ends).
+while kill -0 "${pids[@]}" 2>/dev/null; do sleep 0.5; done
 echo "a server exited; its log:" >&2
 tail -n 20 "$run"/*.log >&2
 exit 1

@@ -43,8 +43,7 @@ bool SourcePixelsMade(const ResizeState& state) {
 
 bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
   // Makes the pixels of a picture still to decode, unless they can be read where they lie.
-  gdi::ReadOnlyPixels rows;
-  gdi::ReadBitmapView(picture_bitmap, &rows);
+  gdi::PixelAccess::Read(picture_bitmap);
   return PixelsMade(picture_bitmap);
 }
 

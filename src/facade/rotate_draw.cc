@@ -27,17 +27,8 @@ size_t BufferBytes(uint32_t stride, int32_t rows) {
   return static_cast<size_t>(CheckedSize(stride, static_cast<uint64_t>(rows), UINT32_MAX));
 }
 
-// A 24-bit view of a bitmap's pixels to write, or nothing for any other bitmap.
-std::optional<pixels::PixelView> View24(gdi::HBITMAP bitmap) {
-  pixels::PixelView view;
-  if (!gdi::GetBitmapView(bitmap, &view) || view.format != pixels::PixelFormat::kBgr24)
-    return std::nullopt;
-  return view;
-}
-
-// The same for pixels only read (kept by `rows`).
-bool ReadView24(gdi::HBITMAP bitmap, gdi::ReadOnlyPixels* rows) {
-  return gdi::ReadBitmapView(bitmap, rows) && rows->view.format == pixels::PixelFormat::kBgr24;
+bool Is24(const gdi::PixelAccess& access) {
+  return access.ok() && access.view().format == pixels::PixelFormat::kBgr24;
 }
 
 // Where the target and the source are different 24-bit bitmaps, the square's round trip
@@ -48,9 +39,10 @@ bool RotateInPlace(gdi::HDC dst, gdi::HBITMAP bmp, int32_t ox, int32_t oy, int32
                    double angle_degrees, KeyColour key) {
   const gdi::HBITMAP target_bitmap = gdi::GetCurrentObject(dst, gdi::OBJ_BITMAP);
   if (target_bitmap == 0 || target_bitmap == bmp) return false;
-  const std::optional<pixels::PixelView> target = View24(target_bitmap);
-  gdi::ReadOnlyPixels source_pixels;
-  if (!target || !ReadView24(bmp, &source_pixels)) return false;
+  // Both bitmaps' pixels, the target's to write and the source's to read, locked together.
+  const auto [target_pixels, source_pixels] = gdi::PixelAccess::WriteAndRead(target_bitmap, bmp);
+  if (!Is24(target_pixels) || !Is24(source_pixels)) return false;
+  const pixels::PixelView* target = &target_pixels.view();
   // The square's columns and rows (from the top) that lie on the target.
   const int64_t x0 = std::max<int64_t>(0, -int64_t{ox}),
                 x1 = std::min<int64_t>(side, int64_t{target->width} - ox);
@@ -61,8 +53,8 @@ bool RotateInPlace(gdi::HDC dst, gdi::HBITMAP bmp, int32_t ox, int32_t oy, int32
   out.top = target->Row(static_cast<int32_t>(oy + y0)) + 3 * (ox + x0);
   out.width = static_cast<int32_t>(x1 - x0);
   out.height = static_cast<int32_t>(y1 - y0);
-  RotateWindow(source_pixels.view, {out, static_cast<int32_t>(x0), static_cast<int32_t>(y0), side},
-               angle_degrees, key);
+  RotateWindow(source_pixels.view(),
+               {out, static_cast<int32_t>(x0), static_cast<int32_t>(y0), side}, angle_degrees, key);
   return true;
 }
 

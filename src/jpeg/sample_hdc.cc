@@ -69,7 +69,15 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
   const bool strips = SourceCoversRectangle(hdc, width, height, src_left, src_top);
   if (strips) size.height8 = std::min(size.height8, kStripRows);
   const CaptureSurface surface = MakeCaptureSurface(size);
-  const pixels::PixelView surface_view = surface.view();
+  // The capture surface, written and sampled, and the source's bitmap, read, are locked
+  // together for the whole call: every transfer below then takes the locks as this
+  // thread's own, and no other thread writes the source while its rows are sampled.
+  // Only the strips read the source's rows directly; the whole-surface capture leaves a
+  // deferred source to its transfers (which may decode it reduced).
+  const auto [surface_pixels, source_pixels] = gdi::PixelAccess::WriteAndRead(
+      surface.bitmap(), gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP),
+      strips ? gdi::PixelAccess::Mode::kRead : gdi::PixelAccess::Mode::kLock);
+  const pixels::PixelView surface_view = surface_pixels.view();
   if (surface_view.empty()) return 1;
   const gdi::HDC mem = surface.hdc();
 
@@ -95,10 +103,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
   if (strips) {
     // The source's rows are only read: a canvas still sharing its picture's pixels is
     // sampled where they lie.
-    gdi::ReadOnlyPixels source_pixels;
-    if (!gdi::ReadBitmapView(gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP), &source_pixels))
-      source_pixels = {};
-    const pixels::PixelView& source = source_pixels.view;
+    const pixels::PixelView& source = source_pixels.view();
     auto strip = [&](const PlaneGeometry& p, int32_t first, int32_t rows) {
       if (auto direct =
               SourceRowsAsStrip(source, p, width, height, src_left, src_top, first, rows)) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/draw/pixel_access.h"
 #include "platform/pixels.h"
 
 namespace pictora::gdi {
@@ -146,31 +147,15 @@ HWND GetDesktopWindow();
 HDC GetDC(HWND window);
 int32_t ReleaseDC(HWND window, HDC hdc);
 
-// Bitmaps. CreateDIBSection stores the address of the pixel memory in *bits (for the
-// project's own code; scripts only ever see tokens). New bitmaps start with every byte 0.
+// Bitmaps. CreateDIBSection stores the address of the pixel memory in *bits, for the
+// project's own code that fills a bitmap it has just made before any other code has its
+// handle (scripts only ever see tokens). New bitmaps start with every byte 0.
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, uint32_t usage, void** bits,
                          HANDLE32 section, uint32_t offset);
-// The address of a bitmap's pixel memory for the project's own code (decoding deferred
-// pixels first), or nullptr for an unknown handle. Scripts see PixelToken's value instead.
-void* BitmapBits(HBITMAP bitmap);
+// The token scripts see for a bitmap's pixel memory (DIBitsPtr, DataPtr), never an
+// address. The pixels themselves are reached only through PixelAccess
+// (platform/draw/pixel_access.h), which holds the bitmap's lock while it lives.
 uint32_t PixelToken(HBITMAP bitmap);
-// A view of a bitmap's pixels for the project's own code to write through (or read
-// through, where it cannot tell): a deferred bitmap gets its own memory first, decoding
-// its pixels (or copying them from where they lie). With its colour table and masks. The
-// view stays valid while the bitmap lives. False for an unknown handle, a stock bitmap or
-// pixels without memory.
-bool GetBitmapView(HBITMAP bitmap, pixels::PixelView* view);
-// Pixels only to be read, and what keeps them: for a still deferred bitmap whose source
-// holds its pixels in the bitmap's own layout, the view shows them where they lie (nothing
-// is decoded or copied, and the rows may run top-down); otherwise it is the bitmap's own
-// memory, made as GetBitmapView makes it. Nothing may ever be written through the view.
-// It stays valid while `owner` is held, even if the bitmap is written or deleted meanwhile.
-struct ReadOnlyPixels {
-  pixels::PixelView view;
-  std::shared_ptr<const void> owner;
-};
-// False for an unknown handle, a stock bitmap or pixels that cannot be made.
-bool ReadBitmapView(HBITMAP bitmap, ReadOnlyPixels* pixels);
 // The header of a bottom-up (positive height) or top-down (negative height) BI_RGB bitmap
 // of 1, 4, 8, 16, 24 or 32 bits, its image size counted in rows padded to 4 bytes (0 when
 // that does not fit 32 bits).
@@ -384,8 +369,9 @@ class MemorySurface {
   bool ok() const { return previous_ != 0; }
   HDC hdc() const { return ok() ? dc_ : 0; }
   HBITMAP bitmap() const { return ok() ? bitmap_ : 0; }
-  // The bitmap's pixels (empty view when there are none).
-  pixels::PixelView view() const;
+  // The bitmap's pixels with its lock held, to read or to write (empty when there are none).
+  PixelAccess Read() const;
+  PixelAccess Write() const;
 
  private:
   MemorySurface(HDC dc, bool owns_dc, HBITMAP bitmap, bool owns_bitmap);

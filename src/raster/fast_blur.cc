@@ -38,8 +38,8 @@ bool CFastBlur::LoadPicture(const picture::Picture& stdpic) {
     Destroy();
     return false;
   }
-  const PixelView surface = Surface();
-  std::memcpy(saved_.get(), surface.top, header_.biSizeImage);
+  const SurfacePixels surface = Surface();
+  std::memcpy(saved_.get(), surface.view.top, header_.biSizeImage);
   return true;
 }
 
@@ -70,18 +70,20 @@ void CFastBlur::Destroy() {
   saved_.reset();
 }
 
-PixelView CFastBlur::Surface() const {
-  PixelView view = surface_.view();
-  if (view.empty()) return {};
+CFastBlur::SurfacePixels CFastBlur::Surface() const {
+  SurfacePixels pixels{surface_.Write(), {}};
+  PixelView view = pixels.access.view();
+  if (view.empty()) return pixels;
   // Memory row 0 is the view's bottom row.
   if (view.bottom_up())
     view = PixelView::Of(view.Row(view.height - 1), view.width, view.height, -view.stride,
                          view.format);
-  return view;
+  pixels.view = view;
+  return pixels;
 }
 
 PixelView CFastBlur::SavedPixels() const {
-  if (!saved_ || Surface().empty()) return {};
+  if (!saved_ || !surface_.ok()) return {};
   return PixelView::Of(saved_.get(), Width(), Height(), width_bytes_, pixels::PixelFormat::kBgrx32);
 }
 
@@ -89,9 +91,9 @@ bool CFastBlur::FastBlur(int32_t radius) {
   if (radius < 0) throw Failure(FailureCode::kDivisionByZero);
   // The blur's tables have one entry per column: none at all is out of range.
   if (Width() <= 0) throw Failure(FailureCode::kSubscriptOutOfRange);
-  const PixelView surface = Surface();
-  if (surface.empty()) throw Failure(FailureCode::kNoObject);
-  switch (BoxBlur(SavedPixels(), surface, radius)) {
+  const SurfacePixels surface = Surface();
+  if (surface.view.empty()) throw Failure(FailureCode::kNoObject);
+  switch (BoxBlur(SavedPixels(), surface.view, radius)) {
     case BlurResult::kDone:
       return true;
     case BlurResult::kOverflow:

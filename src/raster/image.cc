@@ -17,6 +17,11 @@ void WriteGreyTable(gdi::RGBQUAD* table, uint16_t bits) {
   }
 }
 
+// The first byte of a view's memory, where a DIB's rows start in either row order.
+uint8_t* LowestRow(const pixels::PixelView& view) {
+  return view.stride < 0 ? view.Row(view.height - 1) : view.top;
+}
+
 int16_t DepthForColourCount(uint32_t entries) {
   if (entries >= 1 && entries <= 2) return 1;
   if (entries >= 3 && entries <= 16) return 4;
@@ -75,9 +80,17 @@ bool cImage::CopyStdPicture(gdi::HBITMAP picture_bitmap, int16_t& bit_count) {
   if (reference == 0) return false;
   const gdi::MemorySurface picture = gdi::MemorySurface::Wrap(picture_bitmap, reference);
   bit_count == 24 ? gdi::ReleaseDC(desktop, reference) : gdi::DeleteDC(reference);
-  // A bitmap that cannot be selected (held by another context) leaves nothing to copy.
-  if (!picture.ok()) return true;
+  // A bitmap that cannot be selected (held by another context, as while another thread
+  // copies the same picture) leaves nothing to copy: no copy, rather than a black one.
+  if (!picture.ok()) {
+    DestroyDib();
+    return false;
+  }
 
+  // This bitmap, written, and the picture's, read, locked together for the copy; the
+  // transfers below take the locks again as this thread's own.
+  const auto [own, picture_pixels] = gdi::PixelAccess::WriteAndRead(
+      surface_.bitmap(), picture_bitmap, gdi::PixelAccess::Mode::kLock);
   bool copied;
   if (bit_count == 24) {
     copied = gdi::StretchBlt(hdc(), 0, 0, bm.bmWidth, bm.bmHeight, picture.hdc(), 0, 0, Width(),
@@ -87,9 +100,9 @@ bool cImage::CopyStdPicture(gdi::HBITMAP picture_bitmap, int16_t& bit_count) {
       const uint32_t read = gdi::GetDIBColorTable(picture.hdc(), 0, 1u << BitCount(), scratch_);
       if (read > 0) gdi::SetDIBColorTable(hdc(), 0, read, scratch_);
     }
-    copied =
-        gdi::GetDIBits(picture.hdc(), picture_bitmap, 0, static_cast<uint32_t>(bm.bmHeight),
-                       gdi::BitmapBits(surface_.bitmap()), info_.info(), gdi::DIB_RGB_COLORS) > 0;
+    copied = own.ok() &&
+             gdi::GetDIBits(picture.hdc(), picture_bitmap, 0, static_cast<uint32_t>(bm.bmHeight),
+                            LowestRow(own.view()), info_.info(), gdi::DIB_RGB_COLORS) > 0;
   }
   // A picture whose pixels could not be decoded (cut short, corrupt) or made is no
   // picture: the copy holds none of the black or partly decoded rows it would show.

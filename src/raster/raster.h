@@ -52,10 +52,16 @@ class CFastBlur {
   // 6 where 32-bit arithmetic overflows, the rows written so far staying written.
   bool FastBlur(int32_t radius);
 
-  // The two pixel views of the blur: the saved pixels it reads and the surface it writes,
-  // rows in memory order (row 0 is the bottom row). Empty without a surface.
+  // The two pixel views of the blur: the saved pixels it reads (the object's own memory)
+  // and the surface it writes, rows in memory order (row 0 is the bottom row). Empty
+  // without a surface. The surface's view comes with the surface bitmap's lock, held
+  // exclusively while `access` lives.
+  struct SurfacePixels {
+    gdi::PixelAccess access;
+    PixelView view;
+  };
   PixelView SavedPixels() const;
-  PixelView Surface() const;
+  SurfacePixels Surface() const;
 
  private:
   bool LoadPicture(const picture::Picture& stdpic);
@@ -85,7 +91,8 @@ class cImage {
   bool Create(int32_t width, int32_t height, int16_t bit_count);
   // Copies the bitmap `picture_bitmap` (a picture's Handle). A bit count of 0 takes the
   // bitmap's own (16 becomes 24) and is written back. A picture whose pixels cannot be
-  // decoded or made is False, and the object then holds no bitmap.
+  // decoded or made, or whose bitmap another context holds, is False, and the object then
+  // holds no bitmap.
   bool CopyStdPicture(gdi::HBITMAP picture_bitmap, int16_t& bit_count);
   bool CopyHDC(gdi::HDC src, int32_t width, int32_t height, int16_t bit_count, int32_t src_left,
                int32_t src_top);

@@ -16,7 +16,7 @@ void BlendOverlap(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, int3
   const gdi::MemorySurface d = ReadWords(dest, o.x, o.y, o.width, o.height);
   const gdi::MemorySurface s =
       ReadWords(source, int64_t{src_x} + o.dx, int64_t{src_y} + o.dy, o.width, o.height);
-  blend(d.view(), s.view(), o);
+  blend(d.Write().view(), s.Read().view(), o);
   WriteWords(d, dest, o);
 }
 
@@ -36,7 +36,7 @@ void BlendHDCMasked(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, in
   BlendOverlap(dest, dest_x, dest_y, w, h, source, src_x, src_y, weight,
                [&](const pixels::PixelView& d, const pixels::PixelView& s, const Overlap& o) {
                  const gdi::MemorySurface m = ReadWords(mask, o.dx, o.dy, o.width, o.height);
-                 BlendViewMasked(d, s, m.view(), weight, key);
+                 BlendViewMasked(d, s, m.Read().view(), weight, key);
                });
 }
 

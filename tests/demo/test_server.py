@@ -4,6 +4,7 @@ The component is the stand-in of stub_pictora; the browser test drives the real 
 """
 import base64
 import http.client
+import io
 import json
 import os
 import socket
@@ -11,6 +12,7 @@ import threading
 
 import pytest
 
+import form_reader
 import server
 from operations import BadRequest
 
@@ -35,26 +37,55 @@ def temp_folders(stub, samples_dir):
 
 # -- form parsing ----------------------------------------------------------------------
 
-def test_multipart_gives_text_fields_and_raw_file_bytes():
-    data = bytes(range(256)) + b"\r\n--not-the-boundary\r\n" + b"\x00" * 10
-    fields, files = server.parse_multipart(*multipart(
+def read(content_type, body, folder, length=None):
+    return form_reader.read_form(io.BytesIO(body), len(body) if length is None else length,
+                                 content_type, str(folder), server.UPLOADS, server.MAX_FILE)
+
+
+# Chunks of 1 and 7 bytes cut every delimiter and header somewhere; the default size reads
+# the whole form at once.
+@pytest.mark.parametrize("chunk", [1, 7, form_reader.CHUNK])
+def test_the_form_is_streamed_into_files_of_the_folder(monkeypatch, tmp_path, chunk):
+    monkeypatch.setattr(form_reader, "CHUNK", chunk)
+    data = bytes(range(256)) + b"\r\n--not-the-boundary\r\n" + b"\x00" * 10 + b"\r\n-"
+    fields, files = read(*multipart(
         {"operation": "crop", "strText": "水印 ©"},
-        [("source", "a.bin", data), ("mark", "", b"")]))
+        [("source", "../a.bin", data), ("mark", "", b""), ("other", "x", b"dropped")]), tmp_path)
     assert fields == {"operation": "crop", "strText": "水印 ©"}
-    assert files == {"source": data}  # an empty file input counts as no file
+    # An empty file input counts as no file; a file field the page has not is dropped.
+    assert files == {"source": str(tmp_path / "source")}
+    assert open(files["source"], "rb").read() == data
+    assert os.listdir(tmp_path) == ["source"]
 
 
 @pytest.mark.parametrize("content_type, body, status", [
     ("application/x-www-form-urlencoded", b"operation=crop", 415),
     ("multipart/form-data; boundary=x", b"garbage without parts", 400),
+    ("multipart/form-data", b"--x\r\n", 400),  # no boundary
     (*multipart({"w": "1"}, [("w", "f", b"1")]), 400),  # the same name twice
     (*multipart({}, [("source", "big.png", b"x" * 65)]), 413),
+    (*multipart({"strText": "x" * 65}), 413),
+    (multipart({"w": "1"})[0], multipart({"w": "1"})[1][:-8], 400),  # no closing delimiter
+    (multipart({})[0], multipart({"w": "1"})[1].replace(b'"w"\r\n', b'"w"\r\n'
+                                                       b"Content-Transfer-Encoding: base64\r\n"),
+     400),
+    (multipart({})[0], multipart({"w": "1"})[1].replace(b"form-data; ", b"attachment; "), 400),
+    (multipart({})[0], multipart({"w": "1"})[1].replace(b"1\r\n", b"\xff\r\n"), 400),
+    ("multipart/form-data; boundary=x", b"--x\r\n" + b"h" * 9000, 413),  # endless headers
 ])
-def test_multipart_refuses_bad_forms(monkeypatch, content_type, body, status):
+def test_bad_forms_are_refused(monkeypatch, tmp_path, content_type, body, status):
     monkeypatch.setattr(server, "MAX_FILE", 64)
+    monkeypatch.setattr(form_reader, "MAX_FIELD", 64)
     with pytest.raises(BadRequest) as e:
-        server.parse_multipart(content_type, body)
+        read(content_type, body, tmp_path)
     assert e.value.status == status
+
+
+def test_a_body_shorter_than_its_length_ended_early(tmp_path):
+    content_type, body = multipart({"w": "1"})
+    with pytest.raises(BadRequest) as e:
+        read(content_type, body, tmp_path, length=len(body) + 10)
+    assert e.value.message == "the request ended early"
 
 
 # -- operations on the stand-in component ---------------------------------------------
@@ -104,12 +135,37 @@ def test_members_not_built_report_438_and_are_marked_unavailable(demo, stub, sam
     available = {op["name"]: op["available"] for op in demo.info()["operations"]}
     assert available == {"thumbnail": True, "crop": True, "rotate": True,
                          "text": False, "image": False, "png": False, "bitmap": True,
-                         "blur": True, "preview": True}
+                         "blur": True, "pipeline": True, "preview": True}
     answer = demo.run({"operation": "text", "source_choice": "tower", "strText": "hi"}, {})
     assert not answer["ok"] and answer["message"] == "438:对象不支持该属性或方法"
     stub.watermarks_built = True
     later = server.Demo(stub, samples_dir)
     assert all(op["available"] for op in later.info()["operations"])
+
+
+def test_the_pipeline_operation_and_other_formats(demo, stub):
+    answer = demo.run({"operation": "pipeline", "source_choice": "harbour", "format": "webp",
+                       "Quality": "70", "width": "200", "line": "Hello"}, {})
+    assert answer["ok"] and answer["result"]["type"] == "image/webp"
+    assert answer["result"]["size"][0] == 200
+    members = [m for m, _ in stub.calls if m == "open" or m.startswith("Image.")]
+    assert members == ["open", "open", "Image.thumbnail", "Image.text", "Image.overlay",
+                       "Image.tobytes"]
+    assert ("Image.tobytes", ("webp", 70)) in stub.calls
+    overlay = dict(next(a for m, a in stub.calls if m == "Image.overlay")[1])
+    assert overlay == {"width": 0.15, "anchor": "top-right", "margin": 16}
+    assert answer["script"][-1] == "data = img.tobytes('webp', quality=70)"
+    assert answer["php"][-1] == "$data = $img->toBytes('webp', quality: 70);"
+    # A component operation's JPEG is encoded again; PNG takes no quality.
+    stub.calls.clear()
+    answer = demo.run({"operation": "thumbnail", "source_choice": "harbour", "format": "png",
+                       "w": "100"}, {})
+    assert answer["ok"] and answer["result"]["type"] == "image/png"
+    assert ("Image.tobytes", ("png", None)) in stub.calls
+    assert answer["script"][-1] == "data = pictora.open(jpeg).tobytes('png')"
+    assert answer["php"][-1] == "$data = Pictora\\Image::fromBytes($jpeg)->toBytes('png');"
+    with pytest.raises(server.BadRequest):
+        demo.run({"operation": "pipeline", "source_choice": "harbour", "format": "gif"}, {})
 
 
 def test_watermarks_get_their_pictures_and_colour_orders(demo, stub, samples_dir):
@@ -259,10 +315,12 @@ def test_each_request_works_in_a_private_folder_that_is_removed(demo, stub, samp
 def test_a_visitors_file_name_never_becomes_a_path(demo, stub, samples_dir, tmp_path):
     png = open(os.path.join(samples_dir, "harbour.png"), "rb").read()
     name = os.path.join(str(tmp_path), "planted.png")
-    fields, files = server.parse_multipart(*multipart(
+    work = tmp_path / "work"
+    work.mkdir()
+    fields, files = read(*multipart(
         {"operation": "crop", "source_choice": "upload", "lWidth": "10", "lHeight": "10"},
-        [("source", name, png)]))
-    assert demo.run(fields, files)["ok"]
+        [("source", name, png)]), work)
+    assert demo.run(fields, files, str(work))["ok"]
     loaded = [a[0] for m, a in stub.calls if m == "LoadSoucePic"]
     assert {os.path.basename(p) for p in loaded} <= {"source", "result.jpg"}
     assert not os.path.exists(name)
@@ -348,6 +406,62 @@ def test_oversized_requests_are_refused_before_their_body_is_read(live):
     with socket.create_connection(("127.0.0.1", live), timeout=10) as s:
         s.sendall(b"POST /api/run HTTP/1.0\r\nContent-Type: multipart/form-data\r\n\r\n")
         assert s.recv(65536).startswith(b"HTTP/1.0 411")
+
+
+def test_a_client_that_stops_sending_is_answered_408(stub, samples_dir, monkeypatch):
+    made = []
+    real_mkdtemp = server.tempfile.mkdtemp
+    monkeypatch.setattr(server.tempfile, "mkdtemp",
+                        lambda **kw: made.append(real_mkdtemp(**kw)) or made[-1])
+    httpd = server.serve(stub, 0, samples_dir, timeout=0.5)
+    stub.calls.clear()  # those of the start
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    content_type, body = multipart({"operation": "crop", "source_choice": "upload"},
+                                   [("source", "a.png", b"x" * 5000)])
+    try:
+        with socket.create_connection(("127.0.0.1", httpd.server_address[1]), timeout=10) as s:
+            s.sendall(b"POST /api/run HTTP/1.0\r\nContent-Type: " + content_type.encode() +
+                      b"\r\nContent-Length: %d\r\n\r\n" % len(body) + body[:3000])
+            reply = b""
+            while chunk := s.recv(65536):
+                reply += chunk
+        assert reply.startswith(b"HTTP/1.0 408"), reply
+        assert b"did not arrive within 0.5 seconds" in reply
+    finally:
+        httpd.shutdown()
+        httpd.server_close()
+    # The part of the upload that arrived went with the request's folder.
+    assert len(made) == 1 and not os.path.exists(made[0])
+    assert not [c for c in stub.calls if c[0] == "LoadSoucePic"]
+
+
+def test_requests_beyond_the_bound_wait_in_the_backlog(stub, samples_dir):
+    # One request in flight, which stalls: the next is not read until that one is answered.
+    httpd = server.serve(stub, 0, samples_dir, in_flight=1, timeout=1.0)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    port = httpd.server_address[1]
+    content_type, body = multipart({"operation": "crop", "source_choice": "tower",
+                                    "lWidth": "8", "lHeight": "8"})
+    head = (b"POST /api/run HTTP/1.0\r\nContent-Type: " + content_type.encode() +
+            b"\r\nContent-Length: %d\r\n\r\n" % len(body))
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as stalled, \
+                socket.create_connection(("127.0.0.1", port), timeout=10) as waiting:
+            stalled.sendall(head + body[:10])
+            waiting.sendall(head + body)
+            waiting.settimeout(0.4)
+            with pytest.raises(TimeoutError):
+                waiting.recv(65536)  # still in the backlog
+            waiting.settimeout(10)
+            assert stalled.recv(65536).startswith(b"HTTP/1.0 408")
+            reply = b""
+            while chunk := waiting.recv(65536):
+                reply += chunk
+        assert reply.startswith(b"HTTP/1.0 200"), reply
+        assert json.loads(reply.split(b"\r\n\r\n", 1)[1])["result"]["size"] == [8, 8]
+    finally:
+        httpd.shutdown()
+        httpd.server_close()
 
 
 # -- a crowd of visitors, on the real component -----------------------------------------

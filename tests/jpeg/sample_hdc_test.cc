@@ -135,8 +135,8 @@ ByteArray ThroughWholeSurface(const Canvas& canvas, const int f[6], int32_t widt
                              std::vector<uint8_t>(3 * size_t(surface.width8) * surface.height8)});
   const gdi::HDC mem = whole.dc();
   gdi::SetStretchBltMode(mem, gdi::HALFTONE);
-  pixels::PixelView view;
-  gdi::GetBitmapView(gdi::GetCurrentObject(mem, gdi::OBJ_BITMAP), &view);
+  const pixels::PixelView view =
+      gdi::PixelAccess::Write(gdi::GetCurrentObject(mem, gdi::OBJ_BITMAP)).view();
   auto capture = [&](const PlaneGeometry& p) {
     const int32_t y0 = surface.height8 - p.padded_height;
     gdi::StretchBlt(mem, 0, y0, p.width, p.height, canvas.dc(), left, top, width, height,

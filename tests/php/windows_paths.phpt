@@ -39,7 +39,8 @@ $map = "\"C:\\site=$dir/site;E:\\=/nowhere\"";  // quoted, as in php.ini
 foreach (['off (the default)' => [],
           'map' => ['-d', "pictora.path_map=$map"],
           'map, case insensitive' => ['-d', "pictora.path_map=$map", '-d', 'pictora.path_case=insensitive'],
-          'settings that are refused' => ['-d', 'pictora.path_map=C:\\site', '-d', 'pictora.path_case=sometimes']] as $name => $settings) {
+          'settings that are refused' => ['-d', 'pictora.path_map=C:\\site', '-d', 'pictora.path_case=sometimes',
+                                          '-d', 'com.code_page=1200']] as $name => $settings) {
     array_map('unlink', glob("$dir/site/out/*"));
     [$p, $pipes] = start_php(array_merge($settings, ["$dir/page.php"]));
     echo "$name:\n", stream_get_contents($pipes[1]);
@@ -92,6 +93,8 @@ map, case insensitive:
   log: pictora: the file name DIR/site/dup/a.Bmp matches more than one entry of DIR/site/dup without regard to case: A.BMP a.bmp
   log: pictora: the file name DIR/site/Twice/t.jpg matches more than one entry of DIR/site without regard to case: TWICE twice
 settings that are refused:
+
+Warning: pictora: com.code_page "1200" is not valid and is not used in Unknown on line 0
 
 Warning: pictora: pictora.path_map "C:\site" is not valid and is not used in Unknown on line 0
 

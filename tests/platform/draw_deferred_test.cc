@@ -14,6 +14,7 @@
 namespace pictora::gdi {
 namespace {
 
+using testing::BitmapBits;
 using testing::Canvas;
 
 // A picture whose pixel (x, y), y from the top, has blue x, green y and red x + y; the
@@ -447,21 +448,21 @@ struct SharedSource {
     return StretchBlt(target.dc, 0, 0, kW, kH, source.dc, 0, 0, kW, kH, SRCCOPY) != 0;
   }
   bool ReadInPlace(HBITMAP bitmap) const {
-    ReadOnlyPixels pixels;
-    return ReadBitmapView(bitmap, &pixels) && state.Holds(pixels.view.top);
+    const PixelAccess pixels = PixelAccess::Read(bitmap);
+    return pixels.ok() && state.Holds(pixels.view().top);
   }
 };
 
 // What each reading call gives, as bytes, from a context and its bitmap.
 using Read = std::vector<uint8_t> (*)(HDC dc, HBITMAP bitmap);
 std::vector<uint8_t> ReadThroughView(HDC, HBITMAP bitmap) {
-  ReadOnlyPixels pixels;
-  if (!ReadBitmapView(bitmap, &pixels)) return {};
+  const PixelAccess pixels = PixelAccess::Read(bitmap);
+  if (!pixels.ok()) return {};
+  const pixels::PixelView& view = pixels.view();
   std::vector<uint8_t> bytes;
-  const size_t row =
-      (3 * static_cast<size_t>(pixels.view.width) + 3) & ~size_t{3};  // with its padding
-  for (int32_t y = 0; y < pixels.view.height; ++y)
-    bytes.insert(bytes.end(), pixels.view.Row(y), pixels.view.Row(y) + row);
+  const size_t row = (3 * static_cast<size_t>(view.width) + 3) & ~size_t{3};  // with its padding
+  for (int32_t y = 0; y < view.height; ++y)
+    bytes.insert(bytes.end(), view.Row(y), view.Row(y) + row);
   return bytes;
 }
 const struct {
@@ -588,9 +589,9 @@ TEST(DrawShared, WritingGivesTheBitmapItsOwnCopyFirst) {
        1},
       {"view to write through",
        [](HDC, HBITMAP bitmap) {
-         pixels::PixelView view;
-         if (!GetBitmapView(bitmap, &view)) return false;
-         view.Row(3)[7] = 1;
+         const PixelAccess pixels = PixelAccess::Write(bitmap);
+         if (!pixels.ok()) return false;
+         pixels.view().Row(3)[7] = 1;
          return true;
        },
        1},
@@ -627,8 +628,7 @@ TEST(DrawShared, ASourceThatCannotBeMadeFailsEveryBitmapSharingIt) {
   for (const Deferred* d : {&shared, &s.source}) {
     EXPECT_FALSE(BitBlt(out.dc, 0, 0, 7, 5, d->dc, 0, 0, SRCCOPY));
     EXPECT_EQ(PixelsFailureOf(d->bitmap), PixelsFailure::kUnreadable);
-    ReadOnlyPixels pixels;
-    EXPECT_FALSE(ReadBitmapView(d->bitmap, &pixels));
+    EXPECT_FALSE(PixelAccess::Read(d->bitmap).ok());
     EXPECT_EQ(BitmapBits(d->bitmap), nullptr);
   }
   EXPECT_EQ(out.Bytes(), std::vector<uint8_t>(out.Bytes().size(), 0));

@@ -10,6 +10,7 @@
 namespace pictora::gdi {
 namespace {
 
+using testing::BitmapBits;
 using testing::Canvas;
 
 TEST(DrawHandles, NewContextHoldsMonochromeOneByOne) {

@@ -11,6 +11,16 @@
 
 namespace pictora::gdi::testing {
 
+// The first byte of a bitmap's pixel memory, made first as for a write, or nullptr without
+// pixels: for a test that inspects or sets pixels from its one thread, after the access
+// (and its lock) has gone.
+inline uint8_t* BitmapBits(HBITMAP bitmap) {
+  const PixelAccess pixels = PixelAccess::Write(bitmap);
+  if (!pixels.ok()) return nullptr;
+  const pixels::PixelView& v = pixels.view();
+  return v.stride < 0 ? v.Row(v.height - 1) : v.top;
+}
+
 // A DIB section of w x h at `bpp`, selected into its own memory context.
 struct Canvas {
   HDC dc = 0;

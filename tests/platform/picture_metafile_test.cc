@@ -2,11 +2,13 @@
 // shapes directly; their size rules, and what a cut-short or inflated file gives.
 #include <cairo.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <thread>
 
 #include "gtest/gtest.h"
 #include "platform/gdi.h"
@@ -89,7 +91,11 @@ struct ShapeCase {
   const char* name;
   std::function<void(EmfBuilder&)> records;
   std::function<void(cairo_t*)> reference;
+  // The same shape in a WMF's records (its box at 96 units an inch: a unit is a pixel).
+  std::function<void(WmfBuilder&)> wmf = nullptr;
 };
+
+const U_POINT16 kStar16[] = {{120, 10}, {160, 130}, {50, 55}, {190, 55}, {80, 130}};
 
 // Each record kind with a red brush (0x0000FF) and no pen unless it says so.
 const ShapeCase kShapes[] = {
@@ -97,12 +103,14 @@ const ShapeCase kShapes[] = {
      [](cairo_t* cr) {
        cairo_rectangle(cr, 20, 30, 100, 60);
        Fill(cr, 1, 0, 0);
-     }},
+     },
+     [](WmfBuilder& w) { w.Add(U_WMRRECTANGLE_set(Rect16(20, 30, 120, 90))); }},
     {"Ellipse", [](EmfBuilder& e) { e.Add(U_EMRELLIPSE_set(Rect(30, 20, 190, 120))); },
      [](cairo_t* cr) {
        EllipsePath(cr, 30, 20, 190, 120);
        Fill(cr, 1, 0, 0);
-     }},
+     },
+     [](WmfBuilder& w) { w.Add(U_WMRELLIPSE_set(Rect16(30, 20, 190, 120))); }},
     {"RoundRect",
      [](EmfBuilder& e) { e.Add(U_EMRROUNDRECT_set(Rect(20, 20, 200, 120), sizel_set(60, 40))); },
      [](cairo_t* cr) {
@@ -117,7 +125,8 @@ const ShapeCase kShapes[] = {
        corner(170, 40, -pi / 2), corner(170, 100, 0), corner(50, 100, pi / 2), corner(50, 40, pi);
        cairo_close_path(cr);
        Fill(cr, 1, 0, 0);
-     }},
+     },
+     [](WmfBuilder& w) { w.Add(U_WMRROUNDRECT_set(60, 40, Rect16(20, 20, 200, 120))); }},
     // From the ray at 0 degrees to the ray at 90, counter-clockwise: the upper right quarter.
     {"Pie",
      [](EmfBuilder& e) {
@@ -132,6 +141,9 @@ const ShapeCase kShapes[] = {
        cairo_restore(cr);
        cairo_close_path(cr);
        Fill(cr, 1, 0, 0);
+     },
+     [](WmfBuilder& w) {
+       w.Add(U_WMRPIE_set(point16_set(230, 72), point16_set(120, 0), Rect16(40, 20, 200, 124)));
      }},
     {"Chord",
      [](EmfBuilder& e) {
@@ -145,6 +157,9 @@ const ShapeCase kShapes[] = {
        cairo_restore(cr);
        cairo_close_path(cr);
        Fill(cr, 1, 0, 0);
+     },
+     [](WmfBuilder& w) {
+       w.Add(U_WMRCHORD_set(point16_set(230, 72), point16_set(0, 72), Rect16(40, 20, 200, 124)));
      }},
     {"PolygonAlternate", [](EmfBuilder& e) { e.Add(U_EMRPOLYGON_set(Rect(0, 0, 0, 0), 5, kStar)); },
      [](cairo_t* cr) {
@@ -152,7 +167,8 @@ const ShapeCase kShapes[] = {
        for (const U_POINTL& p : kStar) cairo_line_to(cr, p.x, p.y);
        cairo_close_path(cr);
        Fill(cr, 1, 0, 0);
-     }},
+     },
+     [](WmfBuilder& w) { w.Add(U_WMRPOLYGON_set(5, kStar16)); }},
     {"PolygonWinding",
      [](EmfBuilder& e) {
        e.Add(U_EMRSETPOLYFILLMODE_set(U_WINDING));
@@ -162,6 +178,10 @@ const ShapeCase kShapes[] = {
        for (const U_POINTL& p : kStar) cairo_line_to(cr, p.x, p.y);
        cairo_close_path(cr);
        Fill(cr, 1, 0, 0);
+     },
+     [](WmfBuilder& w) {
+       w.Add(U_WMRSETPOLYFILLMODE_set(U_WINDING));
+       w.Add(U_WMRPOLYGON_set(5, kStar16));
      }},
     {"PolyPolygon16Hole",
      [](EmfBuilder& e) {
@@ -175,6 +195,12 @@ const ShapeCase kShapes[] = {
        cairo_rectangle(cr, 20, 20, 180, 100);
        cairo_rectangle(cr, 60, 50, 100, 40);
        Fill(cr, 1, 0, 0);
+     },
+     [](WmfBuilder& w) {
+       const U_POINT16 points[] = {{20, 20}, {200, 20}, {200, 120}, {20, 120},
+                                   {60, 50}, {160, 50}, {160, 90},  {60, 90}};
+       const uint16_t counts[] = {4, 4};
+       w.Add(U_WMRPOLYPOLYGON_set(2, counts, points));
      }},
     {"BezierPath",
      [](EmfBuilder& e) {
@@ -209,6 +235,14 @@ const ShapeCase kShapes[] = {
            cairo_line_to(cr, 220, 20);
        cairo_set_source_rgb(cr, 0, 0, 1);
        cairo_stroke(cr);
+     },
+     [](WmfBuilder& w) {
+       uint32_t pen = 0;
+       w.Add(wcreatepenindirect_set(&pen, w.handles(),
+                                    U_PEN_set(U_PS_SOLID, 10, colorref3_set(0, 0, 255))));
+       w.Add(wselectobject_set(pen, w.handles()));
+       const U_POINT16 line[] = {{20, 120}, {80, 30}, {140, 110}, {220, 20}};
+       w.Add(U_WMRPOLYLINE_set(4, line));
      }},
 };
 
@@ -217,13 +251,20 @@ void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 class MetafileShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(MetafileShapes, DrawnAsCairoDrawsTheSameShape) {
+  const Image expected = Reference(kW, kH, GetParam().reference);
   EmfBuilder emf(kW, kH);
   SelectSolidBrush(emf, 0x0000FF);
   GetParam().records(emf);
   const std::optional<Image> played = DecodeAny(emf.Finish());
   ASSERT_TRUE(played);
-  const Image expected = Reference(kW, kH, GetParam().reference);
-  EXPECT_LT(Mismatch(*played, expected), 0.004);
+  EXPECT_LT(Mismatch(*played, expected), 0.004) << "EMF";
+  if (GetParam().wmf == nullptr) return;
+  WmfBuilder wmf(kW, kH, 96);
+  SelectSolidBrush(wmf, 0x0000FF);
+  GetParam().wmf(wmf);
+  const std::optional<Image> from_wmf = DecodeAny(wmf.Finish());
+  ASSERT_TRUE(from_wmf);
+  EXPECT_LT(Mismatch(*from_wmf, expected), 0.004) << "WMF";
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, MetafileShapes, ::testing::ValuesIn(kShapes),
@@ -357,6 +398,49 @@ TEST(MetafileText, AlignmentPlacesTheLineAroundItsReferencePoint) {
   EXPECT_NEAR(c.bottom, 90, 1);
 }
 
+TEST(MetafileText, EscapementTurnsTheLine) {
+  EmfBuilder e(kW, kH);
+  uint16_t* face = U_Utf8ToUtf16le("DejaVu Sans", 0, nullptr);
+  const U_LOGFONT lf = logfont_set(-24, 0, 900, 900, 400, 0, 0, 0, 0, 0, 0, 0, 0, face);
+  free(face);
+  uint32_t font = 0;
+  e.Add(
+      extcreatefontindirectw_set(&font, e.handles(), reinterpret_cast<const char*>(&lf), nullptr));
+  e.Add(selectobject_set(font, e.handles()));
+  e.Add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  uint16_t* text = U_Utf8ToUtf16le("HHHHHH", 0, nullptr);
+  uint32_t dx[6] = {16, 16, 16, 16, 16, 16};
+  char* emrtext =
+      emrtext_set(point32_set(60, 130), 6, 2, text, U_ETO_NO_RECT, Rect(0, 0, 0, 0), dx);
+  free(text);
+  e.Add(U_EMREXTTEXTOUTW_set(Rect(0, 0, 0, 0), 1, 1, 1, reinterpret_cast<PU_EMRTEXT>(emrtext)));
+  free(emrtext);
+  const std::optional<Image> played = DecodeAny(e.Finish());
+  ASSERT_TRUE(played);
+  const Box ink = Ink(*played);
+  EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));
+  EXPECT_LE(ink.bottom, 131);  // it runs up from its reference point
+  EXPECT_GE(ink.left, 60);
+}
+
+TEST(MetafileText, AWorldTurnedAQuarterTurnsTheTextToo) {
+  // The text file with a world transform turning x towards y (down the picture) after its
+  // header, before the text.
+  std::vector<uint8_t> turned = EmfText(U_TA_TOP, 40, 20);
+  uint32_t header_size;
+  std::memcpy(&header_size, turned.data() + 4, 4);
+  const float xform[6] = {0, 1, -1, 0, 200, 0};
+  std::vector<uint8_t> record(32);
+  const uint32_t type_and_size[2] = {U_EMR_SETWORLDTRANSFORM, 32};
+  std::memcpy(record.data(), type_and_size, 8);
+  std::memcpy(record.data() + 8, xform, 24);
+  turned.insert(turned.begin() + header_size, record.begin(), record.end());
+  const std::optional<Image> played = DecodeAny(turned);
+  ASSERT_TRUE(played);
+  const Box ink = Ink(*played);
+  EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));  // it runs down the picture
+}
+
 TEST(MetafileText, WmfTextOutDrawsAtItsCellsTopLeft) {
   WmfBuilder w(kW, kH, 96);
   uint32_t font = 0;
@@ -407,6 +491,106 @@ TEST(MetafileBitmaps, StretchDibitsDrawsTheDibUprightAndItsSourceRectFromTheBott
   EXPECT_EQ(PixelAt(*played, 10, 10), 0xFFFFFFu);  // the white it plays over
 }
 
+TEST(MetafileBitmaps, WmfDibRecordsDrawAsTheEmfOnesDo) {
+  U_BITMAPINFOHEADER header;
+  std::memcpy(&header, kDib.data(), 40);
+  PU_BITMAPINFO bmi = bitmapinfo_set(header, nullptr);
+  const char* px = reinterpret_cast<const char*>(kDib.data() + 40);
+  const uint32_t bytes = static_cast<uint32_t>(kDib.size() - 40);
+  WmfBuilder w(kW, kH, 96);
+  w.Add(U_WMRSTRETCHDIB_set(point16_set(40, 20), point16_set(80, 80), point16_set(0, 0),
+                            point16_set(2, 2), U_DIB_RGB_COLORS, U_SRCCOPY, bmi, bytes, px));
+  // A blit from a DIB counts its rows from the top: its source (0, 0) is the red pixel.
+  w.Add(U_WMRDIBSTRETCHBLT_set(point16_set(150, 20), point16_set(40, 40), point16_set(0, 0),
+                               point16_set(1, 1), U_SRCCOPY, bmi, bytes, px));
+  free(bmi);
+  const std::optional<Image> played = DecodeAny(w.Finish());
+  ASSERT_TRUE(played);
+  EXPECT_EQ(PixelAt(*played, 55, 35), 0xFF0000u);
+  EXPECT_EQ(PixelAt(*played, 105, 85), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(*played, 55, 85), 0x0000FFu);
+  EXPECT_EQ(PixelAt(*played, 170, 40), 0xFF0000u);
+}
+
+TEST(MetafileBrushesAndPens, HatchesPatternsAndDashes) {
+  EmfBuilder e(kW, kH);
+  uint32_t hatch = 0, pattern = 0, dash = 0;
+  e.Add(selectobject_set(U_NULL_PEN, e.handles()));
+  e.Add(createbrushindirect_set(&hatch, e.handles(),
+                                logbrush_set(U_BS_HATCHED, colorref3_set(0, 0, 0), U_HS_CROSS)));
+  e.Add(selectobject_set(hatch, e.handles()));
+  e.Add(U_EMRRECTANGLE_set(Rect(0, 0, 64, 64)));
+  U_BITMAPINFOHEADER header;
+  std::memcpy(&header, kDib.data(), 40);
+  PU_BITMAPINFO bmi = bitmapinfo_set(header, nullptr);
+  e.Add(createdibpatternbrushpt_set(&pattern, e.handles(), U_DIB_RGB_COLORS, bmi,
+                                    static_cast<uint32_t>(kDib.size() - 40),
+                                    reinterpret_cast<const char*>(kDib.data() + 40)));
+  free(bmi);
+  e.Add(selectobject_set(pattern, e.handles()));
+  e.Add(U_EMRRECTANGLE_set(Rect(100, 0, 108, 8)));
+  e.Add(createpen_set(&dash, e.handles(),
+                      logpen_set(U_PS_DASH, point32_set(0, 0), colorref3_set(0, 0, 0))));
+  e.Add(selectobject_set(dash, e.handles()));
+  e.Add(U_EMRMOVETOEX_set(point32_set(0, 100)));
+  e.Add(U_EMRLINETO_set(point32_set(200, 100)));
+  const std::optional<Image> played = DecodeAny(e.Finish());
+  ASSERT_TRUE(played);
+  // The cross hatch: lines every 8 pixels, over the (opaque) white background.
+  EXPECT_EQ(PixelAt(*played, 5, 11), 0x000000u);
+  EXPECT_EQ(PixelAt(*played, 11, 5), 0x000000u);
+  EXPECT_EQ(PixelAt(*played, 5, 5), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(*played, 70, 11), 0xFFFFFFu);  // outside the rectangle
+  // The DIB pattern repeats from the surface's origin, upright.
+  EXPECT_EQ(PixelAt(*played, 100, 0), 0xFF0000u);
+  EXPECT_EQ(PixelAt(*played, 101, 0), 0x00FF00u);
+  EXPECT_EQ(PixelAt(*played, 100, 1), 0x0000FFu);
+  EXPECT_EQ(PixelAt(*played, 103, 3), 0xFFFFFFu);
+  // A dashed one-pixel line on row 100: 18 pixels on, 6 off.
+  EXPECT_EQ(PixelAt(*played, 5, 100), 0x000000u);
+  EXPECT_EQ(PixelAt(*played, 20, 100), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(*played, 30, 100), 0x000000u);
+  EXPECT_EQ(PixelAt(*played, 5, 102), 0xFFFFFFu);
+}
+
+TEST(MetafileBitmaps, GradientsAndAlphaBlends) {
+  EmfBuilder e(kW, kH);
+  U_TRIVERTEX v[] = {{0, 0, 0xFF00, 0, 0, 0},
+                     {200, 40, 0, 0, 0xFF00, 0},
+                     {0, 60, 0xFF00, 0, 0, 0},
+                     {200, 60, 0, 0xFF00, 0, 0},
+                     {100, 100, 0, 0, 0xFF00, 0}};
+  const uint32_t rect[] = {0, 1};
+  e.Add(U_EMRGRADIENTFILL_set(Rect(0, 0, 200, 40), 2, 1, U_GRADIENT_FILL_RECT_H, v, rect));
+  const uint32_t triangle[] = {2, 3, 4};
+  e.Add(U_EMRGRADIENTFILL_set(Rect(0, 60, 200, 100), 5, 1, U_GRADIENT_FILL_TRIANGLE, v, triangle));
+  // The red pixel of the DIB at half strength over white.
+  U_BITMAPINFOHEADER header;
+  std::memcpy(&header, kDib.data(), 40);
+  PU_BITMAPINFO bmi = bitmapinfo_set(header, nullptr);
+  e.Add(U_EMRALPHABLEND_set(Rect(0, 0, 0, 0), point32_set(210, 0), point32_set(20, 20),
+                            point32_set(0, 0), point32_set(1, 1), xform_set(1, 0, 0, 1, 0, 0),
+                            colorref3_set(0, 0, 0), U_DIB_RGB_COLORS, U_BLEND{0, 0, 128, 0}, bmi,
+                            static_cast<uint32_t>(kDib.size() - 40),
+                            const_cast<char*>(reinterpret_cast<const char*>(kDib.data() + 40))));
+  free(bmi);
+  const std::optional<Image> played = DecodeAny(e.Finish());
+  ASSERT_TRUE(played);
+  auto near = [&](int32_t x, int32_t y, uint32_t rgb) {
+    const uint32_t p = PixelAt(*played, x, y);
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 8) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(1, 20, 0xFE0001));    // red at the left
+  EXPECT_TRUE(near(198, 20, 0x0100FE));  // blue at the right
+  EXPECT_TRUE(near(100, 20, 0x800080));  // halfway between
+  EXPECT_TRUE(near(100, 73, 0x555555));  // the triangle's centroid: a third of each
+  EXPECT_TRUE(near(220, 10, 0xFF8080));  // half red over white
+  EXPECT_TRUE(near(220, 30, 0xFFFFFF));
+}
+
 TEST(MetafileClipping, ClipRectanglesRegionsAndSavedStates) {
   EmfBuilder e(kW, kH);
   SelectSolidBrush(e, 0x0000FF);
@@ -431,6 +615,27 @@ TEST(MetafileClipping, ClipRectanglesRegionsAndSavedStates) {
                  {130, 30, 0xFFFFFF}, {215, 20, 0xFF0000}, {150, 70, 0xFF0000}, {190, 70, 0xFF0000},
                  {170, 70, 0xFFFFFF}, {150, 55, 0xFFFFFF}};
   for (const auto& p : kProbes) EXPECT_EQ(PixelAt(*played, p.x, p.y), p.rgb) << p.x << "," << p.y;
+}
+
+TEST(MetafileClipping, RegionsAreFilledWithTheirBrush) {
+  EmfBuilder e(kW, kH);
+  SelectSolidBrush(e, 0x0000FF);  // selected: red
+  uint32_t green = 0;
+  e.Add(createbrushindirect_set(&green, e.handles(),
+                                logbrush_set(U_BS_SOLID, colorref3_set(0, 255, 0), 0)));
+  U_RECTL rects[] = {Rect(10, 110, 30, 130), Rect(40, 110, 60, 130)};
+  PU_RGNDATA region = rgndata_set(rgndataheader_set(2, Rect(10, 110, 60, 130)), rects);
+  e.Add(U_EMRFILLRGN_set(Rect(10, 110, 60, 130), green, region));
+  U_RECTL painted[] = {Rect(100, 110, 120, 130)};
+  PU_RGNDATA paint = rgndata_set(rgndataheader_set(1, painted[0]), painted);
+  e.Add(U_EMRPAINTRGN_set(paint));
+  free(region), free(paint);
+  const std::optional<Image> played = DecodeAny(e.Finish());
+  ASSERT_TRUE(played);
+  EXPECT_EQ(PixelAt(*played, 20, 120), 0x00FF00u);
+  EXPECT_EQ(PixelAt(*played, 50, 120), 0x00FF00u);
+  EXPECT_EQ(PixelAt(*played, 35, 120), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(*played, 110, 120), 0xFF0000u);  // the selected brush
 }
 
 TEST(MetafileSize, HeadersGiveTheSizeAtNinetySixDotsAnInch) {
@@ -538,7 +743,8 @@ TEST(MetafileRecords, UnknownRecordsAreSkippedAndCounted) {
   const std::optional<MetafileInfo> info = ReadMetafileInfo(bytes);
   ASSERT_TRUE(info);
   gdi::MemorySurface surface = gdi::MemorySurface::Create(kW, -kH, 32);
-  const PlaybackResult result = PlayMetafile(bytes, *info, surface.hdc(), surface.view(), {});
+  const PlaybackResult result =
+      PlayMetafile(bytes, *info, surface.hdc(), surface.Write().view(), {});
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.skipped, 1u);
   EXPECT_EQ(result.records, 7u);  // header, brush, select x 2, rectangle, unknown, end
@@ -581,7 +787,7 @@ TEST(MetafileHostile, CutShortAndInflatedFilesAreNoPicture) {
   const PicturePtr picture = LoadPictureFromBytes(polygon);
   ASSERT_NE(picture, nullptr);  // the header and framing are sound
   EXPECT_FALSE(DecodeAny(polygon));
-  EXPECT_EQ(gdi::BitmapBits(picture->Handle()), nullptr);
+  EXPECT_FALSE(gdi::PixelAccess::Write(picture->Handle()).ok());
   EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), gdi::PixelsFailure::kUnreadable);
 }
 
@@ -600,6 +806,36 @@ TEST(MetafileHostile, CapsOnRecordsNestingAndPixelsFilled) {
     SelectSolidBrush(e, 0xFF);
     e.Add(U_EMRRECTANGLE_set(Rect(0, 0, 10, 10)));
   })));
+
+  // Clips cost the pixels they mask; a run of them costs as a run of fills does.
+  auto excludes = [](int count) {
+    return EmfOf([&](EmfBuilder& e) {
+      for (int i = 0; i < count; ++i)
+        e.Add(U_EMREXCLUDECLIPRECT_set(Rect(i % 200, 0, i % 200 + 1, 1)));
+      SelectSolidBrush(e, 0xFF);
+      e.Add(U_EMRRECTANGLE_set(Rect(0, 0, 10, 10)));
+    });
+  };
+  EXPECT_TRUE(DecodeAny(excludes(10)));
+  EXPECT_FALSE(DecodeAny(excludes(20000)));
+
+  // A DIB's pixels count before it is decoded: run-length codes that end at once describe
+  // a 20000 x 20000 bitmap in a few bytes.
+  std::vector<uint8_t> rle(40 + 4 + 2, 0);
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(rle.data() + at, &v, 4); };
+  put(0, 40), put(4, 20000), put(8, 20000), put(12, 1 | 8 << 16), put(16, 1), put(20, 2),
+      put(32, 1);
+  rle[44] = 0, rle[45] = 1;  // end of bitmap
+  U_BITMAPINFOHEADER header;
+  std::memcpy(&header, rle.data(), 40);
+  U_RGBQUAD black{0, 0, 0, 0};
+  PU_BITMAPINFO bmi = bitmapinfo_set(header, &black);
+  EXPECT_FALSE(DecodeAny(EmfOf([&](EmfBuilder& e) {
+    e.Add(U_EMRSTRETCHDIBITS_set(Rect(0, 0, 0, 0), point32_set(0, 0), point32_set(kW, kH),
+                                 point32_set(0, 0), point32_set(20000, 20000), U_DIB_RGB_COLORS,
+                                 U_SRCCOPY, bmi, 2, reinterpret_cast<char*>(rle.data() + 44)));
+  })));
+  free(bmi);
 
   // A million and one records (of 12 bytes each) is no picture, even unplayed.
   std::vector<uint8_t> many = EmfOf([](EmfBuilder& e) {
@@ -629,7 +865,7 @@ TEST(MetafileDrawing, ThumbnailsAndRenderPlayAtTheSizeDrawn) {
   gdi::SetStretchBltMode(target.hdc(), gdi::HALFTONE);
   ASSERT_TRUE(
       gdi::StretchBlt(target.hdc(), 0, 0, 60, 36, source.hdc(), 0, 0, kW, kH, gdi::SRCCOPY));
-  const pixels::PixelView thumb = target.view();
+  const pixels::PixelView thumb = target.Read().view();
   for (int32_t y = 0; y < 36; ++y) ASSERT_EQ(std::memcmp(thumb.Row(y), small->Row(y), 180), 0) << y;
 
   // Render at twice the size draws the records at that size, over white.
@@ -638,15 +874,49 @@ TEST(MetafileDrawing, ThumbnailsAndRenderPlayAtTheSizeDrawn) {
   gdi::MemorySurface canvas = gdi::MemorySurface::Create(2 * kW + 10, 2 * kH, 24);
   ASSERT_TRUE(picture->Render(canvas.hdc(), 10, 0, 2 * kW, 2 * kH, 0, picture->Height(),
                               picture->Width(), -picture->Height()));
-  const pixels::PixelView rendered = canvas.view();
+  const pixels::PixelView rendered = canvas.Read().view();
   for (int32_t y = 0; y < 2 * kH; ++y)
     ASSERT_EQ(std::memcmp(rendered.Row(y) + 30, big->Row(y), 6 * kW), 0) << y;
 
   // The full-size bitmap (a copy of the picture) is the records played at the header's size.
   const std::optional<Image> full = DecodeAny(bytes);
-  pixels::PixelView own;
-  ASSERT_TRUE(gdi::GetBitmapView(picture->Handle(), &own));
+  const gdi::PixelAccess access = gdi::PixelAccess::Write(picture->Handle());
+  ASSERT_TRUE(access.ok());
+  const pixels::PixelView& own = access.view();
   for (int32_t y = 0; y < kH; ++y) ASSERT_EQ(std::memcmp(own.Row(y), full->Row(y), 3 * kW), 0) << y;
+}
+
+// One picture drawn from several threads at once: each Render plays on its own surface
+// while another thread makes a thumbnail of its bitmap (one context at a time may hold it).
+TEST(MetafileThreads, RenderAndThumbnailsFromSeveralThreads) {
+  const std::vector<uint8_t> bytes = testing::SampleEmf();
+  const PicturePtr picture = LoadPictureFromBytes(bytes);
+  ASSERT_NE(picture, nullptr);
+  std::optional<Image> expected = NewImage(60, 36, DecodeLimits());
+  ASSERT_TRUE(PlayMetafileInto(bytes, *ReadMetafileInfo(bytes), expected->View()));
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      gdi::MemorySurface target = gdi::MemorySurface::Create(60, 36, 24);
+      bool same = false;
+      if (t != 0) {
+        same = picture->Render(target.hdc(), 0, 0, 60, 36, 0, picture->Height(), picture->Width(),
+                               -picture->Height());
+      } else {
+        gdi::MemorySurface source = gdi::MemorySurface::Wrap(picture->Handle());
+        gdi::SetStretchBltMode(target.hdc(), gdi::HALFTONE);
+        same = gdi::StretchBlt(target.hdc(), 0, 0, 60, 36, source.hdc(), 0, 0, kW, kH,
+                               gdi::SRCCOPY) != 0;
+      }
+      const gdi::PixelAccess pixels = target.Read();
+      for (int32_t y = 0; same && y < 36; ++y)
+        same = std::memcmp(pixels.view().Row(y), expected->Row(y), 180) == 0;
+      if (same) ++good;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 4);
 }
 
 }  // namespace

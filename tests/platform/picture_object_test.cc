@@ -34,7 +34,7 @@ Image PixelsOf(const Picture& picture) {
   gdi::BITMAP bm{};
   EXPECT_EQ(gdi::GetObjectA(picture.Handle(), sizeof bm, &bm), static_cast<int32_t>(sizeof bm));
   EXPECT_EQ(bm.bmBitsPixel, 24);
-  const auto* bits = static_cast<const uint8_t*>(gdi::BitmapBits(picture.Handle()));
+  const auto* bits = static_cast<const uint8_t*>(gdi::testing::BitmapBits(picture.Handle()));
   Image image = *NewImage(bm.bmWidth, bm.bmHeight, {});
   for (int32_t y = 0; y < bm.bmHeight; ++y) {
     std::memcpy(image.Row(y), bits + static_cast<size_t>(bm.bmHeight - 1 - y) * bm.bmWidthBytes,
@@ -96,7 +96,7 @@ TEST(PictureObject, NoPictureFromBytesWeDoNotRead) {
   const PicturePtr picture = LoadPictureFromBytes(huge);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->Width(), PixelsToHiMetric(16001));
-  EXPECT_EQ(gdi::BitmapBits(picture->Handle()), nullptr);
+  EXPECT_EQ(gdi::testing::BitmapBits(picture->Handle()), nullptr);
   EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), gdi::PixelsFailure::kUnreadable);
 }
 
@@ -131,9 +131,9 @@ TEST(PictureObject, JpegSizeFromTheHeaderPixelsOnFirstUseKeptOnceTouched) {
   ExpectNear(At(shown, 2, 61), {255, 255, 255}, 10);  // stored bottom-right
   ExpectNear(At(shown, 29, 61), {0, 255, 0}, 10);     // stored top-right
   // Pixels written into the decoded bitmap stay: it is not decoded again.
-  auto* bits = static_cast<uint8_t*>(gdi::BitmapBits(picture->Handle()));
+  auto* bits = static_cast<uint8_t*>(gdi::testing::BitmapBits(picture->Handle()));
   bits[0] = 77;
-  EXPECT_EQ(static_cast<uint8_t*>(gdi::BitmapBits(picture->Handle()))[0], 77);
+  EXPECT_EQ(static_cast<uint8_t*>(gdi::testing::BitmapBits(picture->Handle()))[0], 77);
 }
 
 // A JPEG whose header and end marker are whole but whose scan data runs out: its size is
@@ -151,7 +151,7 @@ TEST(PictureObject, JpegWithMissingScanDataHasItsSizeButNoPixels) {
   EXPECT_EQ(bm.bmWidth, 256);
   EXPECT_EQ(bm.bmHeight, 512);
   EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), gdi::PixelsFailure::kNone);
-  EXPECT_EQ(gdi::BitmapBits(picture->Handle()), nullptr);
+  EXPECT_EQ(gdi::testing::BitmapBits(picture->Handle()), nullptr);
   EXPECT_EQ(gdi::PixelsFailureOf(picture->Handle()), gdi::PixelsFailure::kUnreadable);
   Canvas target(8, 8, 24);
   const gdi::HDC source = gdi::CreateCompatibleDC(0);
@@ -249,7 +249,7 @@ TEST_F(PictureFiles, SavedBitmapFileHoldsThePicturesCurrentPixels) {
     const PicturePtr picture = LoadPictureFromBytes(file);
     ASSERT_NE(picture, nullptr);
     // Change one pixel in the bitmap, as a mask drawn into the picture would.
-    static_cast<uint8_t*>(gdi::BitmapBits(picture->Handle()))[0] = 5;
+    static_cast<uint8_t*>(gdi::testing::BitmapBits(picture->Handle()))[0] = 5;
     const std::string path = (dir_ / "saved.bmp").string();
     picture->SaveAsBitmapFile(path);
     const Bytes saved = Read(path);
@@ -305,9 +305,9 @@ TEST_F(PictureFiles, PlainBmpPixelsAreReadWhereTheyLieInTheBytes) {
           gdi::StretchBlt(canvas.hdc(), 0, 0, kW, kH, source.hdc(), 0, 0, kW, kH, gdi::SRCCOPY));
       ASSERT_TRUE(SetLimits(l.limits));
       const auto in_bytes = [&](gdi::HBITMAP bitmap) {
-        gdi::ReadOnlyPixels rows;
-        return gdi::ReadBitmapView(bitmap, &rows) && rows.view.top >= bytes->data() &&
-               rows.view.top < bytes->data() + bytes->size();
+        const gdi::PixelAccess rows = gdi::PixelAccess::Read(bitmap);
+        return rows.ok() && rows.view().top >= bytes->data() &&
+               rows.view().top < bytes->data() + bytes->size();
       };
       const bool readable = l.failure == gdi::PixelsFailure::kNone;
       EXPECT_EQ(in_bytes(picture->Handle()), readable);
@@ -335,10 +335,13 @@ TEST_F(PictureFiles, PlainBmpPixelsAreReadWhereTheyLieInTheBytes) {
   const auto bytes = std::make_shared<const Bytes>(padded);
   const PicturePtr picture = LoadPictureFromShared(bytes);
   ASSERT_NE(picture, nullptr);
-  gdi::ReadOnlyPixels rows;
-  ASSERT_TRUE(gdi::ReadBitmapView(picture->Handle(), &rows));
-  EXPECT_FALSE(rows.view.top >= bytes->data() && rows.view.top < bytes->data() + bytes->size());
-  EXPECT_EQ(rows.view.Row(kH - 1)[3 * kW], 0);
+  {
+    const gdi::PixelAccess rows = gdi::PixelAccess::Read(picture->Handle());
+    ASSERT_TRUE(rows.ok());
+    const pixels::PixelView& view = rows.view();
+    EXPECT_FALSE(view.top >= bytes->data() && view.top < bytes->data() + bytes->size());
+    EXPECT_EQ(view.Row(kH - 1)[3 * kW], 0);
+  }
   EXPECT_TRUE(SamePixels(PixelsOf(*picture), kW, kH, Pattern));
 }
 

@@ -1,10 +1,14 @@
-// The pixel view, a bitmap seen through one, the memory surface and the bitmap header.
+// The pixel view, a bitmap seen through one and the lock that access holds, the memory
+// surface and the bitmap header.
 #include "platform/pixels.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -61,8 +65,9 @@ TEST(BitmapView, SeesTheSectionAsTheLayerStoresItAndRefusesWhatHasNoPixels) {
     const gdi::HBITMAP bitmap =
         gdi::CreateDIBSection(0, info.info(), gdi::DIB_RGB_COLORS, &bits, 0, 0);
     ASSERT_NE(bitmap, 0u);
-    PixelView view;
-    ASSERT_TRUE(gdi::GetBitmapView(bitmap, &view));
+    const gdi::PixelAccess pixels = gdi::PixelAccess::Write(bitmap);
+    ASSERT_TRUE(pixels.ok());
+    const PixelView& view = pixels.view();
     EXPECT_EQ(view.width, 5);
     EXPECT_EQ(view.height, 3);
     EXPECT_EQ(view.format, PixelFormat::kBgr24);
@@ -72,13 +77,50 @@ TEST(BitmapView, SeesTheSectionAsTheLayerStoresItAndRefusesWhatHasNoPixels) {
     EXPECT_EQ(view.Row(0), height > 0 ? base + 32 : base);
     EXPECT_EQ(view.Row(2), height > 0 ? base : base + 32);
     gdi::DeleteObject(bitmap);
-    EXPECT_FALSE(gdi::GetBitmapView(bitmap, &view));
+    EXPECT_FALSE(gdi::PixelAccess::Write(bitmap).ok());
+    EXPECT_FALSE(gdi::PixelAccess::Read(bitmap).ok());
   }
-  PixelView view;
   const gdi::HDC dc = gdi::CreateCompatibleDC(0);
-  EXPECT_FALSE(gdi::GetBitmapView(gdi::GetCurrentObject(dc, gdi::OBJ_BITMAP), &view));  // stock 1x1
-  EXPECT_FALSE(gdi::GetBitmapView(0x7777, &view));
+  const gdi::HBITMAP stock = gdi::GetCurrentObject(dc, gdi::OBJ_BITMAP);  // the 1x1 one
+  EXPECT_FALSE(gdi::PixelAccess::Write(stock).ok());
+  EXPECT_FALSE(gdi::PixelAccess::Read(stock).ok());
+  EXPECT_FALSE(gdi::PixelAccess::Write(0x7777).ok());
   gdi::DeleteDC(dc);
+}
+
+// A thread takes a lock it holds again at once; holding it to read, it cannot write; the
+// same bitmap written and read is locked once; another thread waits for the lock.
+TEST(PixelAccess, HoldsTheBitmapsLockWhileItLives) {
+  const gdi::MemorySurface a = gdi::MemorySurface::Create(4, 3, 24);
+  const gdi::MemorySurface b = gdi::MemorySurface::Create(4, 3, 24);
+  {
+    const auto [write, read] = gdi::PixelAccess::WriteAndRead(a.bitmap(), a.bitmap());
+    ASSERT_TRUE(write.ok() && read.ok());
+    EXPECT_EQ(write.view().top, read.view().top);
+    EXPECT_TRUE(gdi::PixelAccess::Write(a.bitmap()).ok());  // this thread's own lock
+  }
+  {
+    const gdi::PixelAccess reading = a.Read();
+    ASSERT_TRUE(reading.ok());
+    EXPECT_TRUE(a.Read().ok());
+    EXPECT_FALSE(a.Write().ok());  // it would wait on its own reader
+    // Both orders of two bitmaps, one of them held already.
+    const auto [to_b, from_a] = gdi::PixelAccess::WriteAndRead(b.bitmap(), a.bitmap());
+    EXPECT_TRUE(to_b.ok() && from_a.ok());
+  }
+  std::atomic<bool> wrote{false};
+  std::thread other;
+  {
+    const gdi::PixelAccess reading = a.Read();
+    other = std::thread([&] {
+      const gdi::PixelAccess writing = a.Write();
+      wrote = writing.ok();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(wrote.load());
+  }
+  other.join();
+  EXPECT_TRUE(wrote.load());
 }
 
 TEST(BitmapHeader, CountsPaddedRowsAndRefusesWhatDoesNotFit) {
@@ -101,7 +143,7 @@ TEST(MemorySurface, ReleasesContextAndOwnedBitmapOnEveryExit) {
     dc = surface.hdc();
     bitmap = surface.bitmap();
     EXPECT_EQ(gdi::GetCurrentObject(dc, gdi::OBJ_BITMAP), bitmap);
-    const PixelView view = surface.view();
+    const PixelView view = surface.Write().view();
     EXPECT_EQ(view.width, 4);
     EXPECT_EQ(view.format, PixelFormat::kBgrx32);
     // Moving hands the context over; the moved-from surface releases nothing.
@@ -135,7 +177,7 @@ TEST(MemorySurface, AWrappedBitmapIsDeselectedButKept) {
     const gdi::MemorySurface wrapped = gdi::MemorySurface::Wrap(loose);
     ASSERT_TRUE(wrapped.ok());
     dc = wrapped.hdc();
-    EXPECT_EQ(wrapped.view().Row(0), static_cast<uint8_t*>(bits) + 8);
+    EXPECT_EQ(wrapped.Read().view().Row(0), static_cast<uint8_t*>(bits) + 8);
   }
   EXPECT_FALSE(gdi::DeleteDC(dc));
   EXPECT_TRUE(gdi::DeleteObject(loose));  // kept, and no longer selected
@@ -148,7 +190,8 @@ TEST(MemorySurface, FailsCleanlyForWhatCannotBeMade) {
   for (const gdi::MemorySurface& surface : surfaces) {
     EXPECT_FALSE(surface.ok());
     EXPECT_EQ(surface.hdc(), 0u);
-    EXPECT_TRUE(surface.view().empty());
+    EXPECT_TRUE(surface.Write().view().empty());
+    EXPECT_TRUE(surface.Read().view().empty());
   }
 }
 

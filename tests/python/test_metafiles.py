@@ -115,3 +115,15 @@ def test_the_folder_command_takes_metafiles(tmp_path):
     assert done.returncode == 0, done.stderr
     assert Image.open(tmp_path / "out" / "chart.jpg").size == (96, 58)
     assert Image.open(tmp_path / "out" / "clip.jpg").size == (96, 48)
+
+
+def test_a_metafile_watermark_lands_on_a_photo(tmp_path, make_picture):
+    r = pictora.CreateObject("Pictora.Resize")
+    r.LoadSoucePic(make_picture(400, 300))
+    r.LoadImgMarkPic(write(tmp_path, "logo.wmf", wmf_file()))  # 192 x 96, orange on the left
+    target = tmp_path / "marked.jpg"
+    assert r.AddImgMark(str(target), 10, 20, -1, 100) == 1, r.ErrorInfo()
+    with Image.open(target) as marked:
+        assert marked.size == (400, 300)
+        assert near(marked.convert("RGB").getpixel((10 + 40, 20 + 48)), ORANGE, 24)
+        assert near(marked.convert("RGB").getpixel((10 + 150, 20 + 48)), (255, 255, 255), 24)

@@ -178,7 +178,7 @@ class LoadedBlur : public ::testing::Test {
     std::copy(picture.bytes.begin(), picture.bytes.end(), blur.SavedPixels().top);
   }
   std::vector<uint8_t> SurfaceBytes() const {
-    const PixelView s = blur.Surface();
+    const PixelView s = blur.Surface().view;
     return {s.top, s.top + size_t(s.stride) * s.height};
   }
   CFastBlur blur;
@@ -200,7 +200,7 @@ TEST_F(LoadedBlur, AlwaysBlursTheSavedPixels) {
 
 TEST_F(LoadedBlur, KeepsTheSurfacesReservedBytes) {
   Load(9, 4, 8);
-  const PixelView s = blur.Surface();
+  const PixelView s = blur.Surface().view;
   for (int32_t i = 0; i < 9 * 4; ++i) s.top[4 * i + 3] = static_cast<uint8_t>(i * 7);
   blur.FastBlur(2);
   for (int32_t i = 0; i < 9 * 4; ++i) EXPECT_EQ(s.top[4 * i + 3], static_cast<uint8_t>(i * 7));
@@ -267,7 +267,7 @@ TEST(CFastBlur, LoadsAPictureUprightAndDrawsItWhole) {
   EXPECT_TRUE(blur.OutPut(target.hdc(), 1, 1, 0, 0, 0, 0, gdi::SRCCOPY));
   // Surface (x, y) from the top lands at (1 + x, 1 + y) from the top of the 5x5 target:
   // the target's memory row 5 - 1 - (1 + y).
-  const PixelView t = target.Surface();
+  const PixelView t = target.Surface().view;
   EXPECT_EQ(t.Row(2)[4 * 1 + 0], 255);  // blue, bottom-left of the picture
   EXPECT_EQ(t.Row(3)[4 * 3 + 2], 128);  // grey, top-right
   EXPECT_FALSE(blur.OutPut(0, 0, 0, 0, 0, 0, 0, gdi::SRCCOPY));

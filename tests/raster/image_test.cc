@@ -14,10 +14,12 @@ namespace {
 
 using gdi::testing::Canvas;
 
+// The pixels stay where the view shows them after the access has gone (one thread here).
 pixels::PixelView View(const cImage& image) {
-  pixels::PixelView view;
-  EXPECT_TRUE(gdi::GetBitmapView(gdi::GetCurrentObject(image.hdc(), gdi::OBJ_BITMAP), &view));
-  return view;
+  const gdi::PixelAccess pixels =
+      gdi::PixelAccess::Write(gdi::GetCurrentObject(image.hdc(), gdi::OBJ_BITMAP));
+  EXPECT_TRUE(pixels.ok());
+  return pixels.view();
 }
 
 // Pixel (x, y) from the top of a 24-bit cImage, as B | G << 8 | R << 16.
@@ -184,6 +186,14 @@ TEST(cImage, CopyStdPictureTakesAndWritesBackTheDepth) {
   bits = 0;
   EXPECT_FALSE(image.CopyStdPicture(12345, bits));  // no bitmap: bit count 0
   EXPECT_EQ(bits, 0);
+  {
+    // A bitmap another context holds cannot be read: no copy, not a black one.
+    const gdi::MemorySurface held = gdi::MemorySurface::Wrap(picture.bitmap);
+    ASSERT_TRUE(held.ok());
+    bits = 24;
+    EXPECT_FALSE(image.CopyStdPicture(picture.bitmap, bits));
+    EXPECT_EQ(image.hdc(), 0u);
+  }
 
   // An 8-bit copy of a 4-colour paletted picture takes the picture's colours.
   LooseBitmap paletted(2, 2, 8, {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {9, 9, 9, 0}});

@@ -26,6 +26,8 @@
 //                          resource limits; a whole number from 1 to the default. A
 //                          value out of range in php.ini keeps the module from starting;
 //                          later, it is refused and the value before it holds.
+// A code page or path value php.ini gives that is refused gives a startup warning and the
+// default (UTF-8, literal names) stays in force; given later, the value before it holds.
 #include <charconv>
 
 #include "base/limits.h"
@@ -127,8 +129,9 @@ bool RegisterSettings(int module_number) {
       valid = false;
     }
   }
-  // A path setting php.ini gives that is refused leaves the names literal; say so.
-  for (const char* name : {"pictora.path_map", "pictora.path_case"}) {
+  // A code page or path setting php.ini gives that is refused leaves the default (UTF-8,
+  // literal names) in force; say so.
+  for (const char* name : {"com.code_page", "pictora.path_map", "pictora.path_case"}) {
     const zval* given =
         zend_get_configuration_directive(zend_string_init_interned(name, strlen(name), 1));
     const char* in_force = zend_ini_string_ex(const_cast<char*>(name), strlen(name), 0, nullptr);

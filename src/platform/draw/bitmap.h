@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 #include "base/zeroed_memory.h"
@@ -53,8 +54,13 @@ class Bitmap final : public Object {
   std::vector<RGBQUAD>& palette() { return palette_; }
   const std::vector<RGBQUAD>& palette() const { return palette_; }
 
-  // Write access. Every caller that may write the pixels, or hands their memory out,
-  // takes one of these; a deferred bitmap then gets memory of its own first.
+  // The lock of the pixels and the colour table, taken through PixelLock and PixelAccess
+  // (shared to read, exclusive to write) by every call that reaches them through a handle.
+  std::shared_mutex& pixel_mutex() { return pixel_mutex_; }
+
+  // Write access, under the exclusive lock. Every caller that may write the pixels, or
+  // hands their memory out, takes one of these; a deferred bitmap then gets memory of its
+  // own first.
   //
   // The pixels, decoding deferred ones first; nullptr when memory for them ran out.
   uint8_t* Bits();
@@ -65,10 +71,10 @@ class Bitmap final : public Object {
   // could still be seen.
   PixelView ViewForOverwrite();
 
-  // Read access, for a caller that only reads: a still deferred bitmap whose source holds
-  // the pixels in this bitmap's layout gives them where they lie, and `*source` then keeps
-  // them (it is left alone otherwise); any other bitmap gives WriteView(). Nothing may be
-  // written through the view.
+  // Read access, under the lock (shared at least), for a caller that only reads: a still deferred
+  // bitmap whose source holds the pixels in this bitmap's layout gives them where they lie, and
+  // `*source` then keeps them (it is left alone otherwise); any other bitmap gives WriteView().
+  // Nothing may be written through the view.
   PixelView ReadView(std::shared_ptr<const void>* source);
   // Makes this still undecoded bitmap a second reader of `from`'s source, where that source
   // holds its pixels in the layout both bitmaps share: this bitmap's own pending pixels are
@@ -120,7 +126,8 @@ class Bitmap final : public Object {
   ZeroedBytes pixels_;
   // Shared with other bitmaps only when it holds its pixels where they lie.
   std::shared_ptr<DeferredPixels> deferred_;
-  std::mutex decode_mutex_;
+  std::shared_mutex pixel_mutex_;
+  std::mutex decode_mutex_;  // taken under pixel_mutex_, never the other way round
   std::atomic<bool> ready_{true};
   std::atomic<PixelsFailure> failure_{PixelsFailure::kNone};
 };

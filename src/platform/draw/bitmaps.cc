@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/draw/bitmap.h"
+#include "platform/draw/pixel_access.h"
 #include "platform/draw/surface.h"
 #include "platform/gdi.h"
 
@@ -36,36 +37,9 @@ HBITMAP CreateDeferredBitmap(int32_t width, int32_t height,
   return Register(Bitmap::MakeDeferred(width, height, std::move(source)));
 }
 
-void* BitmapBits(HBITMAP handle) {
-  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
-  if (bitmap == nullptr || bitmap->stock()) return nullptr;
-  return bitmap->Bits();
-}
-
 PixelsFailure PixelsFailureOf(HBITMAP handle) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
   return bitmap == nullptr ? PixelsFailure::kNone : bitmap->failure();
-}
-
-bool GetBitmapView(HBITMAP handle, PixelView* view) {
-  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
-  if (bitmap == nullptr || bitmap->stock() || view == nullptr) return false;
-  const PixelView pixels = bitmap->WriteView();
-  if (pixels.top == nullptr) return false;
-  *view = pixels;
-  return true;
-}
-
-bool ReadBitmapView(HBITMAP handle, ReadOnlyPixels* pixels) {
-  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
-  if (bitmap == nullptr || bitmap->stock() || pixels == nullptr) return false;
-  std::shared_ptr<const void> source;
-  const PixelView view = bitmap->ReadView(&source);
-  if (view.top == nullptr) return false;
-  pixels->view = view;
-  pixels->owner =
-      source != nullptr ? std::move(source) : std::shared_ptr<const void>(std::move(bitmap));
-  return true;
 }
 
 uint32_t PixelToken(HBITMAP handle) {
@@ -86,6 +60,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int32_t width, int32_t height) {
   if (model == nullptr) return Register(Bitmap::Make(layout));
   layout.format = model->format();
   layout.masks = model->layout().masks;
+  const PixelLock lock(model, false);  // the model's colour table
   const auto& palette = model->palette();
   return Register(Bitmap::Make(layout, palette.data(), static_cast<uint32_t>(palette.size())));
 }
@@ -93,6 +68,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int32_t width, int32_t height) {
 uint32_t GetDIBColorTable(HDC hdc, uint32_t start, uint32_t count, RGBQUAD* colors) {
   std::optional<DcState> state = ReadContext(hdc);
   if (!state || state->bitmap == nullptr || state->bitmap->stock() || colors == nullptr) return 0;
+  const PixelLock lock(state->bitmap, false);
   const auto& palette = state->bitmap->palette();
   if (start >= palette.size()) return 0;
   uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(palette.size()) - start);
@@ -103,6 +79,8 @@ uint32_t GetDIBColorTable(HDC hdc, uint32_t start, uint32_t count, RGBQUAD* colo
 uint32_t SetDIBColorTable(HDC hdc, uint32_t start, uint32_t count, const RGBQUAD* colors) {
   std::optional<DcState> state = ReadContext(hdc);
   if (!state || state->bitmap == nullptr || state->bitmap->stock() || colors == nullptr) return 0;
+  const PixelLock lock(state->bitmap, true);
+  if (!lock.held()) return 0;
   auto& palette = state->bitmap->palette();
   if (start >= palette.size()) return 0;
   uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(palette.size()) - start);

@@ -109,6 +109,7 @@ BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int3
       (!source_state || (source_state->bitmap != target_state->bitmap &&
                          InsideBitmap(*source_state->bitmap, int64_t{x1} - x, int64_t{y1} - y,
                                       target_bitmap.width(), target_bitmap.height())));
+  const auto locks = LockTransfer(*target_state, source_state ? &*source_state : nullptr);
   std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), overwrite_all);
   if (!target) return FALSE;
   std::optional<Surface> source;

@@ -60,8 +60,9 @@ int32_t GetDIBits(HDC hdc, HBITMAP handle, uint32_t start, uint32_t lines, void*
   const auto rows =
       static_cast<int32_t>(std::min<int64_t>({lines, height - start, format.layout.height}));
   if (rows <= 0) return 0;
-  std::shared_ptr<const void> source;  // keeps pixels read where they lie
-  PixelView from = bitmap->ReadView(&source);
+  // The pixels and the colour table are read under the bitmap's lock.
+  const PixelAccess pixels(bitmap, PixelAccess::Mode::kRead);
+  const PixelView& from = pixels.view();
   if (from.top == nullptr) return 0;
   if (IsIndexed(bitmap->format()) && bitmap->format() == format.layout.format) {
     // Only as many entries as the caller's header has room for.

@@ -84,10 +84,12 @@ void MemorySurface::Release() {
   dc_ = 0, bitmap_ = 0, previous_ = 0, owns_dc_ = false, owns_bitmap_ = false;
 }
 
-pixels::PixelView MemorySurface::view() const {
-  pixels::PixelView view;
-  if (ok()) GetBitmapView(bitmap_, &view);
-  return view;
+PixelAccess MemorySurface::Read() const {
+  return ok() ? PixelAccess::Read(bitmap_) : PixelAccess();
+}
+
+PixelAccess MemorySurface::Write() const {
+  return ok() ? PixelAccess::Write(bitmap_) : PixelAccess();
 }
 
 }  // namespace pictora::gdi

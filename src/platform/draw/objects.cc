@@ -78,6 +78,7 @@ class HandleTable {
     DcState state;
     state.dc = std::static_pointer_cast<Dc>(slots_[hdc & kSlotMask].object);
     state.bitmap = std::static_pointer_cast<Bitmap>(state.dc->bitmap_object);
+    state.bitmap_handle = state.dc->bitmap;
     if (state.dc->brush_object)
       state.brush_colour = static_cast<Brush&>(*state.dc->brush_object).colour;
     if (state.dc->pen_object) state.pen_colour = static_cast<Pen&>(*state.dc->pen_object).colour;

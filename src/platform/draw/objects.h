@@ -65,6 +65,7 @@ struct Dc final : Object {
 struct DcState {
   std::shared_ptr<Dc> dc;
   std::shared_ptr<Bitmap> bitmap;  // null for the screen
+  HBITMAP bitmap_handle = 0;       // its handle, which orders the locks of a transfer
   COLORREF brush_colour = 0xFFFFFF;
   COLORREF pen_colour = 0;
   int32_t stretch_mode = BLACKONWHITE;

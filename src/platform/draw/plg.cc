@@ -33,8 +33,12 @@ Wide FloorDivide(Wide a, Wide b) {
 BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32_t w, int32_t h,
             HBITMAP mask, int32_t /*xm*/, int32_t /*ym*/) {
   if (points == nullptr || mask != 0 || w <= 0 || h <= 0) return FALSE;
-  std::optional<Surface> target = WriteSurface(dst);
-  std::optional<Surface> source = ReadSurface(src);
+  std::optional<DcState> target_state = WritableContext(dst);
+  std::optional<DcState> source_state = ReadContext(src);
+  if (!target_state || !source_state) return FALSE;
+  const auto locks = LockTransfer(*target_state, &*source_state);
+  std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), false);
+  std::optional<Surface> source = ReadSurfaceOf(std::move(*source_state));
   if (!target || !source) return FALSE;
   const Wide p0x = points[0].x, p0y = points[0].y;
   const Wide ax = Wide{points[1].x} - p0x, ay = Wide{points[1].y} - p0y;

@@ -199,6 +199,7 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
                                 s.w == bitmap.width() && s.h == bitmap.height() && d.x == 0 &&
                                 d.y == 0 && d.w == target_bitmap.width() &&
                                 d.h == target_bitmap.height() && d.w == s.w && d.h == s.h;
+  const auto locks = LockTransfer(*target_state, &*from);
   // A picture whose pixels lie in memory, so copied onto an undecoded bitmap: the target
   // reads them there too, until it is written.
   if (whole_onto_whole && target_state->bitmap->ShareResidentSource(bitmap)) return TRUE;
@@ -216,7 +217,8 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
     return TRUE;
   }
   if (whole_onto_whole && bitmap.Undecoded() && DecodeStraight(bitmap, *target)) return TRUE;
-  std::optional<Surface> source = ReadSurface(src);
+  // The source as read above: the bitmap whose lock is held.
+  std::optional<Surface> source = ReadSurfaceOf(std::move(*from));
   if (!source) return FALSE;
   StretchView(source->view, s, source->state.bitmap == target->state.bitmap, target->view, d,
               mirror_x, mirror_y, halftone);

@@ -6,10 +6,10 @@ namespace pictora::gdi::draw {
 
 std::optional<Surface> ReadSurfaceOf(DcState state) {
   if (state.bitmap == nullptr) return std::nullopt;
-  Surface surface{std::move(state), {}, nullptr};
-  surface.view = surface.state.bitmap->ReadView(&surface.source);
-  if (surface.view.top == nullptr) return std::nullopt;
-  return surface;
+  PixelAccess pixels(state.bitmap, PixelAccess::Mode::kRead);
+  if (!pixels.ok()) return std::nullopt;
+  const PixelView view = pixels.view();
+  return Surface{std::move(state), std::move(pixels), view};
 }
 
 std::optional<Surface> ReadSurface(HDC hdc) {
@@ -25,17 +25,23 @@ std::optional<DcState> WritableContext(HDC hdc) {
 }
 
 std::optional<Surface> WriteSurfaceOf(DcState state, bool overwrite_all) {
-  Surface surface{std::move(state), {}, nullptr};
-  surface.view =
-      overwrite_all ? surface.state.bitmap->ViewForOverwrite() : surface.state.bitmap->WriteView();
-  if (surface.view.top == nullptr) return std::nullopt;
-  return surface;
+  PixelAccess pixels(state.bitmap,
+                     overwrite_all ? PixelAccess::Mode::kOverwrite : PixelAccess::Mode::kWrite);
+  if (!pixels.ok()) return std::nullopt;
+  const PixelView view = pixels.view();
+  return Surface{std::move(state), std::move(pixels), view};
 }
 
 std::optional<Surface> WriteSurface(HDC hdc) {
   std::optional<DcState> state = WritableContext(hdc);
   if (!state) return std::nullopt;
   return WriteSurfaceOf(std::move(*state), false);
+}
+
+std::pair<PixelLock, PixelLock> LockTransfer(const DcState& target, const DcState* source) {
+  return PixelLock::Both(target.bitmap, target.bitmap_handle,
+                         source != nullptr ? source->bitmap : nullptr,
+                         source != nullptr ? source->bitmap_handle : 0);
 }
 
 bool CoversBitmap(const Bitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h) {

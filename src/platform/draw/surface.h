@@ -8,6 +8,7 @@
 
 #include "platform/draw/bitmap.h"
 #include "platform/draw/objects.h"
+#include "platform/draw/pixel_access.h"
 #include "platform/draw/pixel_format.h"
 
 namespace pictora::gdi::draw {
@@ -15,14 +16,15 @@ namespace pictora::gdi::draw {
 // A context with its selected bitmap's pixels. Reading works on every bitmap; writing is
 // refused for the shared stock bitmap (a new context's 1x1 bitmap) and the screen.
 //
+// A surface holds its bitmap's lock while it lives (shared to read, exclusive to write).
 // A read surface may show a deferred bitmap's pixels where its source holds them (see
-// Bitmap::ReadView), kept by `source`: nothing may be written through it. A call that
-// reads from and writes to the same bitmap takes its write surface first, so that both
-// then show the bitmap's own memory.
+// Bitmap::ReadView): nothing may be written through it. A call that reads from and writes
+// to the same bitmap takes its write surface first, so that both then show the bitmap's
+// own memory.
 struct Surface {
   DcState state;
-  PixelView view;
-  std::shared_ptr<const void> source;  // what holds the pixels of a read surface, if not the bitmap
+  PixelAccess pixels;
+  PixelView view;  // pixels.view()
   Bitmap& bitmap() const { return *state.bitmap; }
 };
 std::optional<Surface> ReadSurface(HDC hdc);
@@ -34,6 +36,9 @@ std::optional<Surface> WriteSurface(HDC hdc);
 // instead of making its pixels first.
 std::optional<DcState> WritableContext(HDC hdc);
 std::optional<Surface> WriteSurfaceOf(DcState state, bool overwrite_all);
+// The locks of a call that writes the bitmap of `target` and reads that of `source` (null
+// when it reads none), taken together in handle order before either surface is made.
+std::pair<PixelLock, PixelLock> LockTransfer(const DcState& target, const DcState* source);
 // True when the rectangle (x, y, w, h), extents positive, holds every pixel of `bitmap`.
 bool CoversBitmap(const Bitmap& bitmap, int64_t x, int64_t y, int64_t w, int64_t h);
 // True when the rectangle, extents positive, lies inside `bitmap`.

@@ -39,11 +39,15 @@ std::vector<uint8_t> EncodeBmp24(const pixels::PixelView& rows) {
 }
 
 void SaveBitmapFile(gdi::HBITMAP bitmap, const std::string& path) {
-  gdi::ReadOnlyPixels rows;
-  if (!gdi::ReadBitmapView(bitmap, &rows) || rows.view.format != pixels::PixelFormat::kBgr24) {
-    throw Failure(FailureCode::kNoObject);
+  std::vector<uint8_t> file;
+  {
+    const gdi::PixelAccess rows = gdi::PixelAccess::Read(bitmap);
+    if (!rows.ok() || rows.view().format != pixels::PixelFormat::kBgr24) {
+      throw Failure(FailureCode::kNoObject);
+    }
+    file = EncodeBmp24(rows.view());
   }
-  files::WriteWholeFile(path, EncodeBmp24(rows.view), files::WriteMode::kReplace);
+  files::WriteWholeFile(path, file, files::WriteMode::kReplace);
 }
 
 }  // namespace pictora::picture

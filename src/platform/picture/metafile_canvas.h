@@ -106,6 +106,9 @@ class Canvas {
   void Fail() { ok_ = false; }
   // Whether any record has drawn anything (a metafile that draws nothing is no picture).
   bool drew() const { return drew_; }
+  // Counts pixels a record costs besides what it fills (a DIB's own); false, and the
+  // playback fails, once the budget is spent.
+  bool SpendPixels(uint64_t pixels);
 
   // Transforms.
   void SetMapMode(int32_t mode);
@@ -162,14 +165,30 @@ class Canvas {
   // Clipping: rectangles in logical coordinates, regions in device pixels.
   void IntersectClipRect(Point a, Point b);
   void ExcludeClipRect(Point a, Point b);
-  // Device rectangles (left, top, right, bottom each), or none for the default region.
-  void SelectClipRegion(const std::vector<std::array<int32_t, 4>>* rects, ClipMode mode);
+  // A region's rectangles (left, top, right, bottom each; device pixels for an EMF, logical
+  // units for a WMF), or none for the default region.
+  using Region = std::vector<std::array<int32_t, 4>>;
+  void SelectClipRegion(const Region* rects, ClipMode mode, bool logical = false);
+  // The region filled with `brush` (the selected brush when null), with no outline.
+  void FillRegion(const Region& rects, std::shared_ptr<const Brush> brush, bool logical);
 
   // Bitmaps: the source rectangle of `bitmap` onto the destination rectangle (logical
   // coordinates); `rop` SRCCOPY draws the pixels, the few others the player knows combine
   // them as the platform would at full strength.
   void DrawBitmap(const Image& bitmap, double sx, double sy, double sw, double sh, Point dest,
-                  Point dest_size, uint32_t rop);
+                  Point dest_size, uint32_t rop, double alpha = 1);
+
+  // Gradients between vertices (logical, with colours 0 to 1): rectangles from an upper-left
+  // to a lower-right vertex shaded across (or down, `vertical`), or triangles shaded
+  // between their corners.
+  struct Vertex {
+    Point at;
+    double red = 0, green = 0, blue = 0;
+  };
+  void GradientRects(const std::vector<Vertex>& vertices,
+                     const std::vector<std::array<uint32_t, 2>>& rects, bool vertical);
+  void GradientTriangles(const std::vector<Vertex>& vertices,
+                         const std::vector<std::array<uint32_t, 3>>& triangles);
 
   // Text at the reference point (logical), with the selected font and alignment. `rect`
   // (two corners, logical, or null) is filled with the background colour first when
@@ -219,7 +238,8 @@ class Canvas {
   void ArcPath(Point a, Point b, Point start, Point end, bool connect);
   void EllipsePath(Point a, Point b);
   void RectPath(Point a, Point b);
-  void DeviceRects(const std::vector<std::array<int32_t, 4>>& rects);
+  // The region's rectangles as the current path; false when the mapping cannot place them.
+  bool RegionPath(const Region& rects, bool logical);
   void ApplyClip(ClipMode mode, bool even_odd);
 
   Target target_;

@@ -74,15 +74,19 @@ class MetafilePicture final : public Picture {
     try {
       gdi::MemorySurface surface =
           gdi::MemorySurface::Create(static_cast<int32_t>(w), -static_cast<int32_t>(h), 32);
-      const pixels::PixelView view = surface.view();
-      if (!surface.ok() || view.empty()) return false;
-      for (int32_t row = 0; row < view.height; ++row)
-        std::memset(view.Row(row), 0xFF, size_t{4} * view.width);
-      Placement placement;
-      placement.scale_x = cx / ws, placement.scale_y = cy / hs;
-      placement.offset_x = -xs * placement.scale_x - std::min(0, cx);
-      placement.offset_y = -ys * placement.scale_y - std::min(0, cy);
-      if (!PlayMetafile(*bytes_, info_, surface.hdc(), view, placement).ok) return false;
+      {
+        // The surface's lock is held while it is played into, and let go before the copy.
+        const gdi::PixelAccess access = surface.Write();
+        const pixels::PixelView& view = access.view();
+        if (!surface.ok() || view.empty()) return false;
+        for (int32_t row = 0; row < view.height; ++row)
+          std::memset(view.Row(row), 0xFF, size_t{4} * view.width);
+        Placement placement;
+        placement.scale_x = cx / ws, placement.scale_y = cy / hs;
+        placement.offset_x = -xs * placement.scale_x - std::min(0, cx);
+        placement.offset_y = -ys * placement.scale_y - std::min(0, cy);
+        if (!PlayMetafile(*bytes_, info_, surface.hdc(), view, placement).ok) return false;
+      }
       return gdi::BitBlt(hdc, std::min(x, x + cx), std::min(y, y + cy), static_cast<int32_t>(w),
                          static_cast<int32_t>(h), surface.hdc(), 0, 0, gdi::SRCCOPY) != 0;
     } catch (const std::bad_alloc&) {

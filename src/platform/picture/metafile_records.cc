@@ -2,6 +2,7 @@
 
 #include <uemf.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "base/text.h"
@@ -27,18 +28,27 @@ bool FrameAt(const ByteView& b, size_t at, size_t end, bool enhanced, RecordFram
 
 namespace {
 
-std::optional<Dib> Decode(std::span<const uint8_t> dib, std::optional<size_t> pixel_offset) {
+// The DIB's pixels count against the playback's budget before they are decoded: a few
+// bytes of run-length codes can describe a large bitmap.
+std::optional<Dib> Decode(std::span<const uint8_t> dib, std::optional<size_t> pixel_offset,
+                          Canvas& canvas) {
   const ByteView view(dib);
   if (!view.Has(0, 4)) return std::nullopt;
   Dib out;
   const uint32_t header = view.U32LE(0);
-  if (header == 12) {
+  uint64_t pixels = 0;
+  if (header == 12 && view.Has(4, 4)) {
     out.bottom_up = true;
-  } else if (view.Has(8, 4)) {
-    out.bottom_up = static_cast<int32_t>(view.U32LE(8)) > 0;
+    pixels = uint64_t{view.U16LE(4)} * view.U16LE(6);
+  } else if (view.Has(4, 8)) {
+    const int32_t height = static_cast<int32_t>(view.U32LE(8));
+    out.bottom_up = height > 0;
+    pixels = static_cast<uint64_t>(std::abs(int64_t{static_cast<int32_t>(view.U32LE(4))})) *
+             static_cast<uint64_t>(std::abs(int64_t{height}));
   } else {
     return std::nullopt;
   }
+  if (!canvas.SpendPixels(pixels)) return std::nullopt;
   std::optional<Image> image = DecodeDib(view, pixel_offset, false, DecodeLimits());
   if (!image) return std::nullopt;
   out.image = std::move(*image);
@@ -48,17 +58,17 @@ std::optional<Dib> Decode(std::span<const uint8_t> dib, std::optional<size_t> pi
 }  // namespace
 
 std::optional<Dib> DibFromParts(const ByteView& record, uint64_t off_bmi, uint64_t cb_bmi,
-                                uint64_t off_bits, uint64_t cb_bits) {
+                                uint64_t off_bits, uint64_t cb_bits, Canvas& canvas) {
   if (cb_bmi == 0 || !record.Has(off_bmi, cb_bmi) || !record.Has(off_bits, cb_bits))
     return std::nullopt;
   std::vector<uint8_t> joined(record.data() + off_bmi, record.data() + off_bmi + cb_bmi);
   joined.insert(joined.end(), record.data() + off_bits, record.data() + off_bits + cb_bits);
-  return Decode(joined, static_cast<size_t>(cb_bmi));
+  return Decode(joined, static_cast<size_t>(cb_bmi), canvas);
 }
 
-std::optional<Dib> PackedDib(const ByteView& record, size_t at) {
+std::optional<Dib> PackedDib(const ByteView& record, size_t at, Canvas& canvas) {
   if (!record.Has(at, 0)) return std::nullopt;
-  return Decode(record.Sub(at, record.size() - at), std::nullopt);
+  return Decode(record.Sub(at, record.size() - at), std::nullopt, canvas);
 }
 
 std::string NarrowText(const ByteView& b, size_t at, size_t count) {

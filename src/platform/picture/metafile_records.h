@@ -30,11 +30,12 @@ struct Dib {
 };
 // EMF: the header and colour table at [off_bmi, off_bmi + cb_bmi) and the pixels at
 // [off_bits, off_bits + cb_bits) of the record. Nothing when either part lies outside the
-// record or the reader refuses the bitmap (over the pixel limit too).
+// record, the reader refuses the bitmap (over the pixel limit too), or its pixels would
+// pass the playback's budget (they are counted as pixels filled).
 std::optional<Dib> DibFromParts(const ByteView& record, uint64_t off_bmi, uint64_t cb_bmi,
-                                uint64_t off_bits, uint64_t cb_bits);
+                                uint64_t off_bits, uint64_t cb_bits, Canvas& canvas);
 // WMF: a packed DIB (header, colour table, pixels) from `at` to the end of the record.
-std::optional<Dib> PackedDib(const ByteView& record, size_t at);
+std::optional<Dib> PackedDib(const ByteView& record, size_t at, Canvas& canvas);
 
 // Text of one byte a character (the metafile's narrow text, taken as Windows-1252) and of
 // UTF-16 code units, as UTF-8.

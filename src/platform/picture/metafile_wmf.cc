@@ -2,6 +2,8 @@
 // here is read through a view of the record itself, each count checked against its size.
 #include <uwmf.h>
 
+#include <set>
+
 #include "platform/picture/metafile_players.h"
 #include "platform/picture/metafile_records.h"
 
@@ -18,7 +20,9 @@ struct Object {
 
 class WmfPlayer {
  public:
-  WmfPlayer(Canvas& canvas, uint32_t objects) : canvas_(canvas), objects_(objects) {}
+  WmfPlayer(Canvas& canvas, uint32_t objects) : canvas_(canvas), objects_(objects) {
+    for (uint32_t i = 0; i < objects; ++i) free_.insert(free_.end(), i);
+  }
   bool Play(const ByteView& r, uint16_t function, PlaybackResult* result);
 
  private:
@@ -43,20 +47,24 @@ class WmfPlayer {
   bool Bitmap(uint16_t low, size_t words);
   bool Text(uint16_t low);
 
+  void Delete(uint16_t index) {
+    if (index >= objects_.size() || !objects_[index].used) return;
+    objects_[index] = Object();
+    free_.insert(index);
+  }
+
   Canvas& canvas_;
   std::vector<Object> objects_;
+  std::set<uint32_t> free_;  // the places no object holds, lowest first
   const ByteView* r_ = nullptr;
 };
 
 // A new object takes the lowest free place of the table; with none free it is dropped.
 void WmfPlayer::Add(Object object) {
+  if (free_.empty()) return;
   object.used = true;
-  for (Object& slot : objects_) {
-    if (!slot.used) {
-      slot = std::move(object);
-      return;
-    }
-  }
+  objects_[*free_.begin()] = std::move(object);
+  free_.erase(free_.begin());
 }
 
 bool WmfPlayer::CreateObject(uint16_t low) {
@@ -87,7 +95,7 @@ bool WmfPlayer::CreateObject(uint16_t low) {
       if (U(0) == U_BS_PATTERN) {
         brush->colour = 0x808080;  // a device-dependent bitmap: shown as grey
       } else {
-        std::optional<Dib> dib = PackedDib(*r_, At(2));
+        std::optional<Dib> dib = PackedDib(*r_, At(2), canvas_);
         if (!dib) return false;
         brush->kind = Brush::Kind::kPattern;
         brush->pattern = std::make_shared<const Image>(std::move(dib->image));
@@ -160,7 +168,7 @@ bool WmfPlayer::Bitmap(uint16_t low, size_t words) {
       dib_at = At(9), from_bottom = true;
       break;
   }
-  const std::optional<Dib> dib = PackedDib(*r_, dib_at);
+  const std::optional<Dib> dib = PackedDib(*r_, dib_at, canvas_);
   if (!dib) return false;
   if (from_bottom && dib->bottom_up) sy = dib->image.height - sy - sh;
   canvas_.DrawBitmap(dib->image, sx, sy, sw, sh, {dx, dy}, {dw, dh}, rop);
@@ -240,7 +248,7 @@ bool WmfPlayer::Play(const ByteView& r, uint16_t function, PlaybackResult* resul
           }
           break;
         default:
-          if (v < objects_.size()) objects_[v] = Object();
+          Delete(v);
           break;
       }
       return true;
