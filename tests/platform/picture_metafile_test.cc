@@ -72,6 +72,15 @@ uint32_t PixelAt(const Image& image, int32_t x, int32_t y) {
   return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];  // 0xRRGGBB
 }
 
+// Pixels (0xRRGGBB) expected at points of a played picture.
+struct Probe {
+  int32_t x, y;
+  uint32_t rgb;
+};
+void ExpectPixels(const Image& image, std::initializer_list<Probe> probes) {
+  for (const Probe& p : probes) EXPECT_EQ(PixelAt(image, p.x, p.y), p.rgb) << p.x << "," << p.y;
+}
+
 void Fill(cairo_t* cr, double r, double g, double b) {
   cairo_set_source_rgb(cr, r, g, b);
   cairo_fill(cr);
@@ -608,13 +617,16 @@ TEST(MetafileClipping, ClipRectanglesRegionsAndSavedStates) {
   e.Add(U_EMRRECTANGLE_set(Rect(130, 50, 210, 90)));
   const std::optional<Image> played = DecodeAny(e.Finish());
   ASSERT_TRUE(played);
-  const struct {
-    int32_t x, y;
-    uint32_t rgb;
-  } kProbes[] = {{30, 30, 0xFF0000},  {10, 10, 0xFFFFFF},  {65, 55, 0xFFFFFF},  {110, 90, 0xFF0000},
-                 {130, 30, 0xFFFFFF}, {215, 20, 0xFF0000}, {150, 70, 0xFF0000}, {190, 70, 0xFF0000},
-                 {170, 70, 0xFFFFFF}, {150, 55, 0xFFFFFF}};
-  for (const auto& p : kProbes) EXPECT_EQ(PixelAt(*played, p.x, p.y), p.rgb) << p.x << "," << p.y;
+  ExpectPixels(*played, {{30, 30, 0xFF0000},
+                         {10, 10, 0xFFFFFF},
+                         {65, 55, 0xFFFFFF},
+                         {110, 90, 0xFF0000},
+                         {130, 30, 0xFFFFFF},
+                         {215, 20, 0xFF0000},
+                         {150, 70, 0xFF0000},
+                         {190, 70, 0xFF0000},
+                         {170, 70, 0xFFFFFF},
+                         {150, 55, 0xFFFFFF}});
 }
 
 TEST(MetafileClipping, RegionsAreFilledWithTheirBrush) {
@@ -636,6 +648,76 @@ TEST(MetafileClipping, RegionsAreFilledWithTheirBrush) {
   EXPECT_EQ(PixelAt(*played, 50, 120), 0x00FF00u);
   EXPECT_EQ(PixelAt(*played, 35, 120), 0xFFFFFFu);
   EXPECT_EQ(PixelAt(*played, 110, 120), 0xFF0000u);  // the selected brush
+}
+
+// A WMF region of one scan, rows 110 to 130, columns 10 to 30 and 40 to 60 (plus `dx`),
+// with the 22-byte region header the format describes, or the 20-byte one libUEMF writes
+// (its object count 16 bits wide).
+char* RegionRecord(bool wide_header, int16_t dx) {
+  const auto x = [dx](int v) { return static_cast<uint16_t>(v + dx); };
+  std::vector<uint16_t> words = {0, 0, 0x06FF, 0, 6, 0};
+  if (wide_header) words.push_back(0);
+  const std::vector<uint16_t> rest = {uint16_t(wide_header ? 38 : 36),
+                                      1,
+                                      4,
+                                      x(10),
+                                      110,
+                                      x(60),
+                                      130,
+                                      4,
+                                      110,
+                                      130,
+                                      x(10),
+                                      x(30),
+                                      x(40),
+                                      x(60),
+                                      4};
+  words.insert(words.end(), rest.begin(), rest.end());
+  words[0] = static_cast<uint16_t>(words.size());
+  char* out = static_cast<char*>(malloc(words.size() * 2));
+  std::memcpy(out, words.data(), words.size() * 2);
+  return out;
+}
+
+TEST(MetafileClipping, WmfRegionsFillAndClip) {
+  WmfBuilder w(kW, kH, 96);
+  SelectSolidBrush(w, 0x0000FF);  // selected: red
+  // libUEMF's table counts places from 1, its *_set functions from 0.
+  auto place = [&] {
+    uint32_t index = 0;
+    wmf_htable_insert(&index, w.handles());
+    return static_cast<uint16_t>(index - 1);
+  };
+  const uint16_t painted = place();
+  w.Add(RegionRecord(false, 0));
+  w.Add(U_WMRPAINTREGION_set(painted));
+  uint32_t green = 0;
+  w.Add(wcreatebrushindirect_set(&green, w.handles(),
+                                 U_WLOGBRUSH_set(U_BS_SOLID, colorref3_set(0, 255, 0), 0)));
+  const uint16_t clip = place();
+  w.Add(RegionRecord(true, 100));
+  w.Add(U_WMRFILLREGION_set(clip, static_cast<uint16_t>(green)));
+  // Clipped to the second region, a blue rectangle over everything shows only inside it;
+  // selecting an object that is no region takes the clip away again.
+  uint32_t blue = 0;
+  w.Add(wcreatebrushindirect_set(&blue, w.handles(),
+                                 U_WLOGBRUSH_set(U_BS_SOLID, colorref3_set(0, 0, 255), 0)));
+  w.Add(wselectobject_set(blue, w.handles()));
+  w.Add(U_WMRSELECTCLIPREGION_set(clip));
+  w.Add(U_WMRRECTANGLE_set(Rect16(0, 100, 200, 120)));  // over the green region's top half
+  w.Add(U_WMRSELECTCLIPREGION_set(static_cast<uint16_t>(blue)));
+  w.Add(U_WMRRECTANGLE_set(Rect16(200, 10, 230, 30)));
+  const std::optional<Image> played = DecodeAny(w.Finish());
+  ASSERT_TRUE(played);
+  ExpectPixels(*played, {{20, 120, 0xFF0000},
+                         {50, 120, 0xFF0000},
+                         {35, 120, 0xFFFFFF},
+                         {120, 115, 0x0000FF},
+                         {120, 125, 0x00FF00},
+                         {135, 115, 0xFFFFFF},
+                         {150, 115, 0x0000FF},
+                         {180, 120, 0xFFFFFF},
+                         {215, 20, 0x0000FF}});
 }
 
 TEST(MetafileSize, HeadersGiveTheSizeAtNinetySixDotsAnInch) {
