@@ -117,9 +117,9 @@ EOF
   ln -s /etc/nginx/fastcgi_params "$run/fastcgi_params"  # the site's include, beside the conf
   # Each server in a session of its own (Apache signals its whole process group when it
   # stops, and Ctrl+C is for this script alone); setsid keeps the pid.
-  setsid php-fpm8.2 --nodaemonize --fpm-config "$run/php-fpm.conf" &
+  setsid /usr/sbin/php-fpm8.2 --nodaemonize --fpm-config "$run/php-fpm.conf" &
   pids+=($!)
-  setsid nginx -p "$run" -c "$run/nginx.conf" &
+  setsid /usr/sbin/nginx -p "$run" -c "$run/nginx.conf" &
   pids+=($!)
   what="nginx + PHP-FPM ($workers workers a site)"
 else
@@ -157,7 +157,7 @@ EOF
       fi
     done
   } >"$run/apache2.conf"
-  setsid apache2 -f "$run/apache2.conf" -DFOREGROUND &
+  setsid /usr/sbin/apache2 -f "$run/apache2.conf" -DFOREGROUND &
   pids+=($!)
   what="Apache + mod_php ($workers processes)"
 fi
