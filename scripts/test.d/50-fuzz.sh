@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes every picture reader, the colour profile path, the EXIF parser, the text path,
-# late-bound calls through the type library and the encoder for a fixed number of inputs:
+# late-bound calls through the type library, the encoder and the PHP extension's handling
+# of a page's bytes for a fixed number of inputs:
 # builds the libFuzzer targets with clang under ASan+UBSan into build/fuzz, makes the seed
 # inputs with write_fuzz_seeds, runs each target from a fresh corpus with a fixed random
 # seed, then replays the grown corpus through the plain replay programs. Any crash, leak,
@@ -14,7 +15,7 @@ source scripts/fuzz-common.sh
 # inputs start a video decoder each, metafile inputs play their records twice, and
 # profiles build an lcms2 transform each; a dispatch input makes up to 24 calls, an
 # encoder input a whole stream.
-declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [jpeg_eighth]=200000 [gif]=200000 [png]=500000 [png_alpha]=300000 [webp]=500000 [heif]=20000 [metafile]=30000 [profile]=30000 [exif]=500000 [text]=20000 [dispatch]=20000 [encoder]=3000)
+declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [jpeg_eighth]=200000 [gif]=200000 [png]=500000 [png_alpha]=300000 [webp]=500000 [heif]=20000 [metafile]=30000 [profile]=30000 [exif]=500000 [text]=20000 [dispatch]=20000 [encoder]=3000 [php_values]=100000)
 scale=${PICTORA_FUZZ_SCALE:-1}
 
 build_fuzzers

@@ -421,6 +421,24 @@ TEST(MetafileText, EscapementTurnsTheLine) {
   EXPECT_GE(ink.left, 60);
 }
 
+TEST(MetafileText, AWorldTurnedAQuarterTurnsTheTextToo) {
+  // The text file with a world transform turning x towards y (down the picture) after its
+  // header, before the text.
+  std::vector<uint8_t> turned = EmfText(U_TA_TOP, 40, 20);
+  uint32_t header_size;
+  std::memcpy(&header_size, turned.data() + 4, 4);
+  const float xform[6] = {0, 1, -1, 0, 200, 0};
+  std::vector<uint8_t> record(32);
+  const uint32_t type_and_size[2] = {U_EMR_SETWORLDTRANSFORM, 32};
+  std::memcpy(record.data(), type_and_size, 8);
+  std::memcpy(record.data() + 8, xform, 24);
+  turned.insert(turned.begin() + header_size, record.begin(), record.end());
+  const std::optional<Image> played = DecodeAny(turned);
+  ASSERT_TRUE(played);
+  const Box ink = Ink(*played);
+  EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));  // it runs down the picture
+}
+
 TEST(MetafileText, WmfTextOutDrawsAtItsCellsTopLeft) {
   WmfBuilder w(kW, kH, 96);
   uint32_t font = 0;
@@ -531,6 +549,44 @@ TEST(MetafileBrushesAndPens, HatchesPatternsAndDashes) {
   EXPECT_EQ(PixelAt(*played, 20, 100), 0xFFFFFFu);
   EXPECT_EQ(PixelAt(*played, 30, 100), 0x000000u);
   EXPECT_EQ(PixelAt(*played, 5, 102), 0xFFFFFFu);
+}
+
+TEST(MetafileBitmaps, GradientsAndAlphaBlends) {
+  EmfBuilder e(kW, kH);
+  U_TRIVERTEX v[] = {{0, 0, 0xFF00, 0, 0, 0},
+                     {200, 40, 0, 0, 0xFF00, 0},
+                     {0, 60, 0xFF00, 0, 0, 0},
+                     {200, 60, 0, 0xFF00, 0, 0},
+                     {100, 100, 0, 0, 0xFF00, 0}};
+  const uint32_t rect[] = {0, 1};
+  e.Add(U_EMRGRADIENTFILL_set(Rect(0, 0, 200, 40), 2, 1, U_GRADIENT_FILL_RECT_H, v, rect));
+  const uint32_t triangle[] = {2, 3, 4};
+  e.Add(U_EMRGRADIENTFILL_set(Rect(0, 60, 200, 100), 5, 1, U_GRADIENT_FILL_TRIANGLE, v, triangle));
+  // The red pixel of the DIB at half strength over white.
+  U_BITMAPINFOHEADER header;
+  std::memcpy(&header, kDib.data(), 40);
+  PU_BITMAPINFO bmi = bitmapinfo_set(header, nullptr);
+  e.Add(U_EMRALPHABLEND_set(Rect(0, 0, 0, 0), point32_set(210, 0), point32_set(20, 20),
+                            point32_set(0, 0), point32_set(1, 1), xform_set(1, 0, 0, 1, 0, 0),
+                            colorref3_set(0, 0, 0), U_DIB_RGB_COLORS, U_BLEND{0, 0, 128, 0}, bmi,
+                            static_cast<uint32_t>(kDib.size() - 40),
+                            const_cast<char*>(reinterpret_cast<const char*>(kDib.data() + 40))));
+  free(bmi);
+  const std::optional<Image> played = DecodeAny(e.Finish());
+  ASSERT_TRUE(played);
+  auto near = [&](int32_t x, int32_t y, uint32_t rgb) {
+    const uint32_t p = PixelAt(*played, x, y);
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 8) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(1, 20, 0xFE0001));    // red at the left
+  EXPECT_TRUE(near(198, 20, 0x0100FE));  // blue at the right
+  EXPECT_TRUE(near(100, 20, 0x800080));  // halfway between
+  EXPECT_TRUE(near(100, 73, 0x555555));  // the triangle's centroid: a third of each
+  EXPECT_TRUE(near(220, 10, 0xFF8080));  // half red over white
+  EXPECT_TRUE(near(220, 30, 0xFFFFFF));
 }
 
 TEST(MetafileClipping, ClipRectanglesRegionsAndSavedStates) {

@@ -8,7 +8,6 @@
 
 #include "base/notice.h"
 #include "base/text.h"
-#include "extension.h"
 
 namespace pictora::php {
 namespace {
@@ -122,14 +121,6 @@ std::string ResolveLetterCase(const std::string& name, bool output) {
     return name;
   }
   return found;
-}
-
-std::string PrepareFileName(std::string name, bool output) {
-  if (!SettingPathMap().empty()) {
-    if (const auto map = ParsePathMap(SettingPathMap())) name = MapWindowsPath(name, *map);
-  }
-  if (SettingPathCaseInsensitive()) name = ResolveLetterCase(name, output);
-  return name;
 }
 
 }  // namespace pictora::php

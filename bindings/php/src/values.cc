@@ -1,8 +1,10 @@
-// Values between PHP and variants, through the code page of the object they cross.
+// Values between PHP and variants, through the code page of the object they cross, and
+// file names as the site's path settings ask.
 #include <algorithm>
 
 #include "code_pages.h"
 #include "extension.h"
+#include "paths.h"
 
 namespace pictora::php {
 
@@ -97,6 +99,14 @@ void ToPhp(const Content& value, uint32_t page, zval* out) {
       return;
   }
   MakeVariant(value, page, out);
+}
+
+std::string PrepareFileName(std::string name, bool output) {
+  if (!SettingPathMap().empty()) {
+    if (const auto map = ParsePathMap(SettingPathMap())) name = MapWindowsPath(name, *map);
+  }
+  if (SettingPathCaseInsensitive()) name = ResolveLetterCase(name, output);
+  return name;
 }
 
 }  // namespace pictora::php

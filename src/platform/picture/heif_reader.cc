@@ -167,9 +167,10 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
       Heif()->decoding_options_alloc());
   if (!options) throw std::bad_alloc();
   options->convert_hdr_to_8bit = 1;
-  // A damaged stream is an error, never a picture with the blocks a decoder could not
-  // decode; what a decoder only warns about is refused as well.
-  options->strict_decoding = 1;
+  // Damage that libheif decodes around it reports as a decoding warning, and such a picture
+  // is refused below. Strict decoding would make those errors instead, but libheif 1.15
+  // then leaks the image it had decoded (an AVIF the fuzzer found), so the warnings decide.
+  options->strict_decoding = 0;
   heif_image* raw = nullptr;
   const heif_error error = Heif()->decode_image(
       handle, &raw, heif_colorspace_RGB,
@@ -180,7 +181,7 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
       throw std::bad_alloc();
     return false;
   }
-  if (Heif()->image_get_decoding_warnings(raw, 0, nullptr, 0) != 0) return false;
+  if (Heif()->image_get_decoding_warnings(raw, 0, nullptr, 0) != 0) return false;  // see above
   int stride = 0;
   const uint8_t* rgb =
       Heif()->image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);

@@ -78,8 +78,9 @@ std::optional<Segments> FindSegments(const ByteView& v) {
 
 enum class ShimResult { kDecoded, kUnreadable, kOutOfMemory };
 
-// Below about 2 megapixels the fast 1/8 decode is no faster than libjpeg's.
-constexpr uint64_t kFastEighthFromPixels = 2'000'000;
+// Below about half a megapixel the fast 1/8 decode is no faster than libjpeg's, whose
+// building of lookups costs about as much as it saves there (bench/platform_eighth_sizes).
+constexpr uint64_t kFastEighthFromPixels = 500'000;
 
 // Opens the shim on the bytes at 1/denominator scale; false unless it reads the header
 // and the picture there has the size the caller expects.

@@ -172,7 +172,19 @@ class Canvas {
   // coordinates); `rop` SRCCOPY draws the pixels, the few others the player knows combine
   // them as the platform would at full strength.
   void DrawBitmap(const Image& bitmap, double sx, double sy, double sw, double sh, Point dest,
-                  Point dest_size, uint32_t rop);
+                  Point dest_size, uint32_t rop, double alpha = 1);
+
+  // Gradients between vertices (logical, with colours 0 to 1): rectangles from an upper-left
+  // to a lower-right vertex shaded across (or down, `vertical`), or triangles shaded
+  // between their corners.
+  struct Vertex {
+    Point at;
+    double red = 0, green = 0, blue = 0;
+  };
+  void GradientRects(const std::vector<Vertex>& vertices,
+                     const std::vector<std::array<uint32_t, 2>>& rects, bool vertical);
+  void GradientTriangles(const std::vector<Vertex>& vertices,
+                         const std::vector<std::array<uint32_t, 3>>& triangles);
 
   // Text at the reference point (logical), with the selected font and alignment. `rect`
   // (two corners, logical, or null) is filled with the background colour first when

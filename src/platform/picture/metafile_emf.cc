@@ -532,6 +532,10 @@ bool EmfPlayer::Play(const ByteView& r, uint32_t type, PlaybackResult* result) {
     case U_EMR_SETDIBITSTODEVICE:
     case U_EMR_STRETCHDIBITS:
       return Bitmap(type);
+    case U_EMR_GRADIENTFILL:
+      return PlayGradientFill(r, canvas_);
+    case U_EMR_ALPHABLEND:
+      return PlayAlphaBlend(r, canvas_);
     case U_EMR_EXTTEXTOUTW:
       return TextRecord(true);
     case U_EMR_EXTTEXTOUTA:

@@ -63,6 +63,8 @@ bool IsDrawingEmf(uint32_t type) {
     case U_EMR_POLYPOLYLINE16:
     case U_EMR_POLYPOLYGON16:
     case U_EMR_POLYDRAW16:
+    case U_EMR_GRADIENTFILL:
+    case U_EMR_ALPHABLEND:
       return true;
     default:
       return false;

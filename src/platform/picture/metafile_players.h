@@ -11,6 +11,10 @@ namespace pictora::picture::metafile {
 
 bool PlayEmf(const ByteView& bytes, const MetafileInfo& info, Canvas& canvas,
              PlaybackResult* result);
+// EMF records beyond the classic ones, played by the EMF player: GRADIENTFILL and
+// ALPHABLEND (drawn at the constant opacity of its blend; a DIB's own alpha is not read).
+bool PlayGradientFill(const ByteView& record, Canvas& canvas);
+bool PlayAlphaBlend(const ByteView& record, Canvas& canvas);
 bool PlayWmf(const ByteView& bytes, const MetafileInfo& info, Canvas& canvas,
              PlaybackResult* result);
 

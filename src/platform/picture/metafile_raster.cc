@@ -67,7 +67,7 @@ Affine Inverse(const Affine& a) {
 }  // namespace
 
 void Canvas::DrawBitmap(const Image& bitmap, double sx, double sy, double sw, double sh, Point dest,
-                        Point size, uint32_t rop) {
+                        Point size, uint32_t rop, double alpha) {
   if (in_path_ || sw == 0 || sh == 0 || size.x == 0 || size.y == 0) return;
   cairo_new_path(cr_);
   if (!UseLogical()) return;
@@ -104,7 +104,7 @@ void Canvas::DrawBitmap(const Image& bitmap, double sx, double sy, double sw, do
   cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
   cairo_set_operator(cr_, OperatorOf(rop));
-  cairo_paint(cr_);
+  cairo_paint_with_alpha(cr_, std::clamp(alpha, 0.0, 1.0));
   cairo_restore(cr_);
   cairo_surface_destroy(image);
   if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) ok_ = false;
@@ -118,15 +118,23 @@ void Canvas::Text(Point reference, const std::string& utf8, const Point* rect, b
   const bool update_position = (state_.text_align & 1) != 0;
   const Point origin = m.Apply(update_position ? state_.position : reference);
   const double scale_x = std::hypot(m.m11, m.m12), scale_y = std::hypot(m.m21, m.m22);
-  const SurfaceFont font(*state_.font, scale_x, scale_y,
-                         16 * std::fabs(target_.device_to_surface.m11));
+  // The world's rotation turns the line as its escapement does (counter-clockwise on the
+  // picture, where the world turns logical x towards y, downwards).
+  Font turned = *state_.font;
+  const Affine& world = state_.world;
+  if (world.m12 != 0 && world.m11 * world.m22 - world.m12 * world.m21 > 0) {
+    const double degrees = std::atan2(world.m12, world.m11) * 180 / std::numbers::pi;
+    turned.escapement =
+        static_cast<int32_t>(std::lround(std::remainder(turned.escapement - 10 * degrees, 3600.0)));
+  }
+  const SurfaceFont font(turned, scale_x, scale_y, 16 * std::fabs(target_.device_to_surface.m11));
   if (font.handle() == 0) return;
   gdi::TextExtent extent;
   gdi::SelectObject(target_.hdc, font.handle());
   if (!gdi::MeasureTextA(target_.hdc, utf8.data(), static_cast<int32_t>(utf8.size()), &extent))
     return;
   // Along the (turned) baseline, and down across it, on the surface.
-  const double angle = state_.font->escapement / 10.0 * std::numbers::pi / 180;
+  const double angle = turned.escapement / 10.0 * std::numbers::pi / 180;
   const Point along{std::cos(angle), -std::sin(angle)}, down{std::sin(angle), std::cos(angle)};
   const double cell = extent.ascent + extent.descent;
   double shift_along = 0, shift_down = 0;

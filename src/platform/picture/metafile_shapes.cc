@@ -264,6 +264,61 @@ void Canvas::PatBlt(Point a, Point b, uint32_t rop) {
   cairo_new_path(cr_);
 }
 
+void Canvas::GradientRects(const std::vector<Vertex>& vertices,
+                           const std::vector<std::array<uint32_t, 2>>& rects, bool vertical) {
+  for (const auto& [ul, lr] : rects) {
+    if (ul >= vertices.size() || lr >= vertices.size()) continue;
+    const Vertex &a = vertices[ul], &b = vertices[lr];
+    cairo_new_path(cr_);
+    if (!UseLogical()) return;
+    RectPath(a.at, b.at);
+    if (!SpendPath(0)) return;
+    UseLogical();  // the gradient runs in logical coordinates
+    cairo_pattern_t* pattern = vertical ? cairo_pattern_create_linear(0, a.at.y, 0, b.at.y)
+                                        : cairo_pattern_create_linear(a.at.x, 0, b.at.x, 0);
+    cairo_pattern_add_color_stop_rgb(pattern, 0, a.red, a.green, a.blue);
+    cairo_pattern_add_color_stop_rgb(pattern, 1, b.red, b.green, b.blue);
+    cairo_set_source(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_fill(cr_);
+  }
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) ok_ = false;
+}
+
+void Canvas::GradientTriangles(const std::vector<Vertex>& vertices,
+                               const std::vector<std::array<uint32_t, 3>>& triangles) {
+  for (const auto& corners : triangles) {
+    if (corners[0] >= vertices.size() || corners[1] >= vertices.size() ||
+        corners[2] >= vertices.size())
+      continue;
+    cairo_new_path(cr_);
+    if (!UseLogical()) return;
+    cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+    cairo_mesh_pattern_begin_patch(mesh);
+    for (uint32_t i = 0; i < 3; ++i) {
+      const Vertex& v = vertices[corners[i]];
+      cairo_line_to(cr_, v.at.x, v.at.y);
+      i == 0 ? cairo_mesh_pattern_move_to(mesh, v.at.x, v.at.y)
+             : cairo_mesh_pattern_line_to(mesh, v.at.x, v.at.y);
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+      const Vertex& v = vertices[corners[i]];
+      cairo_mesh_pattern_set_corner_color_rgb(mesh, i, v.red, v.green, v.blue);
+    }
+    cairo_mesh_pattern_end_patch(mesh);
+    cairo_close_path(cr_);
+    if (!SpendPath(0)) {
+      cairo_pattern_destroy(mesh);
+      return;
+    }
+    UseLogical();
+    cairo_set_source(cr_, mesh);
+    cairo_pattern_destroy(mesh);
+    cairo_fill(cr_);
+  }
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) ok_ = false;
+}
+
 void Canvas::BeginPath() {
   cairo_new_path(cr_);
   in_path_ = true;
