@@ -80,8 +80,12 @@ bool cImage::CopyStdPicture(gdi::HBITMAP picture_bitmap, int16_t& bit_count) {
   if (reference == 0) return false;
   const gdi::MemorySurface picture = gdi::MemorySurface::Wrap(picture_bitmap, reference);
   bit_count == 24 ? gdi::ReleaseDC(desktop, reference) : gdi::DeleteDC(reference);
-  // A bitmap that cannot be selected (held by another context) leaves nothing to copy.
-  if (!picture.ok()) return true;
+  // A bitmap that cannot be selected (held by another context, as while another thread
+  // copies the same picture) leaves nothing to copy: no copy, rather than a black one.
+  if (!picture.ok()) {
+    DestroyDib();
+    return false;
+  }
 
   // This bitmap, written, and the picture's, read, locked together for the copy; the
   // transfers below take the locks again as this thread's own.

@@ -91,7 +91,8 @@ class cImage {
   bool Create(int32_t width, int32_t height, int16_t bit_count);
   // Copies the bitmap `picture_bitmap` (a picture's Handle). A bit count of 0 takes the
   // bitmap's own (16 becomes 24) and is written back. A picture whose pixels cannot be
-  // decoded or made is False, and the object then holds no bitmap.
+  // decoded or made, or whose bitmap another context holds, is False, and the object then
+  // holds no bitmap.
   bool CopyStdPicture(gdi::HBITMAP picture_bitmap, int16_t& bit_count);
   bool CopyHDC(gdi::HDC src, int32_t width, int32_t height, int16_t bit_count, int32_t src_left,
                int32_t src_top);

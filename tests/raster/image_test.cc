@@ -186,6 +186,14 @@ TEST(cImage, CopyStdPictureTakesAndWritesBackTheDepth) {
   bits = 0;
   EXPECT_FALSE(image.CopyStdPicture(12345, bits));  // no bitmap: bit count 0
   EXPECT_EQ(bits, 0);
+  {
+    // A bitmap another context holds cannot be read: no copy, not a black one.
+    const gdi::MemorySurface held = gdi::MemorySurface::Wrap(picture.bitmap);
+    ASSERT_TRUE(held.ok());
+    bits = 24;
+    EXPECT_FALSE(image.CopyStdPicture(picture.bitmap, bits));
+    EXPECT_EQ(image.hdc(), 0u);
+  }
 
   // An 8-bit copy of a 4-colour paletted picture takes the picture's colours.
   LooseBitmap paletted(2, 2, 8, {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {9, 9, 9, 0}});
