@@ -10,7 +10,7 @@ cmake -S . -B build/tsan -G Ninja -DPICTORA_WERROR=ON -DPICTORA_SANITIZE=thread 
 cmake --build build/tsan -j 8 --target test_component test_platform
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   build/tsan/tests/component/test_component --gtest_filter='Threads*:SharedBitmapThreads*'
-# The cache of colour transforms, shared by every thread that decodes, and the pixels that
-# bitmaps in several threads share.
+# The cache of colour transforms, shared by every thread that decodes, the pixels that
+# bitmaps in several threads share, and a metafile picture drawn from several threads.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  build/tsan/tests/platform/test_platform --gtest_filter='ColourProfileThreads*:DrawShared*'
+  build/tsan/tests/platform/test_platform --gtest_filter='ColourProfileThreads*:DrawShared*:MetafileThreads*'

@@ -2,11 +2,13 @@
 // shapes directly; their size rules, and what a cut-short or inflated file gives.
 #include <cairo.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <thread>
 
 #include "gtest/gtest.h"
 #include "platform/gdi.h"
@@ -861,6 +863,39 @@ TEST(MetafileDrawing, ThumbnailsAndRenderPlayAtTheSizeDrawn) {
   ASSERT_TRUE(access.ok());
   const pixels::PixelView& own = access.view();
   for (int32_t y = 0; y < kH; ++y) ASSERT_EQ(std::memcmp(own.Row(y), full->Row(y), 3 * kW), 0) << y;
+}
+
+// One picture drawn from several threads at once: each Render plays on its own surface
+// while another thread makes a thumbnail of its bitmap (one context at a time may hold it).
+TEST(MetafileThreads, RenderAndThumbnailsFromSeveralThreads) {
+  const std::vector<uint8_t> bytes = testing::SampleEmf();
+  const PicturePtr picture = LoadPictureFromBytes(bytes);
+  ASSERT_NE(picture, nullptr);
+  std::optional<Image> expected = NewImage(60, 36, DecodeLimits());
+  ASSERT_TRUE(PlayMetafileInto(bytes, *ReadMetafileInfo(bytes), expected->View()));
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      gdi::MemorySurface target = gdi::MemorySurface::Create(60, 36, 24);
+      bool same = false;
+      if (t != 0) {
+        same = picture->Render(target.hdc(), 0, 0, 60, 36, 0, picture->Height(), picture->Width(),
+                               -picture->Height());
+      } else {
+        gdi::MemorySurface source = gdi::MemorySurface::Wrap(picture->Handle());
+        gdi::SetStretchBltMode(target.hdc(), gdi::HALFTONE);
+        same = gdi::StretchBlt(target.hdc(), 0, 0, 60, 36, source.hdc(), 0, 0, kW, kH,
+                               gdi::SRCCOPY) != 0;
+      }
+      const gdi::PixelAccess pixels = target.Read();
+      for (int32_t y = 0; same && y < 36; ++y)
+        same = std::memcmp(pixels.view().Row(y), expected->Row(y), 180) == 0;
+      if (same) ++good;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 4);
 }
 
 }  // namespace
