@@ -3,9 +3,11 @@
 # (4000x3000, each one different): `python3 -m pictora.thumbnail SRC -o DIR -s 200 --jobs 8`
 # against `vipsthumbnail -s 200 -o DIR/%s.jpg` over the same files in 8 parallel processes
 # (xargs -P 8), both with a warm file cache, in the same run. Prints the best wall time of
-# each over the rounds and their ratio (pictora / vipsthumbnail).
+# each over the rounds and their ratio (pictora / vipsthumbnail). FORMAT=webp (or avif,
+# png) makes both write that format instead of JPEG: `--format webp` and `%s.webp`.
 #
-# Usage: bench/thumbnail_folder_vs_vips.sh [PICTURES] [ROUNDS]   (defaults 200 and 3)
+# Usage: [FORMAT=jpeg|webp|avif|png] bench/thumbnail_folder_vs_vips.sh [PICTURES] [ROUNDS]
+#        (defaults jpeg, 200 and 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -13,6 +15,8 @@ cd "$(dirname "$0")/.."
 count=${1:-200}
 rounds=${2:-3}
 jobs=8
+format=${FORMAT:-jpeg}
+case "$format" in jpeg) ending=jpg ;; webp | avif | png) ending=$format ;; *) echo "FORMAT: jpeg, webp, avif or png" >&2; exit 2 ;; esac
 py=/usr/bin/python3  # Debian's, with numpy and PIL
 [ -f build/python/pictora/thumbnail.py ] || { echo "build first: cmake --build build" >&2; exit 1; }
 work=$(mktemp -d)
@@ -48,12 +52,12 @@ cat "$work/src"/*.jpg >/dev/null  # warm the file cache for both
 source bench/timing.sh
 run_pictora() {
   rm -rf "$work/ours"
-  PYTHONPATH=build/python "$py" -m pictora.thumbnail "$work/src" -o "$work/ours" -s 200 --jobs "$jobs" 2>/dev/null
+  PYTHONPATH=build/python "$py" -m pictora.thumbnail "$work/src" -o "$work/ours" -s 200 --jobs "$jobs" --format "$format" 2>/dev/null
 }
 run_vips() {
   rm -rf "$work/vips" && mkdir "$work/vips"
   find "$work/src" -name '*.jpg' -print0 |
-    xargs -0 -P "$jobs" -n $(( (count + jobs - 1) / jobs )) vipsthumbnail -s 200 -o "$work/vips/%s.jpg"
+    xargs -0 -P "$jobs" -n $(( (count + jobs - 1) / jobs )) vipsthumbnail -s 200 -o "$work/vips/%s.$ending"
 }
 best_ours=0; best_vips=0
 for round in $(seq "$rounds"); do
@@ -64,7 +68,8 @@ for round in $(seq "$rounds"); do
 done
 [ "$(ls "$work/ours" | wc -l)" -eq "$count" ] && [ "$(ls "$work/vips" | wc -l)" -eq "$count" ] ||
   { echo "not every thumbnail was made" >&2; exit 1; }
-printf '%d pictures of 4000x3000, %d processes, best of %d rounds\n' "$count" "$jobs" "$rounds"
+printf '%d pictures of 4000x3000 to %s, %d processes, best of %d rounds, load average %s\n' \
+  "$count" "$format" "$jobs" "$rounds" "$(cut -d' ' -f1 /proc/loadavg)"
 printf 'pictora.thumbnail  %6d ms\n' "$best_ours"
 printf 'vipsthumbnail      %6d ms\n' "$best_vips"
 printf 'ratio              %6s   (target at most 0.80)\n' \

@@ -484,6 +484,79 @@ def blur(fields, target, files, source):
                    int_field(fields, "BlurValue", 0, 100, 4))
 
 
+class PipelineJob(Job):
+    """The pipeline operation: one decode, a thumbnail, a line of text anchored
+    bottom-right with a soft shadow and a badge scaled to 15% of the width at top-right,
+    all in memory through pictora.Image, then one encode in the chosen format."""
+    member = "pictora.Image"
+
+    def __init__(self, source, badge, width, text, size, fmt):
+        super().__init__()
+        self.source, self.badge = source, badge
+        self.width, self.line, self.size, self.format = width, text, size, fmt
+        self.result_type = FORMATS[fmt][0]
+
+    def text(self, names, quality, lang=None):
+        lang = lang or PYTHON
+        q = lang.literal
+        src, badge = q(names.get(self.source)), q(names.get(self.badge))
+        quality = None if self.format == "png" else quality
+        if lang is PHP:
+            quality_arg = "" if quality is None else f", quality: {quality}"
+            return [f"$badge = Pictora\\Image::open({badge});",
+                    f"$img = Pictora\\Image::open({src})->thumbnail({self.width})",
+                    f"    ->text({q(self.line)}, size: {self.size}, anchor: 'bottom-right', "
+                    f"shadow: new Pictora\\Shadow())",
+                    "    ->overlay($badge, width: 0.15, anchor: 'top-right', margin: 16);",
+                    f"$data = $img->toBytes({q(self.format)}{quality_arg});"]
+        quality_arg = "" if quality is None else f", quality={quality}"
+        return [f"badge = pictora.open({badge})",
+                f"img = (pictora.open({src}).thumbnail({self.width})",
+                f"       .text({q(self.line)}, size={self.size}, anchor=\"bottom-right\", "
+                f"shadow=pictora.Shadow())",
+                "       .overlay(badge, width=0.15, anchor=\"top-right\", margin=16))",
+                f"data = img.tobytes({q(self.format)}{quality_arg})"]
+
+    def run(self, component, quality):
+        badge = component.open(self.badge)
+        img = (component.open(self.source).thumbnail(self.width)
+               .text(self.line, size=self.size, anchor="bottom-right", shadow=component.Shadow())
+               .overlay(badge, width=0.15, anchor="top-right", margin=16))
+        return img.tobytes(self.format, quality=None if self.format == "png" else quality), None
+
+
+def pipeline(fields, target, files, source):
+    width = int_field(fields, "width", 16, 2000, 480)
+    check_size(width, width * 4)
+    text = fields.get("line", "").strip() or "© Pictora"
+    if len(text) > 200:
+        raise BadRequest("line must hold at most 200 characters")
+    return PipelineJob(files["picture"], files["png"], width, text,
+                       int_field(fields, "lineSize", 6, 200, 20), format_field(fields))
+
+
+# The output formats every operation offers: the picture as the component makes it (JPEG,
+# or BMP for the diagnostics), or encoded again from its pixels through pictora.Image (the
+# pipeline operation encodes its own pixels once). name -> (MIME type, file ending)
+FORMATS = {"jpeg": ("image/jpeg", "jpg"), "webp": ("image/webp", "webp"),
+           "avif": ("image/avif", "avif"), "png": ("image/png", "png")}
+
+
+def format_field(fields):
+    return choice_field(fields, "format", tuple(FORMATS), "jpeg")
+
+
+def converted_lines(fmt, quality, lang=None):
+    """The lines that encode the component's result again as `fmt` through pictora.Image."""
+    lang = lang or PYTHON
+    quality = None if fmt == "png" else quality
+    if lang is PHP:
+        q = "" if quality is None else f", quality: {quality}"
+        return [f"$data = Pictora\\Image::fromBytes($jpeg)->toBytes('{fmt}'{q});"]
+    q = "" if quality is None else f", quality={quality}"
+    return [f"data = pictora.open(jpeg).tobytes({fmt!r}{q})"]
+
+
 PREVIEW_SIDE = 1200
 
 
@@ -508,6 +581,7 @@ OPERATIONS = {
     "png": ("PNG watermark", "AddImgMarkByPng", png_mark),
     "bitmap": ("cImage: grey, mirror, turn, resample", "cImage", bitmap),
     "blur": ("Blur and mask (diagnostics)", "Test2", blur),
+    "pipeline": ("Pipeline: thumbnail, text and badge in memory", "pictora.Image", pipeline),
     # Not offered as an operation: the page asks for it to show an upload it cannot show.
     "preview": ("Preview", "OutputSpic", preview),
 }
@@ -524,5 +598,6 @@ PROBES = {
     "png": ("AddImgMarkByPng", ("", "", 0, 0, 100)),
     "bitmap": ("Pictora.cImage", "Rotate", (0,)),  # an angle that makes no copy
     "blur": ("Test2", ("", "", 0, 0, 0)),  # raises 91 for no picture: the member is there
+    "pipeline": None,  # the package's pictora.Image: there when the package has it
     "preview": ("OutputSpic", ("", 0, 0, 0)),
 }

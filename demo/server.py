@@ -111,6 +111,9 @@ class Demo:
             f.write("not a picture\n")
         available = {}
         for name, probe_call in operations.PROBES.items():
+            if probe_call is None:
+                available[name] = hasattr(self.pictora, "open") and hasattr(self.pictora, "Shadow")
+                continue
             prog_id, member, args = (probe_call if len(probe_call) == 3
                                      else ("Pictora.Resize", *probe_call))
             try:
@@ -192,7 +195,7 @@ class Demo:
             files["mask"], shown_mask = self._picture(work, "mask", fields, uploads, "none")
             shown.update({files["mark"]: shown_mark, files["mask"]: shown_mask})
             shown.pop(None, None)
-        elif name == "png":
+        elif name in ("png", "pipeline"):
             files["png"], shown_png = self._picture(work, "png", fields, uploads, "badge")
             shown[files["png"]] = shown_png
         original = self.measure(source)
@@ -225,20 +228,48 @@ class Demo:
             answer.update(ok=False, message=message,
                           explanation=self.pictora.explain(message, member))
             return answer
+        result_type = getattr(built, "result_type", "image/jpeg")
+        fmt = operations.format_field(fields)
+        if fmt != "jpeg" and not isinstance(built, operations.PipelineJob):
+            # The component's picture encoded again in the chosen format.
+            answer["script"] += operations.converted_lines(fmt, quality)
+            answer["php"] += operations.converted_lines(fmt, quality, operations.PHP)
+            jpeg, message = self._convert(jpeg, fmt, quality)
+            if jpeg is None:
+                answer.update(ok=False, message=message, explanation=None)
+                return answer
+            result_type = operations.FORMATS[fmt][0]
         with open(target, "wb") as f:  # measured the way a script would: load it again
             f.write(jpeg)
         answer.update(ok=True, result={"size": self.measure(target), "bytes": len(jpeg),
-                                       "type": getattr(built, "result_type", "image/jpeg"),
+                                       "type": result_type,
                                        "jpeg": base64.b64encode(jpeg).decode("ascii")},
                       pictures=getattr(built, "pictures", []))
         return answer
 
+    def _convert(self, data, fmt, quality):
+        """The picture's bytes encoded again as `fmt`; (bytes, None) or (None, message)."""
+        try:
+            return self.pictora.open(data).tobytes(fmt, quality=None if fmt == "png" else quality), None
+        except (ValueError, TypeError) as e:
+            return None, str(e)
+        except Exception as e:
+            if type(e).__name__ in ("DecodeError", "LimitError"):
+                return None, f"{type(e).__name__}: {e}"
+            raise
+
     def _run_job(self, job, quality):
-        """Runs a cImage job; (JPEG bytes, None) or (None, message)."""
+        """Runs a job; (its bytes, None) or (None, message)."""
         try:
             return job.run(self.pictora, quality)
         except self.pictora.DispatchError as e:
             return None, f"{e.number}:{e.description}"
+        except (ValueError, TypeError, OSError) as e:  # pictora.Image's, as a script sees them
+            return None, str(e)
+        except Exception as e:
+            if type(e).__name__ in ("DecodeError", "LimitError"):
+                return None, f"{type(e).__name__}: {e}"
+            raise
 
     def _call(self, calls, target):
         """Runs the calls on a new Resize; (JPEG bytes, None) or (None, message)."""

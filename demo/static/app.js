@@ -207,7 +207,8 @@ async function run(event) {
     $("result-info").textContent = sizeText(answer.result.size, answer.result.bytes);
     const link = $("download");
     link.href = url;
-    link.download = `pictora-${answer.operation}.${type === "image/bmp" ? "bmp" : "jpg"}`;
+    const endings = { "image/bmp": "bmp", "image/webp": "webp", "image/avif": "avif", "image/png": "png" };
+    link.download = `pictora-${answer.operation}.${endings[type] || "jpg"}`;
     link.hidden = false;
   } catch (e) {
     showMessage(`The server did not answer: ${e}`);

@@ -73,6 +73,36 @@ struct AlphaPicture {
 // limit. Memory running out throws std::bad_alloc.
 std::optional<AlphaPicture> DecodePngKeepingAlpha(std::span<const uint8_t> bytes);
 
+// What the image pipeline reads of a picture file before it decodes: the format's name
+// ("bmp", "jpeg", "gif", "png", "webp", "ico", "cur", "heic", "avif", "wmf", "emf"), the size as
+// shown (after a JPEG's EXIF orientation) and, for formats whose header tells it (PNG, WebP, JPEG,
+// BMP), whether the pixels carry transparency. nullopt for bytes that are no picture we read. The
+// size is the header's, whatever the limits.
+struct PictureHeader {
+  std::string format;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::optional<bool> has_alpha;
+};
+std::optional<PictureHeader> ReadPictureHeader(std::span<const uint8_t> bytes);
+
+// A picture's pixels for the image pipeline, its transparency kept: R,G,B (channels 3) or
+// R,G,B,A (channels 4, alpha 0 fully transparent) bytes, rows top-down and tightly packed.
+// PNG, WebP, GIF, ICO/CUR, HEIC and AVIF keep their alpha (channels 4 when the file has
+// transparency); JPEG and BMP come as R,G,B. Colour profiles and orientations are applied
+// as LoadPictureFromBytes applies them.
+struct PipelinePixels {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint8_t channels = 3;
+  std::vector<uint8_t> data;
+};
+// Decodes the whole picture; a JPEG at 1/jpeg_denominator (1, 2, 4 or 8: libjpeg's
+// reduced size, ceil(side / denominator)). nullopt for bytes that are no picture, damaged
+// data or a picture over the pixel limit; memory running out throws std::bad_alloc.
+std::optional<PipelinePixels> DecodeForPipeline(std::span<const uint8_t> bytes,
+                                                uint32_t jpeg_denominator = 1);
+
 // Pixels <-> HIMETRIC at 96 dots per inch (2540 per inch), rounded half to even.
 // HiMetricToPixels computes himetric * 1440 in 32 bits (failure 6 past 1,491,308), then
 // divides by 2540 and by the screen's 15 twips per pixel.

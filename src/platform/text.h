@@ -35,6 +35,10 @@ struct Coverage {
 // larger than the engine draws or a line of more than a million characters.
 bool LineCoverage(gdi::HFONT font, std::string_view utf8, const Rect& clip, Coverage* out);
 
+// The ascent of the font's chosen face at its size, in pixels: how far below the reference
+// point the baseline lies. False for a bad font handle.
+bool FontAscent(gdi::HFONT font, double* ascent);
+
 // Blends `coverage` with its reference point at (x, y) into the bitmap selected into
 // `hdc`, in the context's text colour: each channel becomes
 // round((c x text + (255 - c) x pixel) / 255), so only covered pixels change and fully

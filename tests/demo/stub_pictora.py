@@ -6,6 +6,7 @@ members not built answer DispatchError 438. PIL stands in for the drawing and th
 It records every call, and the folder each path lay in, so tests can check what the
 server handed over.
 """
+import builtins
 import io
 import os
 
@@ -156,7 +157,7 @@ class Resize:
     def LoadSoucePic(self, path):
         self._record("LoadSoucePic", path)
         try:
-            with open(path, "rb") as f:
+            with builtins.open(path, "rb") as f:
                 self._state["source"] = f.read() or None
         except OSError:
             self._state["source"] = None
@@ -266,3 +267,40 @@ class Resize:
     def Free(self):
         self._state["freed"] = True
         return 1
+
+
+# ---- pictora.Image, as far as the demo uses it ----
+
+class Shadow:
+    def __init__(self, **fields):
+        self.fields = fields
+
+
+class PipelineImage:
+    """A PIL picture with the pipeline's operations the demo calls, each recorded."""
+
+    def __init__(self, image):
+        self.image = image
+
+    def thumbnail(self, width, height=None):
+        calls.append(("Image.thumbnail", (width, height)))
+        return PipelineImage(self.image.resize((width, max(1, round(self.image.height * width / self.image.width)))))
+
+    def text(self, line, **options):
+        calls.append(("Image.text", (line, tuple(sorted(options)))))
+        return self
+
+    def overlay(self, mark, **options):
+        calls.append(("Image.overlay", (mark.image.size, tuple(sorted(options.items())))))
+        return self
+
+    def tobytes(self, fmt, quality=None):
+        calls.append(("Image.tobytes", (fmt, quality)))
+        out = io.BytesIO()
+        self.image.convert("RGB").save(out, {"jpeg": "JPEG", "webp": "WEBP", "png": "PNG"}.get(fmt, "PNG"))
+        return out.getvalue()
+
+
+def open(source):  # noqa: A001 - the package's own name
+    calls.append(("open", (source if isinstance(source, str) else "<bytes>",)))
+    return PipelineImage(Image.open(source if isinstance(source, str) else io.BytesIO(source)).convert("RGB"))

@@ -135,12 +135,37 @@ def test_members_not_built_report_438_and_are_marked_unavailable(demo, stub, sam
     available = {op["name"]: op["available"] for op in demo.info()["operations"]}
     assert available == {"thumbnail": True, "crop": True, "rotate": True,
                          "text": False, "image": False, "png": False, "bitmap": True,
-                         "blur": True, "preview": True}
+                         "blur": True, "pipeline": True, "preview": True}
     answer = demo.run({"operation": "text", "source_choice": "tower", "strText": "hi"}, {})
     assert not answer["ok"] and answer["message"] == "438:对象不支持该属性或方法"
     stub.watermarks_built = True
     later = server.Demo(stub, samples_dir)
     assert all(op["available"] for op in later.info()["operations"])
+
+
+def test_the_pipeline_operation_and_other_formats(demo, stub):
+    answer = demo.run({"operation": "pipeline", "source_choice": "harbour", "format": "webp",
+                       "Quality": "70", "width": "200", "line": "Hello"}, {})
+    assert answer["ok"] and answer["result"]["type"] == "image/webp"
+    assert answer["result"]["size"][0] == 200
+    members = [m for m, _ in stub.calls if m == "open" or m.startswith("Image.")]
+    assert members == ["open", "open", "Image.thumbnail", "Image.text", "Image.overlay",
+                       "Image.tobytes"]
+    assert ("Image.tobytes", ("webp", 70)) in stub.calls
+    overlay = dict(next(a for m, a in stub.calls if m == "Image.overlay")[1])
+    assert overlay == {"width": 0.15, "anchor": "top-right", "margin": 16}
+    assert answer["script"][-1] == "data = img.tobytes('webp', quality=70)"
+    assert answer["php"][-1] == "$data = $img->toBytes('webp', quality: 70);"
+    # A component operation's JPEG is encoded again; PNG takes no quality.
+    stub.calls.clear()
+    answer = demo.run({"operation": "thumbnail", "source_choice": "harbour", "format": "png",
+                       "w": "100"}, {})
+    assert answer["ok"] and answer["result"]["type"] == "image/png"
+    assert ("Image.tobytes", ("png", None)) in stub.calls
+    assert answer["script"][-1] == "data = pictora.open(jpeg).tobytes('png')"
+    assert answer["php"][-1] == "$data = Pictora\\Image::fromBytes($jpeg)->toBytes('png');"
+    with pytest.raises(server.BadRequest):
+        demo.run({"operation": "pipeline", "source_choice": "harbour", "format": "gif"}, {})
 
 
 def test_watermarks_get_their_pictures_and_colour_orders(demo, stub, samples_dir):

@@ -138,7 +138,8 @@ async function available() {
 
 test("the page offers the picture, the operations and the component's copyright", async () => {
   const ops = await page.locator("#operation option").evaluateAll((o) => o.map((e) => e.value));
-  assert.deepEqual(ops, ["thumbnail", "crop", "rotate", "text", "image", "png", "bitmap", "blur"]);
+  assert.deepEqual(ops, ["thumbnail", "crop", "rotate", "text", "image", "png", "bitmap", "blur",
+    "pipeline"]);
   assert.match(await page.textContent("#limits"), /Up to 8 MiB a picture and 12 MiB a request/);
   assert.match(await page.textContent("#copyright"), /Brindo Image Library7\.0/);
 });
@@ -159,6 +160,25 @@ test("thumbnails by each sizing rule have the expected size", async () => {
     assert.match(shown.original, /320 × 240 pixels/);
     assert.equal(shown.download, "pictora-thumbnail.jpg");
   }
+});
+
+test("the pipeline operation and the other formats show their pictures and lines", async () => {
+  for (const format of ["webp", "avif", "png", "jpeg"]) {
+    await page.selectOption("#format", format);
+    const shown = await run("pipeline", { width: 200, line: "Pictora" });
+    assert.equal(shown.message, undefined, JSON.stringify(shown));
+    assert.deepEqual([shown.width, shown.height], [200, 150], format);
+    assert.equal(shown.download, `pictora-pipeline.${format === "jpeg" ? "jpg" : format}`);
+    if (format === "webp") await page.screenshot({ path: path.join(OUT, "pipeline.png"), fullPage: true });
+  }
+  assert.match(await page.textContent("#script"), /\.overlay\(badge, width=0\.15, anchor="top-right"/);
+  assert.match(await page.textContent("#php-script"), /->overlay\(\$badge, width: 0\.15, anchor: 'top-right'/);
+  await page.selectOption("#format", "webp");
+  const converted = await run("crop", { lLeft: 40, lTop: 30, lWidth: 100, lHeight: 50 });
+  assert.deepEqual([converted.width, converted.height], [100, 50], JSON.stringify(converted));
+  assert.equal(converted.download, "pictora-crop.webp");
+  assert.match(await page.textContent("#php-script"), /Pictora\\Image::fromBytes\(\$jpeg\)->toBytes\('webp', quality: 75\);/);
+  await page.selectOption("#format", "jpeg");
 });
 
 test("a crop has the size of its rectangle", async () => {

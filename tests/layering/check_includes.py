@@ -2,9 +2,9 @@
 """Fails when an #include in src/ or bindings/ breaks the dependency order.
 
 The order: base <- platform_core <- draw <- {picture, text} <- {jpeg, raster, watermark}
-<- facade <- component <- bindings. A file may include headers of its own part, and the
+<- {facade, pipeline} <- component <- bindings. A file may include headers of its own part, and the
 public headers (as its CMake target exports them) of parts below it; never a header of a
-part above it, of a peer (picture and text; jpeg, raster and watermark), or a private
+part above it, of a peer (picture and text; jpeg, raster and watermark; facade and pipeline), or a private
 header of another part. The parts of the platform may also include the few private
 headers another platform part shares with them (marked "platform").
 
@@ -21,7 +21,7 @@ RANK = {
     "draw": 2,
     "picture": 3, "text": 3,
     "jpeg": 4, "raster": 4, "watermark": 4,
-    "facade": 5,
+    "facade": 5, "pipeline": 5,
     "component": 6,
     "bindings": 7,
 }

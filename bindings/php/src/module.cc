@@ -14,6 +14,7 @@
 
 #include "base/notice.h"
 #include "code_pages.h"
+#include "image_class.h"
 
 namespace pictora::php {
 
@@ -70,6 +71,7 @@ PHP_MINIT_FUNCTION(pictora) {
   RegisterConstants(module_number);
   RegisterComExceptionClass();
   RegisterVariantClasses();
+  RegisterImageClasses();
   SetNoticeSink(NoticeToLog);
   return SUCCESS;
 }

@@ -17,19 +17,35 @@ pictora.explain(text_or_number, member=None) gives the English of any message of
 component, such as what ErrorInfo() returns. Notices go to the logging logger "pictora" at WARNING.
 pictora.set_limits(max_pixels=..., max_bitmap_bytes=..., max_scans=...) lowers the
 process-wide resource limits; pictora.get_limits() reads them.
+
+Pipelines: pictora.open(source) reads a picture's header into an immutable pictora.Image
+(decoded at its first operation); every operation gives a new Image, and tobytes/save
+write JPEG, WebP, AVIF or PNG:
+
+    img = pictora.open("photo.jpg").thumbnail(480)
+    img = img.text("(c) Example", size=20, shadow=pictora.Shadow())
+    img.save("thumb.webp", quality=80)
+
+Errors of the pipeline are DecodeError, LimitError, ValueError, TypeError and OSError.
 """
 
 from ._pictora import (
     ByRef,
     CreateObject,
+    DecodeError,
     DispatchError,
+    Image,
+    LimitError,
     LoadPicture,
     MemberNotFoundError,
     Method,
     Object,
+    Shadow,
     explain,
     explanations,
     get_limits,
+    measure_text,
+    open,
     set_limits,
     type_library,
 )
@@ -37,14 +53,20 @@ from ._pictora import (
 __all__ = [
     "ByRef",
     "CreateObject",
+    "DecodeError",
     "DispatchError",
+    "Image",
+    "LimitError",
     "LoadPicture",
     "MemberNotFoundError",
     "Method",
     "Object",
+    "Shadow",
     "explain",
     "explanations",
     "get_limits",
+    "measure_text",
+    "open",
     "set_limits",
     "type_library",
 ]

@@ -9,6 +9,7 @@ import inspect
 import keyword
 import textwrap
 
+from . import _pipeline_stub
 from ._pictora import type_library
 
 # Python types of the type library's types, for annotations.
@@ -173,7 +174,7 @@ _STUB_HEAD = '''\
 # The type stub of the pictora package, made from the type library by
 # `python3 -m pictora._typelib`; a test checks that it is current.
 import os
-from typing import Any, Literal, Self, overload
+from typing import Any, BinaryIO, Literal, Self, overload
 
 class DispatchError(Exception):
     number: int
@@ -216,6 +217,7 @@ def render_stub():
     parts.append("def get_limits() -> dict[str, int]: ...")
     parts.append("def set_limits(*, max_pixels: int | None = None, max_bitmap_bytes: int | None = None, "
                  "max_scans: int | None = None) -> None: ...\n")
+    parts.append(_pipeline_stub.render())
     return "\n".join(parts)
 
 

@@ -1,14 +1,21 @@
 """Thumbnails of pictures and folders of pictures, on the component's own member calls.
 
     python3 -m pictora.thumbnail SRC... -o DIR -s SIZE [--jobs N] [--quality Q]
+                                 [--format jpeg|webp|avif|png] [--fit inside|cover]
+                                 [--crop centre|attention] [--recursive] [--skip-existing]
+                                 [--name "{stem}.{ext}"]
     python3 -m pictora.thumbnail SRC... -o DIR -s SIZE --scheduler tcp://HOST:PORT
                                  [--transfer paths|bytes]
 
 SIZE is 200 (200 wide, the height follows), x150 (150 high, the width follows) or 200x150
-(inside 200x150, proportions kept). Each picture SRC (a folder stands for the pictures in
-it) becomes DIR/<stem>.jpg; nothing else is written into DIR. Failures are listed at the
-end with their reasons, and the exit status is then 1. Ctrl+C stops after the pictures in
-progress: every file in DIR is whole.
+(inside 200x150, proportions kept; with --fit cover, filling it and cropped to it). Each
+picture SRC (a folder stands for the pictures in it; with --recursive for those of its
+subfolders too, the tree kept under DIR) becomes DIR/<stem>.<ext>, or the name --name
+makes of {stem}, {ext}, {width} and {height}; nothing else is written into DIR. JPEG
+thumbnails inside the box are the component's own (OutputSpic); other formats, and
+--fit cover, go through pictora.Image. Failures are listed at the end with their reasons,
+and the exit status is then 1. Ctrl+C stops after the pictures in progress: every file
+in DIR is whole.
 
 With --scheduler the same job runs on the workers of a Dask distributed cluster: with
 --transfer paths (the default) every worker must see SRC and DIR at the same paths; with
@@ -61,12 +68,75 @@ class Size:
         return 0, self.height, 2
 
 
-class Job:
-    """One thumbnail to make: the picture, the file to write, its size and quality."""
-    __slots__ = ("source", "target", "size", "quality")
+class Options:
+    """How every thumbnail of a run is made; plain values, so it can be shipped to other
+    processes and machines with the jobs."""
+    __slots__ = ("size", "quality", "format", "fit", "crop")
 
-    def __init__(self, source, target, size, quality):
-        self.source, self.target, self.size, self.quality = source, target, size, quality
+    def __init__(self, size, quality=None, format="jpeg", fit="inside", crop="centre"):
+        self.size, self.quality, self.format = size, quality, format
+        self.fit, self.crop = fit, crop
+
+    @property
+    def extension(self):
+        return "jpg" if self.format == "jpeg" else self.format
+
+    @property
+    def by_component(self):
+        """JPEG inside the box: the component's OutputSpic, whose bytes runs always had."""
+        return self.format == "jpeg" and self.fit == "inside"
+
+
+class Job:
+    """One thumbnail to make: the picture, the file to write and how."""
+    __slots__ = ("source", "target", "options")
+
+    def __init__(self, source, target, options):
+        self.source, self.target, self.options = source, target, options
+
+    @property
+    def size(self):
+        return self.options.size
+
+    @property
+    def quality(self):
+        return self.options.quality or 75
+
+
+def thumbnail_image(source, options):
+    """The thumbnail of `source` (a path or the file's bytes) as a pictora.Image."""
+    size = options.size
+    image = pictora.open(source)
+    if options.fit == "cover":
+        return image.thumbnail(size.width, size.height, fit="cover", crop=options.crop)
+    return image.thumbnail(size.width or MAX_SIDE, size.height)
+
+
+def thumbnail_bytes(source, options):
+    """The encoded thumbnail of `source` (a path or the file's bytes): a plain function of
+    its arguments, as a job shipped elsewhere runs it. For options.by_component this is
+    the stream OutputSpic writes."""
+    if options.by_component:
+        import tempfile
+        with tempfile.TemporaryDirectory(prefix="pictora-thumbnail-") as folder:
+            path = source
+            if not isinstance(source, (str, os.PathLike)):
+                path = os.path.join(folder, "source")
+                with open(path, "wb") as f:
+                    f.write(source)
+            target = os.path.join(folder, "thumbnail.jpg")
+            reason = make_thumbnail(Job(path, target, options))
+            if reason:
+                raise ValueError(reason)
+            with open(target, "rb") as f:
+                return f.read()
+    return thumbnail_image(source, options).tobytes(options.format, quality=options.quality)
+
+
+def _sized_name(target, width, height):
+    """The target with {width} and {height} of its name filled in."""
+    folder, name = os.path.split(target)
+    return os.path.join(folder, name.replace("{width}", str(width)).replace("{height}", str(height)))
 
 
 def with_english(message, member=None):
@@ -77,6 +147,22 @@ def with_english(message, member=None):
 
 def make_thumbnail(job):
     """Writes one thumbnail; None when done, else the reason it failed."""
+    if not job.options.by_component:
+        try:
+            image = thumbnail_image(job.source, job.options)
+            # Saved through the platform's atomic writer: no reader sees a part of it.
+            image.save(_sized_name(job.target, image.width, image.height),
+                       format=job.options.format, quality=job.options.quality)
+            return None
+        except (pictora.DecodeError, pictora.LimitError, ValueError) as e:
+            return str(e)
+        except OSError as e:
+            return f"{e.strerror or e}"
+    sized = "{width}" in job.target or "{height}" in job.target
+    target = job.target
+    if sized:  # made under a hidden name first, renamed once its size is known
+        folder = os.path.dirname(job.target)
+        target = os.path.join(folder, f".pictora-{os.getpid()}-{os.path.basename(job.source)}.jpg")
     try:
         r = pictora.CreateObject("Pictora.Resize")
         r.Quality = job.quality
@@ -84,48 +170,68 @@ def make_thumbnail(job):
         w, h, rule = job.size.output_arguments(r)
         # OutputSpic puts the file in place whole (an unnamed file linked in when complete),
         # so no reader, and no Ctrl+C, ever leaves a part of a thumbnail.
-        if r.OutputSpic(job.target, w, h, rule) != 1:
+        if r.OutputSpic(target, w, h, rule) != 1:
             return with_english(r.ErrorInfo(), "OutputSpic") or "no thumbnail was made"
         r.Free()
+        if sized:
+            made = pictora.open(target)
+            os.replace(target, _sized_name(job.target, made.width, made.height))
         return None
     except pictora.DispatchError as e:
         return str(e)  # the component's words and the English
     except OSError as e:
         return f"{e.strerror or e}"
+    finally:
+        if sized and os.path.lexists(target):
+            os.unlink(target)
 
 
-def expand_sources(sources):
-    """The files to make thumbnails of, in order: given files, and the pictures of given
-    folders (not hidden ones), sorted by name."""
+def _pictures_in(folder, recursive):
+    """(path, path relative to the folder) of the pictures in a folder, sorted by name;
+    hidden entries are skipped, and links to folders are never followed."""
+    found = []
+    for root, folders, names in os.walk(folder):
+        folders[:] = sorted(d for d in folders if not d.startswith(".")) if recursive else []
+        for name in sorted(names):
+            path = os.path.join(root, name)
+            if (not name.startswith(".") and os.path.isfile(path)
+                    and os.path.splitext(name)[1].lower() in PICTURE_SUFFIXES):
+                found.append((path, os.path.relpath(path, folder)))
+    found.sort(key=lambda item: item[1].split(os.sep))
+    return found
+
+
+def expand_sources(sources, recursive=False):
+    """The files to make thumbnails of, in order, as (path, name under the output folder
+    without its suffix): given files, and the pictures of given folders."""
     files = []
     for source in sources:
         if os.path.isdir(source):
-            for entry in sorted(os.listdir(source)):
-                path = os.path.join(source, entry)
-                if (not entry.startswith(".") and os.path.isfile(path)
-                        and os.path.splitext(entry)[1].lower() in PICTURE_SUFFIXES):
-                    files.append(path)
+            files += [(path, os.path.splitext(rel)[0]) for path, rel in _pictures_in(source, recursive)]
         else:
-            files.append(source)
+            files.append((source, os.path.splitext(os.path.basename(source))[0]))
     return files
 
 
-def plan(files, out_dir, size, quality):
-    """(jobs, failures): one job per file whose thumbnail has a name of its own."""
+def plan(files, out_dir, options, name="{stem}.{ext}"):
+    """(jobs, failures): one job per file whose thumbnail has a name of its own. `files`
+    holds paths, or (path, stem) pairs where the stem may hold subfolders."""
     jobs, failures, taken = [], [], {}
-    for source in files:
-        stem = os.path.splitext(os.path.basename(source))[0]
-        target = os.path.join(out_dir, stem + ".jpg")
+    for item in files:
+        source, stem = item if isinstance(item, tuple) else (item, os.path.splitext(os.path.basename(item))[0])
+        folder, base = os.path.split(stem)
+        filled = name.format(stem=base, ext=options.extension, width="{width}", height="{height}")
+        target = os.path.join(out_dir, folder, filled)
         if not os.path.isfile(source):
             failures.append((source, "no such file" if not os.path.exists(source)
                              else "not a regular file"))
-        elif stem in taken:
-            failures.append((source, f"{target} is the thumbnail of {taken[stem]} already"))
+        elif target in taken:
+            failures.append((source, f"{target} is the thumbnail of {taken[target]} already"))
         elif os.path.exists(target) and os.path.samefile(source, target):
             failures.append((source, f"{target} would overwrite its source"))
         else:
-            taken[stem] = source
-            jobs.append(Job(source, target, size, quality))
+            taken[target] = source
+            jobs.append(Job(source, target, options))
     return jobs, failures
 
 
@@ -199,8 +305,20 @@ def parse_arguments(argv, prog=None):
                         help="200 (width), x150 (height) or 200x150 (fit inside)")
     parser.add_argument("--jobs", type=_positive, default=None, metavar="N",
                         help="worker processes (default: the cores)")
-    parser.add_argument("--quality", type=_quality, default=75, metavar="Q",
-                        help="JPEG quality 1 to 100 (default 75)")
+    parser.add_argument("--quality", type=_quality, default=None, metavar="Q",
+                        help="quality 1 to 100 (default: JPEG 75, WebP 80, AVIF 50; PNG takes none)")
+    parser.add_argument("--format", choices=("jpeg", "webp", "avif", "png"), default="jpeg",
+                        help="the thumbnails' format (default jpeg)")
+    parser.add_argument("--fit", choices=("inside", "cover"), default="inside",
+                        help="inside the box (default), or covering a WxH box, cropped to it")
+    parser.add_argument("--crop", choices=("centre", "attention"), default=None,
+                        help="with --fit cover: keep the middle (default) or the region of most detail")
+    parser.add_argument("--recursive", action="store_true",
+                        help="also the pictures in the folders' subfolders, the tree kept under DIR "
+                             "(hidden entries skipped, links to folders not followed)")
+    parser.add_argument("--name", default="{stem}.{ext}", metavar="TEMPLATE",
+                        help='the thumbnails\' names, of {stem}, {ext}, {width} and {height} '
+                             '(default "{stem}.{ext}")')
     parser.add_argument("--skip-existing", action="store_true",
                         help="leave out pictures whose thumbnail exists (resumes a stopped run)")
     parser.add_argument("--scheduler", metavar="tcp://HOST:PORT",
@@ -211,7 +329,29 @@ def parse_arguments(argv, prog=None):
     args = parser.parse_args(argv)
     if args.scheduler and args.jobs:
         parser.error("--jobs counts local processes; with --scheduler the workers decide")
+    if args.fit == "cover" and (args.size.width is None or args.size.height is None):
+        parser.error("--fit cover needs a WxH size")
+    if args.crop and args.fit != "cover":
+        parser.error("--crop applies to --fit cover")
+    if args.format == "png" and args.quality is not None:
+        parser.error("--quality does not apply to png")
+    _check_name(parser, args)
     return args
+
+
+def _check_name(parser, args):
+    """A --name template must make a file name of the known fields alone."""
+    try:
+        name = args.name.format(stem="s", ext="e", width="1", height="1")
+    except (KeyError, IndexError, ValueError) as e:
+        parser.error(f"--name {args.name!r}: use {{stem}}, {{ext}}, {{width}} and {{height}} ({e})")
+    if not name or "/" in name or name in (".", ".."):
+        parser.error(f"--name {args.name!r} must make a file name, not a path")
+    sized = "{width}" in args.name or "{height}" in args.name
+    if sized and args.skip_existing:
+        parser.error("--skip-existing cannot tell a thumbnail by a name with {width} or {height}")
+    if sized and args.scheduler:
+        parser.error("--name with {width} or {height} is for local runs")
 
 
 def main(argv=None, prog=None):
@@ -219,8 +359,11 @@ def main(argv=None, prog=None):
     args = parse_arguments(argv, prog)
     workers = args.jobs or len(os.sched_getaffinity(0)) or 1
     os.makedirs(args.output, exist_ok=True)
-    files = expand_sources(args.sources)
-    jobs, failures = plan(files, args.output, args.size, args.quality)
+    files = expand_sources(args.sources, args.recursive)
+    options = Options(args.size, args.quality, args.format, args.fit, args.crop or "centre")
+    jobs, failures = plan(files, args.output, options, args.name)
+    for folder in sorted({os.path.dirname(job.target) for job in jobs}):
+        os.makedirs(folder, exist_ok=True)
     skipped = 0
     if args.skip_existing:
         # A thumbnail that exists is whole (none is ever written in part), so it is done.
@@ -243,7 +386,7 @@ def main(argv=None, prog=None):
               file=sys.stderr)
         return 130
     failures += [(job.source, reason) for job, reason in failed]
-    order = {source: i for i, source in reversed(list(enumerate(files)))}
+    order = {source: i for i, (source, _) in reversed(list(enumerate(files)))}
     failures.sort(key=lambda failure: order[failure[0]])  # in the order they were given
     print(f"{len(jobs) - len(failed)} thumbnails in {args.output}", file=sys.stderr)
     if skipped:

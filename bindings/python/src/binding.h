@@ -63,6 +63,8 @@ void DefineObjects(py::module_& m);
 void DefineTypeLibrary(py::module_& m);
 void DefineExplanations(py::module_& m);
 void DefineLimits(py::module_& m);
+// pictora.Image and the rest of the image pipeline (image_binding.cc).
+void DefineImage(py::module_& m);
 // Sets the failure as the pending pictora.DispatchError (438: MemberNotFoundError).
 void SetDispatchError(const Failure& failure);
 

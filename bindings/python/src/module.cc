@@ -181,6 +181,7 @@ PYBIND11_MODULE(_pictora, m) {
   DefineTypeLibrary(m);
   DefineExplanations(m);
   DefineLimits(m);
+  DefineImage(m);
   pictora::SetNoticeSink(NoticeToLogging);
   // Before the interpreter goes, notices go back to standard error.
   py::module_::import("atexit").attr("register")(

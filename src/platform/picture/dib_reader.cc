@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/numeric.h"
@@ -246,7 +247,7 @@ void ApplyAlpha(const std::vector<uint8_t>& alpha, Image& image) {
 }  // namespace
 
 std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset, bool icon,
-                               const DecodeLimits& limits) {
+                               const DecodeLimits& limits, std::vector<uint8_t>* alpha_out) {
   DibHeader h;
   if (!ParseHeader(dib, h)) return std::nullopt;
   if (icon) {
@@ -301,14 +302,21 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
   // a bitmap is opaque.
   bool has_alpha = false;
   for (uint8_t a : alpha) has_alpha |= a != 0;
-  if (has_alpha) {
+  if (has_alpha && alpha_out != nullptr) {
+    *alpha_out = std::move(alpha);
+  } else if (has_alpha) {
     ApplyAlpha(alpha, *image);
   } else if (icon) {  // the AND mask: 1 marks a transparent pixel, shown over white
     const uint8_t* mask = data.data() + stride * h.height;
+    if (alpha_out != nullptr) alpha_out->assign(static_cast<size_t>(h.width * h.height), 255);
     for (int64_t i = 0; i < h.height; ++i) {
-      uint8_t* out = image->Row(static_cast<int32_t>(h.height - 1 - i));
+      const int64_t row = h.height - 1 - i;
+      uint8_t* out = image->Row(static_cast<int32_t>(row));
       for (int64_t x = 0; x < h.width; ++x) {
-        if (IndexAt(mask + i * mask_stride, x, 1))
+        if (!IndexAt(mask + i * mask_stride, x, 1)) continue;
+        if (alpha_out != nullptr)
+          (*alpha_out)[static_cast<size_t>(row * h.width + x)] = 0;
+        else
           out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = 255;
       }
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "platform/picture/image.h"
 #include "platform/pixels.h"
@@ -14,8 +15,11 @@ namespace pictora::picture {
 // start within `dib`; for an icon entry (icon = true) the pixels follow the colour table,
 // the header's height counts the colour rows and the AND-mask rows together, and pixels
 // the mask makes transparent come out white.
+// With `alpha`, nothing is composited: it receives one alpha byte a pixel, top row first
+// (the alpha channel, or for an icon without one its AND mask as 0 and 255), or stays
+// empty for an opaque bitmap.
 std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset, bool icon,
-                               const DecodeLimits& limits);
+                               const DecodeLimits& limits, std::vector<uint8_t>* alpha = nullptr);
 
 // An uncompressed 24-bit DIB of a BMP file (pixels at `pixel_offset`) copied straight into
 // `out`, a 24-bit view of its size whose rows are padded as far as their stride: exactly

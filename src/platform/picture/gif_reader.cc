@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/picture.h"
 #include "platform/picture/gif_lzw.h"
 #include "platform/picture/readers.h"
 
@@ -70,9 +71,10 @@ FirstImage ReachFirstImage(GifFileType* gif, const Source& source, int* transpar
   }
 }
 
-}  // namespace
-
-std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+// The first frame on its screen; with `alpha`, also 255 for each pixel the frame covers
+// with a colour and 0 for the rest (uncovered or transparent), one byte a pixel.
+std::optional<Image> DecodeFrame(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                                 std::vector<uint8_t>* alpha) {
   if (DetectFormat(bytes) != Format::kGif) return std::nullopt;
   Source source{bytes};
   int error = 0;
@@ -90,6 +92,8 @@ std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimit
   const int64_t screen_h = gif->SHeight > 0 ? gif->SHeight : int64_t{frame.Top} + frame.Height;
   std::optional<Image> image = NewImage(screen_w, screen_h, limits, 255);
   if (!image || image->SizeOnly()) return image;
+  if (alpha != nullptr)
+    alpha->assign(static_cast<size_t>(image->width) * static_cast<size_t>(image->height), 0);
 
   std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
   // Wide codes are decoded whole first; their rows are then taken in the same order.
@@ -122,10 +126,25 @@ std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimit
             line[x] < map->ColorCount ? map->Colors[line[x]] : GifColorType{0, 0, 0};
         uint8_t* p = out + sx * 3;
         p[0] = c.Blue, p[1] = c.Green, p[2] = c.Red;
+        if (alpha != nullptr) (*alpha)[static_cast<size_t>(y) * image->width + sx] = 255;
       }
     }
   }
   return image;
+}
+
+}  // namespace
+
+std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  return DecodeFrame(bytes, limits, nullptr);
+}
+
+std::optional<AlphaPicture> DecodeGifAlpha(std::span<const uint8_t> bytes,
+                                           const DecodeLimits& limits) {
+  std::vector<uint8_t> alpha;
+  const std::optional<Image> image = DecodeFrame(bytes, limits, &alpha);
+  if (!image) return std::nullopt;
+  return WithAlpha(*image, alpha);
 }
 
 }  // namespace pictora::picture

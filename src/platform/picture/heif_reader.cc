@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/picture.h"
 #include "platform/picture/colour_profile.h"
 #include "platform/picture/heif_boxes.h"
 #include "platform/picture/heif_library.h"
@@ -155,14 +156,16 @@ bool DecodeMemoryIsThere(const Primary& p) {
   return block != nullptr;
 }
 
-// Decodes the primary image into `out`, which has its size: libheif turns and mirrors it,
-// then the pixels are copied with alpha over white and converted to sRGB where the file's
-// colour description asks.
-bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
-  if (out.width != p.width || out.height != p.height || out.format != pixels::PixelFormat::kBgr24)
-    return false;
-  const heif_image_handle* handle = p.handle.get();
-  const bool alpha = Heif()->image_handle_has_alpha_channel(handle) != 0;
+// The primary image decoded as interleaved R,G,B (or R,G,B,A with `alpha`) rows of 8 bits,
+// turned and mirrored by libheif; nothing when the stream is damaged (or only warned
+// about) or the result is not the size the boxes declared. Memory running out throws
+// std::bad_alloc.
+struct DecodedRows {
+  ImagePtr image;
+  const uint8_t* rows = nullptr;
+  size_t stride = 0;
+};
+std::optional<DecodedRows> DecodeRows(const Primary& p, bool alpha) {
   const std::unique_ptr<heif_decoding_options, OptionsFree> options(
       Heif()->decoding_options_alloc());
   if (!options) throw std::bad_alloc();
@@ -173,32 +176,81 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
   options->strict_decoding = 0;
   heif_image* raw = nullptr;
   const heif_error error = Heif()->decode_image(
-      handle, &raw, heif_colorspace_RGB,
+      p.handle.get(), &raw, heif_colorspace_RGB,
       alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
-  const ImagePtr decoded(raw);
+  DecodedRows d;
+  d.image.reset(raw);
   if (error.code != heif_error_Ok) {
     if (error.subcode != heif_suberror_Security_limit_exceeded && !DecodeMemoryIsThere(p))
       throw std::bad_alloc();
-    return false;
+    return std::nullopt;
   }
-  if (Heif()->image_get_decoding_warnings(raw, 0, nullptr, 0) != 0) return false;  // see above
+  if (Heif()->image_get_decoding_warnings(raw, 0, nullptr, 0) != 0)
+    return std::nullopt;  // see above
   int stride = 0;
-  const uint8_t* rgb =
-      Heif()->image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+  d.rows = Heif()->image_get_plane_readonly(d.image.get(), heif_channel_interleaved, &stride);
   // The decoded image must be the size the boxes declared, in 8 bits a sample.
-  if (rgb == nullptr || stride <= 0 ||
-      Heif()->image_get_width(decoded.get(), heif_channel_interleaved) != p.width ||
-      Heif()->image_get_height(decoded.get(), heif_channel_interleaved) != p.height ||
-      Heif()->image_get_bits_per_pixel_range(decoded.get(), heif_channel_interleaved) != 8 ||
+  if (d.rows == nullptr || stride <= 0 ||
+      Heif()->image_get_width(d.image.get(), heif_channel_interleaved) != p.width ||
+      Heif()->image_get_height(d.image.get(), heif_channel_interleaved) != p.height ||
+      Heif()->image_get_bits_per_pixel_range(d.image.get(), heif_channel_interleaved) != 8 ||
       static_cast<size_t>(stride) < static_cast<size_t>(p.width) * (alpha ? 4 : 3)) {
-    return false;
+    return std::nullopt;
   }
-  CopyPixels(rgb, static_cast<size_t>(stride), alpha,
-             Heif()->image_handle_is_premultiplied_alpha(handle) != 0, out);
-  const std::vector<uint8_t> icc = ProfileOf(handle, decoded.get());
+  d.stride = static_cast<size_t>(stride);
+  return d;
+}
+
+// Decodes the primary image into `out`, which has its size: libheif turns and mirrors it,
+// then the pixels are copied with alpha over white and converted to sRGB where the file's
+// colour description asks.
+bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
+  if (out.width != p.width || out.height != p.height || out.format != pixels::PixelFormat::kBgr24)
+    return false;
+  const heif_image_handle* handle = p.handle.get();
+  const bool alpha = Heif()->image_handle_has_alpha_channel(handle) != 0;
+  const std::optional<DecodedRows> d = DecodeRows(p, alpha);
+  if (!d) return false;
+  CopyPixels(d->rows, d->stride, alpha, Heif()->image_handle_is_premultiplied_alpha(handle) != 0,
+             out);
+  const std::vector<uint8_t> icc = ProfileOf(handle, d->image.get());
   if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgr))
     transform->ConvertRows(out);
   return true;
+}
+
+// The same as B,G,R,A with the alpha kept (premultiplied colours divided back out).
+std::optional<AlphaPicture> DecodePrimaryBgra(const Primary& p) {
+  const heif_image_handle* handle = p.handle.get();
+  const bool alpha = Heif()->image_handle_has_alpha_channel(handle) != 0;
+  const bool premultiplied = Heif()->image_handle_is_premultiplied_alpha(handle) != 0;
+  const std::optional<DecodedRows> d = DecodeRows(p, alpha);
+  if (!d) return std::nullopt;
+  AlphaPicture picture;
+  picture.width = p.width;
+  picture.height = p.height;
+  picture.bgra.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
+  const size_t in_bytes = alpha ? 4 : 3;
+  for (int32_t y = 0; y < p.height; ++y) {
+    const uint8_t* in = d->rows + static_cast<size_t>(y) * d->stride;
+    uint8_t* out = picture.bgra.data() + static_cast<size_t>(y) * p.width * 4;
+    for (int32_t x = 0; x < p.width; ++x, in += in_bytes, out += 4) {
+      const uint32_t a = alpha ? in[3] : 255;
+      for (int c = 0; c < 3; ++c) {
+        const uint32_t v = in[2 - c];
+        out[c] = static_cast<uint8_t>(!premultiplied || a == 255 ? v
+                                      : a == 0                   ? 0
+                                               : std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+      }
+      out[3] = static_cast<uint8_t>(a);
+    }
+  }
+  const std::vector<uint8_t> icc = ProfileOf(handle, d->image.get());
+  if (const ColourTransformPtr transform = TransformToSrgb(icc, ColourInput::kBgra)) {
+    transform->Convert(picture.bgra.data(), picture.bgra.data(),
+                       static_cast<uint32_t>(picture.bgra.size() / 4));
+  }
+  return picture;
 }
 
 }  // namespace
@@ -216,6 +268,13 @@ bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits,
                     const pixels::PixelView& out) {
   const std::optional<Primary> p = OpenPrimary(bytes, limits);
   return p && DecodePrimary(*p, out);
+}
+
+std::optional<AlphaPicture> DecodeHeifAlpha(std::span<const uint8_t> bytes,
+                                            const DecodeLimits& limits) {
+  const std::optional<Primary> p = OpenPrimary(bytes, limits);
+  if (!p) return std::nullopt;
+  return DecodePrimaryBgra(*p);
 }
 
 }  // namespace pictora::picture

@@ -2,12 +2,17 @@
 // AND mask. The largest entry is read (by pixel count, then by colour depth).
 #include <algorithm>
 
+#include "platform/picture.h"
 #include "platform/picture/dib_reader.h"
 #include "platform/picture/readers.h"
 
 namespace pictora::picture {
 
-std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+namespace {
+
+// The bytes of the largest entry, or nothing when the directory does not fit or the entry
+// starts past the end.
+std::optional<std::span<const uint8_t>> LargestEntry(std::span<const uint8_t> bytes) {
   const ByteView file(bytes);
   if (DetectFormat(bytes) != Format::kIco) return std::nullopt;
   const bool cursor = file.U16LE(2) == 2;
@@ -33,10 +38,28 @@ std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimit
   // The directory's byte count is a hint (some writers put a rounded or stale one): an
   // entry declared to run past the file's end ends there, and the image's own header
   // decides whether it fits. The readers refuse an image that does not.
-  const std::span<const uint8_t> entry =
-      bytes.subspan(offset, std::min<size_t>(size, bytes.size() - offset));
-  if (DetectFormat(entry) == Format::kPng) return DecodePng(entry, limits);
-  return DecodeDib(ByteView(entry), std::nullopt, true, limits);
+  return bytes.subspan(offset, std::min<size_t>(size, bytes.size() - offset));
+}
+
+}  // namespace
+
+std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  const std::optional<std::span<const uint8_t>> entry = LargestEntry(bytes);
+  if (!entry) return std::nullopt;
+  if (DetectFormat(*entry) == Format::kPng) return DecodePng(*entry, limits);
+  return DecodeDib(ByteView(*entry), std::nullopt, true, limits);
+}
+
+std::optional<AlphaPicture> DecodeIcoAlpha(std::span<const uint8_t> bytes,
+                                           const DecodeLimits& limits) {
+  const std::optional<std::span<const uint8_t>> entry = LargestEntry(bytes);
+  if (!entry) return std::nullopt;
+  if (DetectFormat(*entry) == Format::kPng) return DecodePngAlpha(*entry, limits);
+  std::vector<uint8_t> alpha;
+  const std::optional<Image> image =
+      DecodeDib(ByteView(*entry), std::nullopt, true, limits, &alpha);
+  if (!image) return std::nullopt;
+  return WithAlpha(*image, alpha);
 }
 
 }  // namespace pictora::picture

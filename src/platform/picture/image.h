@@ -14,6 +14,8 @@
 
 namespace pictora::picture {
 
+struct AlphaPicture;  // platform/picture.h
+
 // What one read may cost, taken from the process-wide limits when it starts (no
 // decompression bombs). Fuzzers lower max_pixels to keep memory small.
 struct DecodeLimits {
@@ -60,6 +62,10 @@ inline uint8_t OverWhite(uint32_t value, uint32_t alpha) {
 
 // Copies rows of 4-byte B,G,R,A pixels into the picture, composited over white.
 void CompositeBgraOverWhite(const uint8_t* bgra, size_t bgra_stride, Image& image);
+
+// The picture as B,G,R,A with one alpha byte a pixel from `alpha` (width * height bytes,
+// row by row; an empty `alpha` is opaque).
+AlphaPicture WithAlpha(const Image& image, const std::vector<uint8_t>& alpha);
 
 // Bounds-checked reads of little- and big-endian integers. Every Has() check comes before
 // the read; the readers never index the input any other way.

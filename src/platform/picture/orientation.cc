@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/picture.h"
+
 namespace pictora::picture {
 namespace {
 
@@ -70,6 +72,20 @@ Image Turned(Image stored, int orientation) {
       *NewImage(swap ? stored.height : stored.width, swap ? stored.width : stored.height, any);
   if (!stored.SizeOnly()) ApplyOrientation(stored.View(), orientation, shown.View());
   return shown;
+}
+
+void TurnAlpha(AlphaPicture& picture, int orientation) {
+  if (orientation < 2 || orientation > 8) return;
+  auto view = [](AlphaPicture& p) {
+    return pixels::PixelView::Of(p.bgra.data(), p.width, p.height,
+                                 static_cast<ptrdiff_t>(p.width) * 4, pixels::PixelFormat::kBgrx32);
+  };
+  AlphaPicture shown;
+  shown.width = SwapsSides(orientation) ? picture.height : picture.width;
+  shown.height = SwapsSides(orientation) ? picture.width : picture.height;
+  shown.bgra.resize(picture.bgra.size());
+  ApplyOrientation(view(picture), orientation, view(shown));
+  picture = std::move(shown);
 }
 
 }  // namespace pictora::picture

@@ -9,6 +9,8 @@
 
 namespace pictora::picture {
 
+struct AlphaPicture;  // platform/picture.h
+
 // Orientations 5 to 8 exchange width and height.
 inline bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
@@ -21,5 +23,7 @@ void ApplyOrientation(const pixels::PixelView& stored, int orientation,
 // range), else a new picture of the turned size; a picture with its size only gets the
 // turned size. Memory running out throws std::bad_alloc.
 Image Turned(Image stored, int orientation);
+// The same for a B,G,R,A picture with its alpha, in place.
+void TurnAlpha(AlphaPicture& picture, int orientation);
 
 }  // namespace pictora::picture

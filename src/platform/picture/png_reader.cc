@@ -184,21 +184,6 @@ std::optional<Image> Decode(PngShim& s, const DecodeLimits& limits) {
   return Turned(std::move(*stored), s.orientation);
 }
 
-// The B,G,R,A picture as its orientation shows it.
-void TurnAlpha(AlphaPicture& picture, int orientation) {
-  if (orientation < 2 || orientation > 8) return;
-  auto view = [](AlphaPicture& p) {
-    return pixels::PixelView::Of(p.bgra.data(), p.width, p.height,
-                                 static_cast<ptrdiff_t>(p.width) * 4, pixels::PixelFormat::kBgrx32);
-  };
-  AlphaPicture shown;
-  shown.width = SwapsSides(orientation) ? picture.height : picture.width;
-  shown.height = SwapsSides(orientation) ? picture.width : picture.height;
-  shown.bgra.resize(picture.bgra.size());
-  ApplyOrientation(view(picture), orientation, view(shown));
-  picture = std::move(shown);
-}
-
 std::optional<AlphaPicture> DecodeAlpha(PngShim& s, const DecodeLimits& limits) {
   if (!PngShimOpen(&s) || !SizeAllowed(s.width, s.height, limits)) return std::nullopt;
   AlphaPicture picture;

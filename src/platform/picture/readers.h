@@ -50,6 +50,18 @@ bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits,
 // The whole JPEG at full size with its EXIF orientation applied.
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 
+// The alpha-keeping readers of the image pipeline (DecodeForPipeline): the same pictures
+// as the readers above give, as B,G,R,A with their transparency instead of over white;
+// alpha 255 where the file has none.
+std::optional<AlphaPicture> DecodeWebpAlpha(std::span<const uint8_t> bytes,
+                                            const DecodeLimits& limits = {});
+std::optional<AlphaPicture> DecodeGifAlpha(std::span<const uint8_t> bytes,
+                                           const DecodeLimits& limits = {});
+std::optional<AlphaPicture> DecodeIcoAlpha(std::span<const uint8_t> bytes,
+                                           const DecodeLimits& limits = {});
+std::optional<AlphaPicture> DecodeHeifAlpha(std::span<const uint8_t> bytes,
+                                            const DecodeLimits& limits = {});
+
 // Any format above, by its signature.
 std::optional<Image> DecodeAny(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 

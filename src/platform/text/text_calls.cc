@@ -144,6 +144,15 @@ bool LineCoverage(gdi::HFONT font, std::string_view utf8, const Rect& clip, Cove
   return true;
 }
 
+bool FontAscent(gdi::HFONT font, double* ascent) {
+  std::shared_ptr<gdi::Font> object = gdi::draw::Find<gdi::Font>(font, gdi::draw::Kind::kFont);
+  if (object == nullptr) return false;
+  const std::shared_ptr<const ResolvedFont> resolved = object->Resolved();
+  if (resolved == nullptr) return false;
+  *ascent = resolved->ascent();
+  return true;
+}
+
 gdi::BOOL DrawCoverage(gdi::HDC hdc, const Coverage& coverage, int32_t x, int32_t y) {
   std::optional<gdi::draw::Surface> target = gdi::draw::WriteSurface(hdc);
   if (!target) return gdi::FALSE;
