@@ -23,7 +23,8 @@ def test_the_man_page_names_every_option_of_the_command():
     assert {"--output", "--size", "--jobs", "--quality"} <= options
     # roff writes a hyphen as \-
     page = (ROOT / "debian" / "pictora-thumbnail.1").read_text().replace("\\-", "-")
-    assert sorted(option for option in options if option not in page) == []
+    missing = sorted(option for option in options if option not in page)
+    assert missing == [], f"describe {missing} in debian/pictora-thumbnail.1"
 
 
 def test_the_changelog_is_at_the_version_of_pyproject():
