@@ -543,6 +543,80 @@ def main():
             shutil.rmtree(folder, ignore_errors=True)
 
 
+def _where(m):
+    return f"{m[0]} ({m[2]}, {m[3]})"
+
+
+def perturb_row(mutants, folder, jobs):
+    """Row 1; the first run's outputs {path: outputs} for the other rows, and its verdict."""
+    runs = [run_shards("worker", mutants, folder, jobs, {"MALLOC_PERTURB_": str(int(p, 16))})
+            for p in PATTERNS]
+    failures, differing = [], set()
+    for m in mutants:
+        first, second = runs[0].get(m[0]), runs[1].get(m[0])
+        if first is None or second is None or "died" in (first[0], second[0]):
+            failures.append(f"{_where(m)}: no outputs ({first}, {second})")
+        elif first != second:
+            keys = [k for k in first[0] if first[0][k] != second[0].get(k)]
+            failures.append(f"{_where(m)}: {', '.join(keys)} differ")
+            differing.add(m[1])
+    results = {path: record[0] for path, record in runs[0].items() if record[0] != "died"}
+    decoded = sum(1 for r in results.values() if accepted(r))
+    ok = row(1, "outputs under MALLOC_PERTURB_ " + " and ".join(PATTERNS), failures,
+             f"{len(mutants)} mutants, {decoded} decoded at full size; formats whose"
+             f" outputs differ: {', '.join(sorted(differing)) or 'none'}")
+    return results, ok
+
+
+def djpeg_row(mutants, results):
+    jpegs = [m for m in mutants if m[1] == "jpeg"]
+    counts, wrong, stricter = {}, [], 0
+    for m in jpegs:
+        verdict, lines = djpeg_verdict(m[0])
+        counts[verdict] = counts.get(verdict, 0) + 1
+        record = results.get(m[0])
+        if record is None:
+            continue
+        if verdict == "corrupt" and (accepted(record) or record["thumb"].startswith("bytes:")):
+            wrong.append(f"{_where(m)}: djpeg says {'; '.join(lines)[:120]}")
+        elif verdict != "corrupt" and not accepted(record):
+            stricter += 1
+    return row(2, "JPEG mutants against djpeg", wrong,
+               f"{len(jpegs)} mutants; djpeg: " + ", ".join(f"{k} {v}" for k, v in counts.items())
+               + f"; refused here though djpeg decodes them: {stricter}")
+
+
+def cimage_row(mutants, results):
+    false_success = [f"{_where(m)}: Resize {results[m[0]]['full']}" for m in mutants
+                     if m[0] in results and results[m[0]]["cimage"].startswith("(True")
+                     and not accepted(results[m[0]])]
+    copied = sum(1 for r in results.values() if r["cimage"].startswith("(True"))
+    return row(3, "cImage.CopyStdPicture against Resize", false_success,
+               f"{len(results)} mutants, {copied} copied")
+
+
+def cost_row(mutants, folder, jobs):
+    small = [m for m in mutants if os.path.getsize(m[0]) < 1 << 20]
+    costs = run_shards("cost", small, folder, jobs)
+    heavy, worst = [], {}
+    for m in small:
+        if m[0] not in costs or costs[m[0]][0] == "died":
+            heavy.append(f"{m[0]}: no cost measured ({costs.get(m[0])})")
+            continue
+        peak, above, status, seconds, stopped = costs[m[0]]
+        if above > COST_LIMIT_KB:
+            heavy.append(f"{_where(m)}, {os.path.getsize(m[0])} bytes: "
+                         + (f"stopped past {STOP_KB // 1024} MB" if stopped else
+                            f"{above // 1024} MB above idle") + f" after {seconds:.1f} s")
+        if status != 0:
+            heavy.append(f"{_where(m)}: the process ended with status {status}")
+        if m[1] not in worst or above > worst[m[1]][0]:
+            worst[m[1]] = (above, os.path.basename(m[0]))
+    return row(4, "cost of small inputs (peak RSS above an idle process, limit 64 MB)", heavy,
+               f"{len(small)} inputs; the most per format: " + ", ".join(
+                   f"{k} {v[0] / 1024:.1f} MB ({v[1]})" for k, v in sorted(worst.items())))
+
+
 def probe(args, folder):
     started = time.monotonic()
     seeds = make_seeds(os.path.join(folder, "seeds"))
@@ -554,75 +628,10 @@ def probe(args, folder):
     print(f"{len(mutants)} mutants of {sum(len(v) for v in seeds.values())} seed pictures: "
           + ", ".join(f"{k} {v}" for k, v in by_format.items()) + f"; {args.jobs} processes;"
           f" limits max_pixels={operations.MAX_PIXELS} max_bitmap_bytes={MAX_BITMAP_BYTES}")
-    ok = True
-
-    runs = [run_shards("worker", mutants, folder, args.jobs, {"MALLOC_PERTURB_": str(int(p, 16))})
-            for p in PATTERNS]
-    failures, differing = [], set()
-    for m in mutants:
-        first, second = runs[0].get(m[0]), runs[1].get(m[0])
-        where = f"{m[0]} ({m[2]}, {m[3]})"
-        if first is None or second is None or "died" in (first[0], second[0]):
-            failures.append(f"{where}: no outputs ({first}, {second})")
-        elif first != second:
-            keys = [k for k in first[0] if first[0][k] != second[0].get(k)]
-            failures.append(f"{where}: {', '.join(keys)} differ")
-            differing.add(m[1])
-    decoded = sum(1 for r in runs[0].values() if r[0] != "died" and accepted(r[0]))
-    ok &= row(1, "outputs under MALLOC_PERTURB_ " + " and ".join(PATTERNS), failures,
-              f"{len(mutants)} mutants, {decoded} decoded at full size; formats whose"
-              f" outputs differ: {', '.join(sorted(differing)) or 'none'}")
-    results = {path: record[0] for path, record in runs[0].items() if record[0] != "died"}
-
-    jpegs = [m for m in mutants if m[1] == "jpeg"]
-    verdicts = {m[0]: djpeg_verdict(m[0]) for m in jpegs}
-    counts = {}
-    for verdict, _ in verdicts.values():
-        counts[verdict] = counts.get(verdict, 0) + 1
-    wrong, stricter = [], 0
-    for m in jpegs:
-        verdict, lines = verdicts[m[0]]
-        record = results.get(m[0])
-        if record is None:
-            continue
-        if verdict == "corrupt" and (accepted(record) or record["thumb"].startswith("bytes:")):
-            wrong.append(f"{m[0]} ({m[2]}, {m[3]}): djpeg says {'; '.join(lines)[:120]}")
-        elif verdict != "corrupt" and not accepted(record):
-            stricter += 1
-    ok &= row(2, "JPEG mutants against djpeg", wrong,
-              f"{len(jpegs)} mutants; djpeg: " + ", ".join(f"{k} {v}" for k, v in counts.items())
-              + f"; refused here though djpeg decodes them: {stricter}")
-
-    false_success = []
-    for m in mutants:
-        record = results.get(m[0])
-        if record and record["cimage"].startswith("(True") and not accepted(record):
-            false_success.append(f"{m[0]} ({m[2]}, {m[3]}): Resize {record['full']}")
-    copied = sum(1 for r in results.values() if r["cimage"].startswith("(True"))
-    ok &= row(3, "cImage.CopyStdPicture against Resize", false_success,
-              f"{len(results)} mutants, {copied} copied")
-
-    small = [m for m in mutants if os.path.getsize(m[0]) < 1 << 20]
-    costs = run_shards("cost", small, folder, args.jobs)
-    heavy, worst = [], {}
-    for m in small:
-        if m[0] not in costs or costs[m[0]][0] == "died":
-            heavy.append(f"{m[0]}: no cost measured ({costs.get(m[0])})")
-            continue
-        peak, above, status, seconds, stopped = costs[m[0]]
-        if above > COST_LIMIT_KB:
-            heavy.append(f"{m[0]} ({m[2]}, {m[3]}, {os.path.getsize(m[0])} bytes): "
-                         + (f"stopped past {STOP_KB // 1024} MB" if stopped else
-                            f"{above // 1024} MB above idle") + f" after {seconds:.1f} s")
-        best = worst.get(m[1])
-        if best is None or above > best[0]:
-            worst[m[1]] = (above, seconds, os.path.basename(m[0]))
-        if status != 0:
-            heavy.append(f"{m[0]}: the process ended with status {status}")
-    failures = heavy
-    ok &= row(4, "cost of small inputs (peak RSS above an idle process, limit 64 MB)", failures,
-              f"{len(small)} inputs; the most per format: " + ", ".join(
-                  f"{k} {v[0] / 1024:.1f} MB ({v[2]})" for k, v in sorted(worst.items())))
+    results, ok = perturb_row(mutants, folder, args.jobs)
+    ok &= djpeg_row(mutants, results)
+    ok &= cimage_row(mutants, results)
+    ok &= cost_row(mutants, folder, args.jobs)
     print(f"done in {time.monotonic() - started:.0f} s")
     return 0 if ok else 1
 

@@ -245,15 +245,17 @@ Bytes HandMadeGreyJpeg(int width, int height, const std::string& scan_bits) {
 // table (read from memory, libjpeg's fast path would take it for an end of block
 // without a word).
 TEST(JpegReader, CorruptEntropyDataGivesNoPicture) {
-  constexpr int kSide = 512;  // 4,096 blocks of two bits: plenty of data after the damage
+  // Over half a megapixel, so that the reader's 1/8 decode tries its own fast decode first;
+  // 8,192 blocks of two bits: plenty of data after the damage.
+  constexpr int kW = 1024, kH = 512;
   std::string blocks;
-  for (int i = 0; i < kSide * kSide / 64; ++i) blocks += "00";
-  const Bytes clean = HandMadeGreyJpeg(kSide, kSide, blocks);
+  for (int i = 0; i < kW * kH / 64; ++i) blocks += "00";
+  const Bytes clean = HandMadeGreyJpeg(kW, kH, blocks);
   // Block 10's end of block becomes a 17-bit run that is no code (libjpeg takes 17 bits
   // for it), so every later block is read in step.
-  const Bytes bad_code = HandMadeGreyJpeg(
-      kSide, kSide, blocks.substr(0, 21) + "11000000000000000" + blocks.substr(22));
-  const Bytes photo = WriteJpeg({}, 96, 64, [](int x, int y) { return Quadrants(x, y, 96, 64); });
+  const Bytes bad_code =
+      HandMadeGreyJpeg(kW, kH, blocks.substr(0, 21) + "11000000000000000" + blocks.substr(22));
+  const Bytes photo = WriteJpeg({}, kW, kH, [](int x, int y) { return Quadrants(x, y, kW, kH); });
   Bytes stray = photo;
   stray.insert(stray.end() - 2, 40, 0x5A);
   const struct {

@@ -617,6 +617,27 @@ TEST(MetafileClipping, ClipRectanglesRegionsAndSavedStates) {
   for (const auto& p : kProbes) EXPECT_EQ(PixelAt(*played, p.x, p.y), p.rgb) << p.x << "," << p.y;
 }
 
+TEST(MetafileClipping, RegionsAreFilledWithTheirBrush) {
+  EmfBuilder e(kW, kH);
+  SelectSolidBrush(e, 0x0000FF);  // selected: red
+  uint32_t green = 0;
+  e.Add(createbrushindirect_set(&green, e.handles(),
+                                logbrush_set(U_BS_SOLID, colorref3_set(0, 255, 0), 0)));
+  U_RECTL rects[] = {Rect(10, 110, 30, 130), Rect(40, 110, 60, 130)};
+  PU_RGNDATA region = rgndata_set(rgndataheader_set(2, Rect(10, 110, 60, 130)), rects);
+  e.Add(U_EMRFILLRGN_set(Rect(10, 110, 60, 130), green, region));
+  U_RECTL painted[] = {Rect(100, 110, 120, 130)};
+  PU_RGNDATA paint = rgndata_set(rgndataheader_set(1, painted[0]), painted);
+  e.Add(U_EMRPAINTRGN_set(paint));
+  free(region), free(paint);
+  const std::optional<Image> played = DecodeAny(e.Finish());
+  ASSERT_TRUE(played);
+  EXPECT_EQ(PixelAt(*played, 20, 120), 0x00FF00u);
+  EXPECT_EQ(PixelAt(*played, 50, 120), 0x00FF00u);
+  EXPECT_EQ(PixelAt(*played, 35, 120), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(*played, 110, 120), 0xFF0000u);  // the selected brush
+}
+
 TEST(MetafileSize, HeadersGiveTheSizeAtNinetySixDotsAnInch) {
   struct Case {
     const char* name;

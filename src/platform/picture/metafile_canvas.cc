@@ -446,20 +446,38 @@ void Canvas::ExcludeClipRect(Point a, Point b) {
   ApplyClip(ClipMode::kDiff, true);
 }
 
-void Canvas::DeviceRects(const std::vector<std::array<int32_t, 4>>& rects) {
-  const Affine& d = target_.device_to_surface;
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, d.m11, d.m12, d.m21, d.m22, d.dx, d.dy);
-  cairo_set_matrix(cr_, &m);
+bool Canvas::RegionPath(const Region& rects, bool logical) {
+  if (logical) {
+    if (!UseLogical()) return false;
+  } else {
+    const Affine& d = target_.device_to_surface;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, d.m11, d.m12, d.m21, d.m22, d.dx, d.dy);
+    cairo_set_matrix(cr_, &m);
+  }
   for (const auto& r : rects) {
     // Every rectangle wound the same way, so that their union is what a winding fill takes.
     const double l = std::min(r[0], r[2]), t = std::min(r[1], r[3]);
     cairo_rectangle(cr_, l, t, std::abs(static_cast<double>(r[2]) - r[0]),
                     std::abs(static_cast<double>(r[3]) - r[1]));
   }
+  return true;
 }
 
-void Canvas::SelectClipRegion(const std::vector<std::array<int32_t, 4>>* rects, ClipMode mode) {
+void Canvas::FillRegion(const Region& rects, std::shared_ptr<const Brush> brush, bool logical) {
+  if (in_path_) return;
+  cairo_new_path(cr_);
+  if (!RegionPath(rects, logical)) return;
+  std::shared_ptr<const Brush> selected = state_.brush;
+  if (brush != nullptr) state_.brush = std::move(brush);
+  const bool winding = state_.winding;
+  state_.winding = true;  // the rectangles' union
+  Finish(true, false);
+  state_.winding = winding;
+  state_.brush = std::move(selected);
+}
+
+void Canvas::SelectClipRegion(const Region* rects, ClipMode mode, bool logical) {
   cairo_new_path(cr_);
   if (rects == nullptr) {
     if (mode == ClipMode::kCopy) cairo_reset_clip(cr_);
@@ -479,12 +497,10 @@ void Canvas::SelectClipRegion(const std::vector<std::array<int32_t, 4>>* rects, 
       cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
     }
     cairo_rectangle_list_destroy(list);
-    DeviceRects(*rects);
-    ApplyClip(ClipMode::kCopy, mode == ClipMode::kXor);
+    if (RegionPath(*rects, logical)) ApplyClip(ClipMode::kCopy, mode == ClipMode::kXor);
     return;
   }
-  DeviceRects(*rects);
-  ApplyClip(mode, mode == ClipMode::kDiff);
+  if (RegionPath(*rects, logical)) ApplyClip(mode, mode == ClipMode::kDiff);
 }
 
 void Canvas::SelectClipPath(ClipMode mode) {

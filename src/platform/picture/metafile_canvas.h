@@ -165,8 +165,12 @@ class Canvas {
   // Clipping: rectangles in logical coordinates, regions in device pixels.
   void IntersectClipRect(Point a, Point b);
   void ExcludeClipRect(Point a, Point b);
-  // Device rectangles (left, top, right, bottom each), or none for the default region.
-  void SelectClipRegion(const std::vector<std::array<int32_t, 4>>* rects, ClipMode mode);
+  // A region's rectangles (left, top, right, bottom each; device pixels for an EMF, logical
+  // units for a WMF), or none for the default region.
+  using Region = std::vector<std::array<int32_t, 4>>;
+  void SelectClipRegion(const Region* rects, ClipMode mode, bool logical = false);
+  // The region filled with `brush` (the selected brush when null), with no outline.
+  void FillRegion(const Region& rects, std::shared_ptr<const Brush> brush, bool logical);
 
   // Bitmaps: the source rectangle of `bitmap` onto the destination rectangle (logical
   // coordinates); `rop` SRCCOPY draws the pixels, the few others the player knows combine
@@ -234,7 +238,8 @@ class Canvas {
   void ArcPath(Point a, Point b, Point start, Point end, bool connect);
   void EllipsePath(Point a, Point b);
   void RectPath(Point a, Point b);
-  void DeviceRects(const std::vector<std::array<int32_t, 4>>& rects);
+  // The region's rectangles as the current path; false when the mapping cannot place them.
+  bool RegionPath(const Region& rects, bool logical);
   void ApplyClip(ClipMode mode, bool even_odd);
 
   Target target_;

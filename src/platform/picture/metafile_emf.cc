@@ -50,6 +50,7 @@ class EmfPlayer {
   bool TextRecord(bool wide);
   bool CreateObject(uint32_t type);
   void Select(uint32_t index);
+  std::shared_ptr<const Brush> BrushOf(uint32_t index) const;
   Affine Xform(size_t at) const {
     return {F32(at), F32(at + 4), F32(at + 8), F32(at + 12), F32(at + 16), F32(at + 20)};
   }
@@ -267,17 +268,27 @@ bool EmfPlayer::CreateObject(uint32_t type) {
   return true;
 }
 
+// The brush of a stock or table index, or null when it holds none.
+std::shared_ptr<const Brush> EmfPlayer::BrushOf(uint32_t index) const {
+  if (index & 0x80000000u) {
+    const uint32_t stock = index & 0x7FFFFFFF;
+    if (stock > 5) return nullptr;
+    static const gdi::COLORREF kGreys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+    auto brush = std::make_shared<Brush>();
+    if (stock == 5)
+      brush->kind = Brush::Kind::kNull;
+    else
+      brush->colour = kGreys[stock];
+    return brush;
+  }
+  return index < objects_.size() ? objects_[index].brush : nullptr;
+}
+
 void EmfPlayer::Select(uint32_t index) {
   if (index & 0x80000000u) {  // a stock object
     const uint32_t stock = index & 0x7FFFFFFF;
     if (stock <= 5) {
-      static const gdi::COLORREF kGreys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
-      auto brush = std::make_shared<Brush>();
-      if (stock == 5)
-        brush->kind = Brush::Kind::kNull;
-      else
-        brush->colour = kGreys[stock];
-      canvas_.SelectBrush(brush);
+      canvas_.SelectBrush(BrushOf(index));
     } else if (stock <= 8) {
       auto pen = std::make_shared<Pen>();
       pen->colour = stock == 6 ? 0xFFFFFF : 0;
@@ -510,21 +521,7 @@ bool EmfPlayer::Play(const ByteView& r, uint32_t type, PlaybackResult* result) {
       if (!Need(fill ? 32 : 28)) return false;
       std::vector<std::array<int32_t, 4>> rects;
       if (!Region(fill ? 32 : 28, U32(24), &rects)) return false;
-      canvas_.SaveDc();
-      if (fill) Select(U32(28));
-      canvas_.SetWorldTransform(Affine());
-      canvas_.SetMapMode(kMapText);
-      canvas_.SetWindowOrg({0, 0});
-      canvas_.SetViewportOrg({0, 0});
-      canvas_.SelectPen(std::make_shared<Pen>(Pen{U_PS_NULL, 0, true, 0, {}}));
-      std::vector<std::vector<Point>> polygons;
-      for (const auto& q : rects) {
-        const double l = q[0], t = q[1], rr = q[2], b = q[3];
-        polygons.push_back({{l, t}, {rr, t}, {rr, b}, {l, b}});
-      }
-      canvas_.SetFillMode(2);
-      canvas_.PolyPolygon(polygons);
-      canvas_.RestoreDc(-1);
+      canvas_.FillRegion(rects, fill ? BrushOf(U32(28)) : nullptr, false);
       return true;
     }
     case U_EMR_BITBLT:
