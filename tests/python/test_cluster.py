@@ -94,7 +94,10 @@ def write_pictures(folder, count, side=(160, 120)):
 
 
 def outputs(folder):
-    return {p.name: p.read_bytes() for p in sorted(folder.iterdir())}
+    """The thumbnails in `folder`. A worker killed in the instant between the writer's link
+    and rename may leave a hidden temporary behind; what counts is that every name holds a
+    whole thumbnail."""
+    return {p.name: p.read_bytes() for p in sorted(folder.iterdir()) if p.name[0] != "."}
 
 
 @pytest.fixture(scope="module")
@@ -145,17 +148,17 @@ def test_a_resumed_run_writes_only_what_is_missing(cluster, pictures, tmp_path):
 def large(tmp_path_factory):
     """Pictures large enough that a run lasts a while, and one local process's thumbnails."""
     top = tmp_path_factory.mktemp("large")
-    write_pictures(top / "src", 120, side=(1200, 900))
+    write_pictures(top / "src", 240, side=(1200, 900))
     assert command(top / "src", "-o", top / "local", "-s", "64", "--jobs", 4).returncode == 1
     return top / "src", outputs(top / "local")
 
 
 def start_run(src, out, address):
-    """The command running on the cluster, and its first 41 lines: a third of the pictures."""
+    """The command running on the cluster, after its first 81 lines: a third of the pictures."""
     job = subprocess.Popen([sys.executable, "-m", "pictora.thumbnail", str(src), "-o", str(out),
                             "-s", "64", "--scheduler", address],
                            env=ENV, stderr=subprocess.PIPE, text=True)
-    for _ in range(41):  # one line a picture
+    for _ in range(81):  # one line a picture
         assert job.stderr.readline(), "the run ended before a third of its pictures"
     assert job.poll() is None
     return job
@@ -171,7 +174,7 @@ def test_a_worker_killed_mid_run_costs_no_thumbnail(large, tmp_path):
         rest = job.stderr.read()
         assert job.wait(timeout=120) == 1, rest
         assert victim.wait() == -signal.SIGKILL
-        assert "123/123" in rest and "120 thumbnails" in rest
+        assert "243/243" in rest and "240 thumbnails" in rest
         assert outputs(tmp_path / "out") == expected
     finally:
         running.stop()
@@ -184,7 +187,7 @@ def test_ctrl_c_cancels_the_rest_and_leaves_only_whole_thumbnails(cluster, large
     rest = job.stderr.read()
     assert job.wait(timeout=60) == 130, rest
     made = outputs(tmp_path / "out")
-    assert 41 <= len(made) < len(expected)
+    assert 81 <= len(made) < len(expected)
     assert all(expected[name] == data for name, data in made.items())
 
 
