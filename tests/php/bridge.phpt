@@ -35,6 +35,7 @@ $cases = [
     '-1 as VT_UI4' => [-1, VT_UI4],
     '4294967295 as VT_UI4' => [4294967295, VT_UI4],
     'an array' => [[1, "a", 3 => true]],
+    'an array that holds itself' => [(function () { $a = [1]; $a[] = &$a; return $a; })()],
 ];
 // The string form, or what stops it (a null has none, as with the bridge).
 function text_of(variant $v): string {
@@ -145,6 +146,7 @@ true as VT_BSTR: 8 '-1' -1.0
 -1 as VT_UI4: com_exception Variant type conversion failed: Out of present range.
 4294967295 as VT_UI4: 19 '4294967295' 4294967295.0
 an array: 8204 Error: Object of class variant could not be converted to string 1.0
+an array that holds itself: com_exception Type mismatch.
 int(4294967297)
 int(6)
 bool(true)

@@ -57,8 +57,8 @@ uint32_t ResolveCodePage(zend_long page, const char* what);
 // sends them), except in UTF-8, where they become U+FFFD.
 std::string FromPage(const zend_string* text, uint32_t page);
 // A PHP value as a variant: null VT_NULL, bool VT_BOOL, int VT_I8, float VT_R8, string
-// VT_BSTR, array VT_ARRAY|VT_VARIANT, variant instances their content; other objects
-// DISP_E_TYPEMISMATCH.
+// VT_BSTR, array VT_ARRAY|VT_VARIANT (as long as its element count), variant instances
+// their content; other objects, and arrays nested past 32 levels, DISP_E_TYPEMISMATCH.
 Content FromPhp(const zval* value, uint32_t page);
 // A variant as a PHP value: empty and null as null, integers as int, reals as float,
 // Booleans as bool, strings in `page`; the rest (objects, byte arrays, dates, currency,

@@ -1,7 +1,5 @@
 // Values between PHP and variants, through the code page of the object they cross, and
 // file names as the site's path settings ask.
-#include <algorithm>
-
 #include "code_pages.h"
 #include "extension.h"
 #include "paths.h"
@@ -17,7 +15,12 @@ std::string FromPage(const zend_string* text, uint32_t page) {
   return {};
 }
 
-Content FromPhp(const zval* value, uint32_t page) {
+namespace {
+
+// Arrays within arrays are converted this deep at most (a page's array may hold itself).
+constexpr int kMaxArrayDepth = 32;
+
+Content FromPhpValue(const zval* value, uint32_t page, int depth) {
   value = const_cast<zval*>(value);
   ZVAL_DEREF(value);
   switch (Z_TYPE_P(value)) {
@@ -36,25 +39,22 @@ Content FromPhp(const zval* value, uint32_t page) {
     case IS_STRING:
       return Content::Text(FromPage(Z_STR_P(value), page));
     case IS_ARRAY: {
-      // One dimension from 0, each value at its integer key; gaps stay empty.
+      if (depth >= kMaxArrayDepth) break;
+      // One dimension from 0, as long as the array has elements, each value at its integer
+      // key; gaps stay empty, keys past the end are dropped.
       Content array = Content::Of(vt::kVariants);
-      zend_long top = -1;
+      array.items.resize(zend_hash_num_elements(Z_ARRVAL_P(value)));
       zend_ulong index;
       zend_string* key;
       zval* item;
-      ZEND_HASH_FOREACH_KEY(Z_ARRVAL_P(value), index, key) {
-        if (!key) top = std::max(top, static_cast<zend_long>(index));
-      }
-      ZEND_HASH_FOREACH_END();
-      if (top >= 0) array.items.resize(static_cast<size_t>(std::min<zend_long>(top, 1 << 24)) + 1);
       ZEND_HASH_FOREACH_KEY_VAL(Z_ARRVAL_P(value), index, key, item) {
         if (key) {
           php_error_docref(nullptr, E_WARNING,
-                           "COM: converting from PHP array to VARIANT array; "
-                           "only arrays with numeric keys are allowed");
+                           "COM: converting from PHP array to VARIANT array; only arrays with "
+                           "numeric keys are allowed");
           continue;
         }
-        if (index < array.items.size()) array.items[index] = FromPhp(item, page);
+        if (index < array.items.size()) array.items[index] = FromPhpValue(item, page, depth + 1);
       }
       ZEND_HASH_FOREACH_END();
       return array;
@@ -67,6 +67,10 @@ Content FromPhp(const zval* value, uint32_t page) {
   }
   throw PlainError(hresult::kTypeMismatch);
 }
+
+}  // namespace
+
+Content FromPhp(const zval* value, uint32_t page) { return FromPhpValue(value, page, 0); }
 
 void ToPhpString(std::string_view utf8, uint32_t page, zval* out) {
   const std::string text = Utf8ToPage(utf8, page);
