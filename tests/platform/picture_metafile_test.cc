@@ -72,6 +72,15 @@ uint32_t PixelAt(const Image& image, int32_t x, int32_t y) {
   return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];  // 0xRRGGBB
 }
 
+// Pixels (0xRRGGBB) expected at points of a played picture.
+struct Probe {
+  int32_t x, y;
+  uint32_t rgb;
+};
+void ExpectPixels(const Image& image, std::initializer_list<Probe> probes) {
+  for (const Probe& p : probes) EXPECT_EQ(PixelAt(image, p.x, p.y), p.rgb) << p.x << "," << p.y;
+}
+
 void Fill(cairo_t* cr, double r, double g, double b) {
   cairo_set_source_rgb(cr, r, g, b);
   cairo_fill(cr);
@@ -608,13 +617,16 @@ TEST(MetafileClipping, ClipRectanglesRegionsAndSavedStates) {
   e.Add(U_EMRRECTANGLE_set(Rect(130, 50, 210, 90)));
   const std::optional<Image> played = DecodeAny(e.Finish());
   ASSERT_TRUE(played);
-  const struct {
-    int32_t x, y;
-    uint32_t rgb;
-  } kProbes[] = {{30, 30, 0xFF0000},  {10, 10, 0xFFFFFF},  {65, 55, 0xFFFFFF},  {110, 90, 0xFF0000},
-                 {130, 30, 0xFFFFFF}, {215, 20, 0xFF0000}, {150, 70, 0xFF0000}, {190, 70, 0xFF0000},
-                 {170, 70, 0xFFFFFF}, {150, 55, 0xFFFFFF}};
-  for (const auto& p : kProbes) EXPECT_EQ(PixelAt(*played, p.x, p.y), p.rgb) << p.x << "," << p.y;
+  ExpectPixels(*played, {{30, 30, 0xFF0000},
+                         {10, 10, 0xFFFFFF},
+                         {65, 55, 0xFFFFFF},
+                         {110, 90, 0xFF0000},
+                         {130, 30, 0xFFFFFF},
+                         {215, 20, 0xFF0000},
+                         {150, 70, 0xFF0000},
+                         {190, 70, 0xFF0000},
+                         {170, 70, 0xFFFFFF},
+                         {150, 55, 0xFFFFFF}});
 }
 
 TEST(MetafileClipping, RegionsAreFilledWithTheirBrush) {
@@ -636,6 +648,60 @@ TEST(MetafileClipping, RegionsAreFilledWithTheirBrush) {
   EXPECT_EQ(PixelAt(*played, 50, 120), 0x00FF00u);
   EXPECT_EQ(PixelAt(*played, 35, 120), 0xFFFFFFu);
   EXPECT_EQ(PixelAt(*played, 110, 120), 0xFF0000u);  // the selected brush
+}
+
+// A WMF region of one scan, rows 110 to 130, columns 10 to 30 and 40 to 60 (plus `dx`),
+// with the 22-byte region header the format describes (libUEMF writes a 20-byte one).
+char* Region22(int16_t dx) {
+  const auto x = [dx](int v) { return static_cast<uint16_t>(v + dx); };
+  const uint16_t record[] = {22, 0, 0x06FF};  // 22 words, CREATEREGION
+  const uint16_t header[] = {0, 6, 0, 0, 38, 1, 4, x(10), 110, x(60), 130};
+  const uint16_t scan[] = {4, 110, 130, x(10), x(30), x(40), x(60), 4};
+  char* out = static_cast<char*>(malloc(sizeof record + sizeof header + sizeof scan));
+  std::memcpy(out, record, sizeof record);
+  std::memcpy(out + sizeof record, header, sizeof header);
+  std::memcpy(out + sizeof record + sizeof header, scan, sizeof scan);
+  return out;
+}
+
+TEST(MetafileClipping, WmfRegionsFillAndClip) {
+  WmfBuilder w(kW, kH, 96);
+  SelectSolidBrush(w, 0x0000FF);  // selected: red
+  uint16_t lines[] = {10, 30, 40, 60};
+  U_SCAN* scan = U_SCAN_set(4, 110, 130, lines);
+  U_REGION* region =
+      U_REGION_set(20 + 16, 1, 4, Rect16(10, 110, 60, 130), reinterpret_cast<uint16_t*>(scan));
+  uint32_t painted = 0, green = 0, clip = 0;
+  w.Add(wcreateregion_set(&painted, w.handles(), region));
+  free(scan), free(region);
+  w.Add(U_WMRPAINTREGION_set(static_cast<uint16_t>(painted)));
+  w.Add(wcreatebrushindirect_set(&green, w.handles(),
+                                 U_WLOGBRUSH_set(U_BS_SOLID, colorref3_set(0, 255, 0), 0)));
+  wmf_htable_insert(&clip, w.handles());  // the place the hand-written region takes
+  --clip;  // the table's own count starts at 1, its *_set functions' at 0
+  w.Add(Region22(100));
+  w.Add(U_WMRFILLREGION_set(static_cast<uint16_t>(clip), static_cast<uint16_t>(green)));
+  // Clipped to the second region, a blue rectangle over everything shows only inside it;
+  // selecting an object that is no region takes the clip away again.
+  uint32_t blue = 0;
+  w.Add(wcreatebrushindirect_set(&blue, w.handles(),
+                                 U_WLOGBRUSH_set(U_BS_SOLID, colorref3_set(0, 0, 255), 0)));
+  w.Add(wselectobject_set(blue, w.handles()));
+  w.Add(U_WMRSELECTCLIPREGION_set(static_cast<uint16_t>(clip)));
+  w.Add(U_WMRRECTANGLE_set(Rect16(0, 100, 200, 120)));  // over the green region's top half
+  w.Add(U_WMRSELECTCLIPREGION_set(static_cast<uint16_t>(blue)));
+  w.Add(U_WMRRECTANGLE_set(Rect16(200, 10, 230, 30)));
+  const std::optional<Image> played = DecodeAny(w.Finish());
+  ASSERT_TRUE(played);
+  ExpectPixels(*played, {{20, 120, 0xFF0000},
+                         {50, 120, 0xFF0000},
+                         {35, 120, 0xFFFFFF},
+                         {120, 115, 0x0000FF},
+                         {120, 125, 0x00FF00},
+                         {135, 115, 0xFFFFFF},
+                         {150, 115, 0x0000FF},
+                         {180, 120, 0xFFFFFF},
+                         {215, 20, 0x0000FF}});
 }
 
 TEST(MetafileSize, HeadersGiveTheSizeAtNinetySixDotsAnInch) {

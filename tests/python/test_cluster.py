@@ -155,9 +155,12 @@ def large(tmp_path_factory):
 
 def start_run(src, out, address):
     """The command running on the cluster, after its first 81 lines: a third of the pictures."""
+    # A shell that runs the tests in the background has SIGINT ignored, and children inherit
+    # that: the command gets the default back, as from a terminal.
     job = subprocess.Popen([sys.executable, "-m", "pictora.thumbnail", str(src), "-o", str(out),
                             "-s", "64", "--scheduler", address],
-                           env=ENV, stderr=subprocess.PIPE, text=True)
+                           env=ENV, stderr=subprocess.PIPE, text=True,
+                           preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     for _ in range(81):  # one line a picture
         assert job.stderr.readline(), "the run ended before a third of its pictures"
     assert job.poll() is None

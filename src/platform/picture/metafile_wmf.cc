@@ -10,13 +10,47 @@
 namespace pictora::picture::metafile {
 namespace {
 
-// A WMF object-table entry; regions and palettes hold a place and draw nothing.
+// A WMF object-table entry; palettes hold a place and draw nothing.
 struct Object {
   bool used = false;
   std::shared_ptr<const Pen> pen;
   std::shared_ptr<const Brush> brush;
   std::shared_ptr<const Font> font;
+  std::shared_ptr<const Canvas::Region> region;  // in logical units
 };
+
+// A region object's rectangles, one for each interval of each scan (top, bottom, then
+// left and right pairs), from `header` bytes of region header on. Nothing when the scans
+// do not fit the record; `exact` when they end where the record does.
+std::optional<Canvas::Region> ScansAfter(const ByteView& r, size_t header, bool* exact) {
+  constexpr size_t kObject = 6;  // after the record's size and function
+  if (!r.Has(kObject, header)) return std::nullopt;
+  const uint16_t scans = r.U16LE(kObject + header - 12);
+  auto s16 = [&](size_t at) { return static_cast<int32_t>(static_cast<int16_t>(r.U16LE(at))); };
+  Canvas::Region rects;
+  size_t at = kObject + header;
+  for (uint32_t s = 0; s < scans; ++s) {
+    if (!r.Has(at, 6)) return std::nullopt;
+    const size_t count = r.U16LE(at);
+    if (count % 2 != 0 || !r.Has(at + 6, 2 * count + 2)) return std::nullopt;
+    for (size_t i = 0; i < count / 2; ++i)
+      rects.push_back({s16(at + 6 + 4 * i), s16(at + 2), s16(at + 8 + 4 * i), s16(at + 4)});
+    at += 8 + 2 * count;
+  }
+  *exact = at == r.size();
+  return rects;
+}
+
+// The region header is 22 bytes as the format describes it (its object count 32 bits);
+// some writers (libUEMF among them) give that count 16 bits. The layout whose scans end at
+// the record's end is taken, else one whose scans fit.
+std::optional<Canvas::Region> ReadRegion(const ByteView& r) {
+  bool exact22 = false, exact20 = false;
+  std::optional<Canvas::Region> wide = ScansAfter(r, 22, &exact22);
+  std::optional<Canvas::Region> narrow = ScansAfter(r, 20, &exact20);
+  if (wide && (exact22 || !exact20)) return wide;
+  return narrow;
+}
 
 class WmfPlayer {
  public:
@@ -120,7 +154,13 @@ bool WmfPlayer::CreateObject(uint16_t low) {
       object.font = font;
       break;
     }
-    default:  // palettes and regions
+    case U_WMR_CREATEREGION: {
+      std::optional<Canvas::Region> region = ReadRegion(*r_);
+      if (!region) return false;
+      object.region = std::make_shared<const Canvas::Region>(std::move(*region));
+      break;
+    }
+    default:  // palettes
       break;
   }
   Add(std::move(object));
@@ -380,6 +420,23 @@ bool WmfPlayer::Play(const ByteView& r, uint16_t function, PlaybackResult* resul
     case U_WMR_TEXTOUT:
     case U_WMR_EXTTEXTOUT:
       return Text(low);
+    case U_WMR_SELECTCLIPREGION:
+    case U_WMR_PAINTREGION:
+    case U_WMR_FILLREGION: {
+      if (!Need(low == U_WMR_FILLREGION ? 2 : 1)) return false;
+      const uint16_t index = U(0);
+      const std::shared_ptr<const Canvas::Region> region =
+          index < objects_.size() ? objects_[index].region : nullptr;
+      if (low == U_WMR_SELECTCLIPREGION) {
+        // Any other object (the platform's null region) takes the clip away.
+        canvas_.SelectClipRegion(region.get(), ClipMode::kCopy, true);
+      } else if (region != nullptr) {
+        std::shared_ptr<const Brush> brush;
+        if (low == U_WMR_FILLREGION && U(1) < objects_.size()) brush = objects_[U(1)].brush;
+        if (low == U_WMR_PAINTREGION || brush != nullptr) canvas_.FillRegion(*region, brush, true);
+      }
+      return true;
+    }
     case U_WMR_DIBBITBLT:
     case U_WMR_DIBSTRETCHBLT:
     case U_WMR_STRETCHDIB:
