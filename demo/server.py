@@ -201,8 +201,9 @@ class Demo:
         original = self.measure(source)
         if original is not None:
             operations.check_size(*original)
-        operations.scale_bundled_marks(files, shown, original,
-                                       os.path.dirname(self.samples["logo"]))
+        if name != "pipeline":  # pictora.Image scales the badge itself, from the full one
+            operations.scale_bundled_marks(files, shown, original,
+                                           os.path.dirname(self.samples["logo"]))
         target = os.path.join(work, "result.jpg")
         shown[target] = "result.jpg"
         files["picture"] = source

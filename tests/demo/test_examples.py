@@ -100,3 +100,16 @@ def test_badge_watermark_keeps_the_size(samples, tmp_path):
     with Image.open(target) as after:
         r, g, b = after.getpixel((800 - 160 - 12 + 80 - 60, 12 + 80))  # on the orange disc
         assert r > 180 and b < 120
+
+
+@pytest.mark.parametrize("ending, pil_format", [("webp", "WEBP"), ("jpg", "JPEG"), ("png", "PNG")])
+def test_pipeline_example_writes_the_format_its_name_asks(samples, tmp_path, ending, pil_format):
+    target = tmp_path / f"out.{ending}"
+    done = example("pipeline.py", samples["harbour"], samples["badge"], str(target), "240")
+    assert done.returncode == 0, done.stderr
+    with Image.open(target) as im:
+        assert im.format == pil_format and im.width == 240
+    broken = tmp_path / "broken.png"
+    broken.write_bytes(b"not a picture")
+    done = example("pipeline.py", str(broken), samples["badge"], str(tmp_path / "x.webp"))
+    assert done.returncode == 1 and "DecodeError" in done.stderr

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "jpeg/cjpeg.h"
 #include "pipeline/table.h"
@@ -198,6 +200,51 @@ TEST(PipelineTable, EveryOperationRunsWithItsDefaults) {
     EXPECT_FALSE(std::holds_alternative<std::monostate>(r));
     EXPECT_EQ(PhpName(op.name), op.name == "tobytes" ? "tobytes" : op.php_name);
   }
+}
+
+}  // namespace
+}  // namespace pictora::pipeline
+
+namespace pictora::pipeline {
+namespace {
+
+// One opened image shared by several threads: its first decode happens once, whichever
+// thread asks first, and every thread's job gives the bytes one thread alone gives.
+TEST(PipelineThreads, ASharedImageGivesEveryThreadTheSameBytes) {
+  const testing::Bytes jpeg = testing::WriteJpeg({}, 320, 240, Colour);
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(jpeg);
+  const Image mark = Image::FromPixels([] {
+    Pixels p = NewPixels(40, 40, 4);
+    for (size_t i = 0; i < p.data.size(); ++i) p.data[i] = static_cast<uint8_t>(i * 13);
+    return p;
+  }());
+  auto job = [&](const Image& source) {
+    TextOptions text;
+    text.size = 14;
+    text.shadow = Shadow{};
+    OverlayOptions over;
+    over.anchor = Anchor::kTopRight;
+    over.width = MarkWidth{true, 0.15};
+    const Image made =
+        Overlay(DrawText(Thumbnail(source, 120, std::nullopt, Fit::kInside, Crop::kCentre),
+                         "Pictora", text),
+                mark, over);
+    EncodeOptions webp;
+    webp.format = Format::kWebp;
+    return Encode(made, webp);
+  };
+  const std::vector<uint8_t> alone = job(Image::Open(bytes));
+  const Image shared = Image::Open(bytes);
+  std::vector<std::vector<uint8_t>> results(8);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < results.size(); ++t) {
+    threads.emplace_back([&, t] {
+      results[t] = job(shared);
+      (void)shared.pixels();  // the full decode, raced against the others' reductions
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::vector<uint8_t>& r : results) EXPECT_EQ(r, alone);
 }
 
 }  // namespace
