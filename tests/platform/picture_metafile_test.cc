@@ -651,43 +651,59 @@ TEST(MetafileClipping, RegionsAreFilledWithTheirBrush) {
 }
 
 // A WMF region of one scan, rows 110 to 130, columns 10 to 30 and 40 to 60 (plus `dx`),
-// with the 22-byte region header the format describes (libUEMF writes a 20-byte one).
-char* Region22(int16_t dx) {
+// with the 22-byte region header the format describes, or the 20-byte one libUEMF writes
+// (its object count 16 bits wide).
+char* RegionRecord(bool wide_header, int16_t dx) {
   const auto x = [dx](int v) { return static_cast<uint16_t>(v + dx); };
-  const uint16_t record[] = {22, 0, 0x06FF};  // 22 words, CREATEREGION
-  const uint16_t header[] = {0, 6, 0, 0, 38, 1, 4, x(10), 110, x(60), 130};
-  const uint16_t scan[] = {4, 110, 130, x(10), x(30), x(40), x(60), 4};
-  char* out = static_cast<char*>(malloc(sizeof record + sizeof header + sizeof scan));
-  std::memcpy(out, record, sizeof record);
-  std::memcpy(out + sizeof record, header, sizeof header);
-  std::memcpy(out + sizeof record + sizeof header, scan, sizeof scan);
+  std::vector<uint16_t> words = {0, 0, 0x06FF, 0, 6, 0};
+  if (wide_header) words.push_back(0);
+  const std::vector<uint16_t> rest = {uint16_t(wide_header ? 38 : 36),
+                                      1,
+                                      4,
+                                      x(10),
+                                      110,
+                                      x(60),
+                                      130,
+                                      4,
+                                      110,
+                                      130,
+                                      x(10),
+                                      x(30),
+                                      x(40),
+                                      x(60),
+                                      4};
+  words.insert(words.end(), rest.begin(), rest.end());
+  words[0] = static_cast<uint16_t>(words.size());
+  char* out = static_cast<char*>(malloc(words.size() * 2));
+  std::memcpy(out, words.data(), words.size() * 2);
   return out;
 }
 
 TEST(MetafileClipping, WmfRegionsFillAndClip) {
   WmfBuilder w(kW, kH, 96);
   SelectSolidBrush(w, 0x0000FF);  // selected: red
-  uint16_t lines[] = {10, 30, 40, 60};
-  U_SCAN* scan = U_SCAN_set(4, 110, 130, lines);
-  U_REGION* region =
-      U_REGION_set(20 + 16, 1, 4, Rect16(10, 110, 60, 130), reinterpret_cast<uint16_t*>(scan));
-  uint32_t painted = 0, green = 0, clip = 0;
-  w.Add(wcreateregion_set(&painted, w.handles(), region));
-  free(scan), free(region);
-  w.Add(U_WMRPAINTREGION_set(static_cast<uint16_t>(painted)));
+  // libUEMF's table counts places from 1, its *_set functions from 0.
+  auto place = [&] {
+    uint32_t index = 0;
+    wmf_htable_insert(&index, w.handles());
+    return static_cast<uint16_t>(index - 1);
+  };
+  const uint16_t painted = place();
+  w.Add(RegionRecord(false, 0));
+  w.Add(U_WMRPAINTREGION_set(painted));
+  uint32_t green = 0;
   w.Add(wcreatebrushindirect_set(&green, w.handles(),
                                  U_WLOGBRUSH_set(U_BS_SOLID, colorref3_set(0, 255, 0), 0)));
-  wmf_htable_insert(&clip, w.handles());  // the place the hand-written region takes
-  --clip;  // the table's own count starts at 1, its *_set functions' at 0
-  w.Add(Region22(100));
-  w.Add(U_WMRFILLREGION_set(static_cast<uint16_t>(clip), static_cast<uint16_t>(green)));
+  const uint16_t clip = place();
+  w.Add(RegionRecord(true, 100));
+  w.Add(U_WMRFILLREGION_set(clip, static_cast<uint16_t>(green)));
   // Clipped to the second region, a blue rectangle over everything shows only inside it;
   // selecting an object that is no region takes the clip away again.
   uint32_t blue = 0;
   w.Add(wcreatebrushindirect_set(&blue, w.handles(),
                                  U_WLOGBRUSH_set(U_BS_SOLID, colorref3_set(0, 0, 255), 0)));
   w.Add(wselectobject_set(blue, w.handles()));
-  w.Add(U_WMRSELECTCLIPREGION_set(static_cast<uint16_t>(clip)));
+  w.Add(U_WMRSELECTCLIPREGION_set(clip));
   w.Add(U_WMRRECTANGLE_set(Rect16(0, 100, 200, 120)));  // over the green region's top half
   w.Add(U_WMRSELECTCLIPREGION_set(static_cast<uint16_t>(blue)));
   w.Add(U_WMRRECTANGLE_set(Rect16(200, 10, 230, 30)));
