@@ -14,7 +14,8 @@ constexpr Explanation kTable[] = {
      "\"Loading failed, check that the source file is valid\": the method found no source "
      "picture. Nothing was loaded, LoadSoucePic found no file (its notice names the file and "
      "the reason), or the file is empty, holds no picture this component reads (BMP, JPEG, "
-     "GIF, PNG, WebP, HEIC, AVIF, ICO/CUR), is damaged or cut short, or has more pixels than "
+     "GIF, PNG, WebP, HEIC, AVIF, ICO/CUR, WMF, EMF), is damaged or cut short, or has more pixels "
+     "than "
      "the limit allows."},
     {0, kAppendedNoSource, "",
      "\"Loading failed, check that the source file is valid\", as OutputSpic reports it: "
@@ -120,10 +121,12 @@ constexpr Explanation kTable[] = {
      "bits."},
     {6, "溢出", "OutputSpic",
      "Overflow in OutputSpic: the thumbnail's size does not fit 32 bits (w or h too large, or "
-     "with lngType 3 the factor times the picture's size), or is not a number."},
+     "with lngType 3 the factor times the picture's size), is not a number, or has a side "
+     "above 65,500 pixels, which JPEG viewers cannot read."},
     {6, "溢出", "OutputBinary",
      "Overflow in OutputBinary: the thumbnail's size does not fit 32 bits (w or h too large, "
-     "or with lngType 3 the factor times the picture's size)."},
+     "or with lngType 3 the factor times the picture's size), or has a side above 65,500 "
+     "pixels."},
 };
 
 const Explanation* Find(int32_t number, std::string_view message, std::string_view member) {

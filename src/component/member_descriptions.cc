@@ -55,7 +55,7 @@ const Entry kEntries[] = {
      "Reads the source picture file whole; every output method decodes it afresh. A missing, "
      "empty or unreadable file leaves no source: a notice names the file and the reason, and "
      "the next method reports that it found no picture.",
-     {{"FilePath", "path of the picture file (BMP, JPEG, GIF, PNG, WebP, HEIC, AVIF, ICO/CUR)"}},
+     {{"FilePath", "path of the picture file (BMP, JPEG, GIF, PNG, WebP, HEIC, AVIF, ICO/CUR, WMF, EMF)"}},
      "Returns nothing (empty), always. ErrorInfo() is left as it was, unless the bytes cannot "
      "be kept (then 装载文件失败,请检查路径是否正确!)."},
     {"_Resize", "LoadImgMarkPic",

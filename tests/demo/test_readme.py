@@ -24,3 +24,10 @@ def test_splice_replaces_only_the_marked_block():
 def test_readme_table_is_current():
     pytest.importorskip("pictora", reason="the pictora package is not built")
     assert readme_api.main(["--check"]) == 0
+
+
+def test_readme_names_every_step_of_the_test_command():
+    readme = open(os.path.join(ROOT, "README.md"), encoding="utf-8").read()
+    steps = sorted(os.listdir(os.path.join(ROOT, "scripts", "test.d")))
+    missing = [step for step in steps if step.endswith(".sh") and f"`{step}`" not in readme]
+    assert steps and not missing, f"README.md's list of the test command's steps lacks {missing}"

@@ -61,7 +61,7 @@ class _Resize:
 
         Parameters:
             FilePath: String (a file name: str, bytes or a path-like): path of the picture file
-                (BMP, JPEG, GIF, PNG, WebP, HEIC, AVIF, ICO/CUR).
+                (BMP, JPEG, GIF, PNG, WebP, HEIC, AVIF, ICO/CUR, WMF, EMF).
 
         Returns: Variant. Returns nothing (empty), always. ErrorInfo() is left as it was, unless
         the bytes cannot be kept (then 装载文件失败,请检查路径是否正确!).

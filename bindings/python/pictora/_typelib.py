@@ -93,7 +93,7 @@ def member_doc(interface_name, name):
 def object_doc(interface_name):
     """The docstring of an object: what it is and each of its members in a line or two."""
     i = _interfaces()[interface_name]
-    lines = [f"{_owner(interface_name)}: its members (help(obj.Name) tells one in full).", ""]
+    lines = [f"The members of {_owner(interface_name)} (help(obj.Name) tells one in full):", ""]
     seen = set()
     for m in i["members"]:
         if m["name"].lower() in seen:
