@@ -11,6 +11,7 @@
 #include "base/numeric.h"
 #include "base/simd_policy.h"
 #include "facade/rotate_kernels.h"
+#include "facade/rotate_quarter.h"
 
 namespace pictora::facade {
 namespace {
@@ -122,13 +123,16 @@ void RotateWindow(const pixels::PixelView& source, const SquareWindow& window, d
   m.half_h = source.height / 2.0;
   m.w = source.width;
   m.h = source.height;
-  std::vector<double> across_x(static_cast<size_t>(out.width)),
-      across_y(static_cast<size_t>(out.width));
+  ColumnTerms columns{std::vector<double>(static_cast<size_t>(out.width)),
+                      std::vector<double>(static_cast<size_t>(out.width))};
+  const std::vector<double>& across_x = columns.across_x;
+  const std::vector<double>& across_y = columns.across_y;
   for (int32_t j = 0; j < out.width; ++j) {
     const double u = (window.x0 + j) - m.half_side;
-    across_x[j] = u * m.cs + m.half_w;
-    across_y[j] = u * m.sn + m.half_h;
+    columns.across_x[j] = u * m.cs + m.half_w;
+    columns.across_y[j] = u * m.sn + m.half_h;
   }
+  if (IsQuarterTurn(angle_degrees) && TransposeWindow(source, window, m, columns, key)) return;
   const uint8_t* source_bottom = source.Row(source.height - 1);
   const ptrdiff_t up = -source.stride;
   int32_t xs[kTileColumns], ys[kTileColumns];
@@ -137,8 +141,7 @@ void RotateWindow(const pixels::PixelView& source, const SquareWindow& window, d
     for (int32_t j0 = 0; j0 < out.width; j0 += kTileColumns) {
       const int32_t n = std::min(out.width - j0, kTileColumns);
       for (int32_t r = r0; r < r1; ++r) {
-        // The mapping counts the square's rows from its bottom.
-        const double v = (window.side - 1 - (window.y0 + r)) - m.half_side;
+        const double v = SquareRowTerm(window.side, window.y0 + r, m.half_side);
         map_row(&across_x[j0], &across_y[j0], n, v * m.sn, v * m.cs, m, xs, ys);
         CopyMapped(source_bottom, up, xs, ys, n, key, out.Row(r) + 3 * static_cast<size_t>(j0));
       }
@@ -163,13 +166,13 @@ void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP
   if (width <= 0 || height <= 0) return;
 
   const int32_t side = WorkingSquareSide(width, height);
-  // The working square: a bitmap compatible with the source in its own context, released
-  // whichever way the drawing ends.
-  const gdi::MemorySurface square = gdi::MemorySurface::CreateCompatible(src, side, side);
-  if (!square.ok()) throw Failure(FailureCode::kOutOfMemory);
   const int32_t ox = RoundToInt32(xc - side / 2.0);
   const int32_t oy = RoundToInt32(yc - side / 2.0);
   if (RotateInPlace(dst, bmp, ox, oy, side, angle_degrees, key)) return;
+  // The working square, made only when the pixels go through it: a bitmap compatible with
+  // the source in its own context, released whichever way the drawing ends.
+  const gdi::MemorySurface square = gdi::MemorySurface::CreateCompatible(src, side, side);
+  if (!square.ok()) throw Failure(FailureCode::kOutOfMemory);
   gdi::BitBlt(square.hdc(), 0, 0, side, side, dst, ox, oy, gdi::SRCCOPY);
 
   source_info.bmiHeader = gdi::MakeBitmapHeader(width, height, 24);

@@ -46,8 +46,9 @@ void RotateWindow(const pixels::PixelView& source, const SquareWindow& window, d
 // Draws bitmap `bmp` (selected into `src`) turned by `angle_degrees` about (xc, yc) of
 // `dst`. `colour` is 0x00BBGGRR; flags bit 0 skips source pixels of exactly that colour.
 // Draws nothing when the platform cannot describe the bitmap; fails with 7 when the
-// working square cannot be made (it would otherwise leave the target unturned and report
-// success), with 6 when a rounding or a buffer size does not fit 32 bits.
+// working square is needed (the target is not a separate 24-bit bitmap) and cannot be made (it
+// would otherwise leave the target unturned and report success), with 6 when a rounding or a buffer
+// size does not fit 32 bits.
 void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP bmp,
                 int32_t colour, double angle_degrees, int32_t flags);
 

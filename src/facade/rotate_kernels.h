@@ -12,6 +12,11 @@ struct Mapping {
   double cs, sn, half_side, half_w, half_h, w, h;
 };
 
+// The v of a square row counted from the top: the mapping counts rows from the bottom.
+inline double SquareRowTerm(int32_t side, int32_t row_from_top, double half_side) {
+  return (side - 1 - row_from_top) - half_side;
+}
+
 // Source positions of n pixels of one square row: pixel k maps to (x[k], y[k]), or
 // x[k] = -1 when its nearest source pixel lies outside the source. The arithmetic per
 // pixel is the plain mapping's, ((u cos + W/2) - v sin, (u sin + H/2) + v cos) rounded

@@ -168,8 +168,46 @@ void PlainRotate(const Picture24& source, Picture24& square, double angle, KeyCo
   }
 }
 
-// The tiled mapping, scalar and vectorised on every vector target, over the whole square and
-// over windows of it, chooses the same source pixel as the plain loop for every pixel.
+// RotateWindow, scalar and vectorised on every vector target, over the whole square and
+// over a window of it, chooses the same source pixel as the plain loop for every pixel.
+void ExpectSameAsThePlainLoop(Picture24& source, double angle, std::mt19937& random) {
+  const int32_t side = WorkingSquareSide(source.width, source.height);
+  Picture24 want(side, side);
+  for (uint8_t& b : want.bytes) b = uint8_t(random());
+  const Picture24 before = want;
+  PlainRotate(source, want, angle, kKey);
+  auto check = [&](const RotateKernels& kernels, const char* name) {
+    SCOPED_TRACE(name);
+    Picture24 whole = before;
+    RotateWindow(source.view(), {whole.view(), 0, 0, side}, angle, kKey, kernels);
+    ASSERT_EQ(whole.bytes, want.bytes);
+    // A window: columns [x0, x0 + pw) and rows [y0, y0 + ph) from the top, in a picture of its
+    // own.
+    const int32_t x0 = int32_t(random() % side), pw = 1 + int32_t(random() % (side - x0));
+    const int32_t y0 = int32_t(random() % side), ph = 1 + int32_t(random() % (side - y0));
+    Picture24 part(pw, ph);
+    Picture24 original = before;
+    for (int32_t y = 0; y < ph; ++y)
+      for (int32_t x = 0; x < pw; ++x) part.Set(x, y, original.Get(x0 + x, y0 + y));
+    RotateWindow(source.view(), {part.view(), x0, y0, side}, angle, kKey, kernels);
+    for (int32_t y = 0; y < ph; ++y)
+      for (int32_t x = 0; x < pw; ++x)
+        ASSERT_EQ(part.Get(x, y), want.Get(x0 + x, y0 + y)) << x << "," << y;
+  };
+  check(ScalarRotateKernels(), "scalar");
+  ForEachVectorTarget([&](const char* target) { check(VectorRotateKernels(), target); });
+}
+
+// Random bytes, with about one pixel in five of exactly the key colour.
+Picture24 RandomSource(int32_t w, int32_t h, std::mt19937& random) {
+  Picture24 source(w, h);
+  for (uint8_t& b : source.bytes) b = uint8_t(random() % 4 == 0 ? 40 + random() % 3 : random());
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (random() % 5 == 0) source.Set(x, y, kBackground);
+  return source;
+}
+
 TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
   std::mt19937 random(12);
   std::vector<double> angles = {0, 1, 30, 45, 89, 90, 91, 180, 270, 359, -90, 719, 0.5, 1e-9};
@@ -178,33 +216,25 @@ TEST(RotateKernel, EqualsThePlainLoopAtEveryAngle) {
   for (double angle : angles) {
     const int32_t w = 1 + int32_t(random() % 600), h = 1 + int32_t(random() % 400);
     SCOPED_TRACE(::testing::Message() << angle << " degrees, " << w << "x" << h);
-    Picture24 source(w, h);
-    for (uint8_t& b : source.bytes) b = uint8_t(random() % 4 == 0 ? 40 + random() % 3 : random());
-    const int32_t side = WorkingSquareSide(w, h);
-    Picture24 want(side, side);
-    for (uint8_t& b : want.bytes) b = uint8_t(random());
-    const Picture24 before = want;
-    PlainRotate(source, want, angle, kKey);
-    auto check = [&](const RotateKernels& kernels, const char* name) {
-      SCOPED_TRACE(name);
-      Picture24 whole = before;
-      RotateWindow(source.view(), {whole.view(), 0, 0, side}, angle, kKey, kernels);
-      ASSERT_EQ(whole.bytes, want.bytes);
-      // A window: columns [x0, x0 + pw) and rows [y0, y0 + ph) from the top, in a picture of its
-      // own.
-      const int32_t x0 = int32_t(random() % side), pw = 1 + int32_t(random() % (side - x0));
-      const int32_t y0 = int32_t(random() % side), ph = 1 + int32_t(random() % (side - y0));
-      Picture24 part(pw, ph);
-      Picture24 original = before;
-      for (int32_t y = 0; y < ph; ++y)
-        for (int32_t x = 0; x < pw; ++x) part.Set(x, y, original.Get(x0 + x, y0 + y));
-      RotateWindow(source.view(), {part.view(), x0, y0, side}, angle, kKey, kernels);
-      for (int32_t y = 0; y < ph; ++y)
-        for (int32_t x = 0; x < pw; ++x)
-          ASSERT_EQ(part.Get(x, y), want.Get(x0 + x, y0 + y)) << x << "," << y;
-    };
-    check(ScalarRotateKernels(), "scalar");
-    ForEachVectorTarget([&](const char* target) { check(VectorRotateKernels(), target); });
+    Picture24 source = RandomSource(w, h, random);
+    ExpectSameAsThePlainLoop(source, angle, random);
+  }
+}
+
+// Quarter turns take a transpose of their own; the cosine and sine of 90 degrees' multiples
+// are not exactly 0 and 1 in doubles, and where their residue decides a pixel the turn
+// still picks what the plain loop picks.
+TEST(RotateKernel, QuarterTurnsEqualThePlainLoop) {
+  std::mt19937 random(26);
+  const struct {
+    int32_t w, h;
+  } sizes[] = {{1, 1}, {7, 4}, {6, 9}, {2, 1}, {1, 3}, {301, 200}, {200, 301}, {640, 3}};
+  for (const auto& size : sizes) {
+    Picture24 source = RandomSource(size.w, size.h, random);
+    for (int32_t angle = -720; angle <= 720; angle += 90) {
+      SCOPED_TRACE(::testing::Message() << angle << " degrees, " << size.w << "x" << size.h);
+      ExpectSameAsThePlainLoop(source, angle, random);
+    }
   }
 }
 

@@ -932,6 +932,21 @@ TEST(MetafileHostile, CapsOnRecordsNestingAndPixelsFilled) {
   EXPECT_EQ(LoadPictureFromBytes(many), nullptr);
 }
 
+// Shapes reaching millions of pixels past the picture (past cairo's fixed-point range,
+// where its stroker crashed on a fuzzed file) are not drawn; the rest is.
+TEST(MetafileHostile, FarAwayShapesAreLeftOut) {
+  const std::optional<Image> played = DecodeAny(EmfOf([](EmfBuilder& e) {
+    e.Add(U_EMREXCLUDECLIPRECT_set(Rect(3145729, 0, 12, -2147483640)));
+    e.Add(U_EMRPIE_set(Rect(100, -603979746, 0, 130), point32_set(220, 80), point32_set(160, 30)));
+    const U_POINTL far[] = {{0, 0}, {2000000000, 5}, {-2000000000, 100}};
+    e.Add(U_EMRPOLYLINE_set(Rect(0, 0, 0, 0), 3, far));
+    SelectSolidBrush(e, 0xFF);
+    e.Add(U_EMRRECTANGLE_set(Rect(10, 10, 50, 50)));
+  }));
+  ASSERT_TRUE(played);
+  EXPECT_EQ(PixelAt(*played, 30, 30), 0xFF0000u);
+}
+
 // A thumbnail plays the records at its own size: the same pixels as playing at that size,
 // with no full-size bitmap made.
 TEST(MetafileDrawing, ThumbnailsAndRenderPlayAtTheSizeDrawn) {

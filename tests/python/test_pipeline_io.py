@@ -70,6 +70,10 @@ def test_formats_sizes_and_alpha_come_from_the_header(tmp_path):
     assert back.mode == "RGBA" and (np.asarray(back) == rgba).all()
     webp = pictora.open(tmp_path / "a.webp")
     assert (np.asarray(webp) == rgba).all()
+    # AVIF codes its alpha plane losslessly by default: it comes back as it was, and the
+    # colours close to it.
+    back = np.asarray(pictora.open(avif)).astype(int)
+    assert (back[..., 3] == rgba[..., 3]).all() and psnr(back[..., :3], rgba[..., :3]) > 30
 
 
 def test_the_header_alone_is_read_until_an_operation_needs_pixels(tmp_path):

@@ -205,6 +205,24 @@ Affine Canvas::LogicalToSurface() const {
   return target_.device_to_surface.After(PageToDevice()).After(state_.world);
 }
 
+bool Canvas::Reachable(const Point* points, size_t count) const {
+  constexpr double kReach = 1 << 22;
+  const Affine m = LogicalToSurface();
+  for (size_t i = 0; i < count; ++i) {
+    const Point q = m.Apply(points[i]);
+    if (!(std::fabs(q.x) <= kReach && std::fabs(q.y) <= kReach)) return false;
+  }
+  return true;
+}
+
+bool Canvas::Reachable(std::initializer_list<Point> points) const {
+  return Reachable(points.begin(), points.size());
+}
+
+bool Canvas::Reachable(const std::vector<Point>& points) const {
+  return Reachable(points.data(), points.size());
+}
+
 bool Canvas::UseLogical() {
   const Affine a = LogicalToSurface();
   if (!a.Invertible()) return false;
@@ -434,19 +452,27 @@ void Canvas::ApplyClip(ClipMode mode, bool even_odd) {
 
 void Canvas::IntersectClipRect(Point a, Point b) {
   cairo_new_path(cr_);
-  if (!UseLogical()) return;
+  if (!Reachable({a, b}) || !UseLogical()) return;
   RectPath(a, b);
   ApplyClip(ClipMode::kAnd, false);
 }
 
 void Canvas::ExcludeClipRect(Point a, Point b) {
   cairo_new_path(cr_);
-  if (!UseLogical()) return;
+  if (!Reachable({a, b}) || !UseLogical()) return;
   RectPath(a, b);
   ApplyClip(ClipMode::kDiff, true);
 }
 
 bool Canvas::RegionPath(const Region& rects, bool logical) {
+  for (const auto& r : rects) {
+    const Point corners[2] = {{double(r[0]), double(r[1])}, {double(r[2]), double(r[3])}};
+    if (logical && !Reachable(corners, 2)) return false;
+    for (const Point& c : corners) {
+      const Point q = target_.device_to_surface.Apply(c);
+      if (!logical && !(std::fabs(q.x) <= (1 << 22) && std::fabs(q.y) <= (1 << 22))) return false;
+    }
+  }
   if (logical) {
     if (!UseLogical()) return false;
   } else {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -220,6 +221,12 @@ class Canvas {
 
   Affine PageToDevice() const;
   Affine LogicalToSurface() const;
+  // Whether logical points land within a few million pixels of the surface, inside the
+  // range of cairo's fixed-point coordinates (past it cairo's stroker can crash); a shape
+  // reaching further is not drawn.
+  bool Reachable(std::initializer_list<Point> points) const;
+  bool Reachable(const std::vector<Point>& points) const;
+  bool Reachable(const Point* points, size_t count) const;
   // Sets cairo's matrix for building a path in logical coordinates.
   bool UseLogical();
   void UseSurface();

@@ -70,7 +70,7 @@ void Canvas::DrawBitmap(const Image& bitmap, double sx, double sy, double sw, do
                         Point size, uint32_t rop, double alpha) {
   if (in_path_ || sw == 0 || sh == 0 || size.x == 0 || size.y == 0) return;
   cairo_new_path(cr_);
-  if (!UseLogical()) return;
+  if (!Reachable({dest, {dest.x + size.x, dest.y + size.y}}) || !UseLogical()) return;
   RectPath(dest, {dest.x + size.x, dest.y + size.y});
   if (!SpendPath(0)) return;
   // Only the source rectangle's pixels are drawn from, so that filtering at its edges
@@ -116,6 +116,8 @@ void Canvas::Text(Point reference, const std::string& utf8, const Point* rect, b
   const Affine m = LogicalToSurface();
   if (!m.Invertible()) return;
   const bool update_position = (state_.text_align & 1) != 0;
+  if (!Reachable({update_position ? state_.position : reference})) return;
+  if (rect != nullptr && !Reachable(rect, 2)) rect = nullptr;
   const Point origin = m.Apply(update_position ? state_.position : reference);
   const double scale_x = std::hypot(m.m11, m.m12), scale_y = std::hypot(m.m21, m.m22);
   // The world's rotation turns the line as its escapement does (counter-clockwise on the

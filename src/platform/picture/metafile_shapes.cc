@@ -61,12 +61,12 @@ void Canvas::ArcPath(Point a, Point b, Point start, Point end, bool connect) {
 
 void Canvas::MoveTo(Point p) {
   state_.position = p;
-  if (in_path_ && UseLogical()) cairo_move_to(cr_, p.x, p.y);
+  if (in_path_ && Reachable({p}) && UseLogical()) cairo_move_to(cr_, p.x, p.y);
 }
 
 void Canvas::LineTo(Point p) {
   if (!in_path_) cairo_new_path(cr_);
-  if (UseLogical()) {
+  if (Reachable({state_.position, p}) && UseLogical()) {
     if (!in_path_ || !cairo_has_current_point(cr_))
       cairo_move_to(cr_, state_.position.x, state_.position.y);
     cairo_line_to(cr_, p.x, p.y);
@@ -78,7 +78,7 @@ void Canvas::LineTo(Point p) {
 void Canvas::Polyline(const std::vector<Point>& points, bool from_position) {
   if (points.empty()) return;
   if (!in_path_) cairo_new_path(cr_);
-  if (UseLogical()) {
+  if (Reachable(points) && (!from_position || Reachable({state_.position})) && UseLogical()) {
     const Point first = from_position ? state_.position : points[0];
     if (!from_position || !in_path_ || !cairo_has_current_point(cr_))
       cairo_move_to(cr_, first.x, first.y);
@@ -93,7 +93,7 @@ void Canvas::PolyBezier(const std::vector<Point>& points, bool from_position) {
   const size_t start = from_position ? 0 : 1;
   if (points.size() < start + 3) return;
   if (!in_path_) cairo_new_path(cr_);
-  if (UseLogical()) {
+  if (Reachable(points) && (!from_position || Reachable({state_.position})) && UseLogical()) {
     const Point first = from_position ? state_.position : points[0];
     if (!from_position || !in_path_ || !cairo_has_current_point(cr_))
       cairo_move_to(cr_, first.x, first.y);
@@ -108,6 +108,8 @@ void Canvas::PolyBezier(const std::vector<Point>& points, bool from_position) {
 
 void Canvas::PolyPolygon(const std::vector<std::vector<Point>>& polygons) {
   if (!in_path_) cairo_new_path(cr_);
+  for (const std::vector<Point>& polygon : polygons)
+    if (!Reachable(polygon)) return;
   if (!UseLogical()) return;
   for (const std::vector<Point>& polygon : polygons) {
     if (polygon.size() < 2) continue;
@@ -120,6 +122,8 @@ void Canvas::PolyPolygon(const std::vector<std::vector<Point>>& polygons) {
 
 void Canvas::PolyPolyline(const std::vector<std::vector<Point>>& lines) {
   if (!in_path_) cairo_new_path(cr_);
+  for (const std::vector<Point>& line : lines)
+    if (!Reachable(line)) return;
   if (!UseLogical()) return;
   for (const std::vector<Point>& line : lines) {
     if (line.empty()) continue;
@@ -131,14 +135,14 @@ void Canvas::PolyPolyline(const std::vector<std::vector<Point>>& lines) {
 
 void Canvas::Rectangle(Point a, Point b) {
   if (!in_path_) cairo_new_path(cr_);
-  if (!UseLogical()) return;
+  if (!Reachable({a, b}) || !UseLogical()) return;
   RectPath(a, b);
   Finish(true, true);
 }
 
 void Canvas::RoundRect(Point a, Point b, Point corner) {
   if (!in_path_) cairo_new_path(cr_);
-  if (!UseLogical()) return;
+  if (!Reachable({a, b}) || !UseLogical()) return;
   const double l = std::min(a.x, b.x), r = std::max(a.x, b.x);
   const double t = std::min(a.y, b.y), bt = std::max(a.y, b.y);
   const double rx = std::min(std::fabs(corner.x) / 2, (r - l) / 2);
@@ -159,14 +163,16 @@ void Canvas::RoundRect(Point a, Point b, Point corner) {
 
 void Canvas::Ellipse(Point a, Point b) {
   if (!in_path_) cairo_new_path(cr_);
-  if (!UseLogical()) return;
+  if (!Reachable({a, b}) || !UseLogical()) return;
   EllipsePath(a, b);
   Finish(true, true);
 }
 
 void Canvas::Arc(ArcKind kind, Point a, Point b, Point start, Point end) {
   if (!in_path_) cairo_new_path(cr_);
-  if (!UseLogical()) return;
+  if (!Reachable({a, b}) || (kind == ArcKind::kArcTo && !Reachable({state_.position})) ||
+      !UseLogical())
+    return;
   const Point centre{(a.x + b.x) / 2, (a.y + b.y) / 2};
   switch (kind) {
     case ArcKind::kArc:
@@ -202,7 +208,8 @@ void Canvas::AngleArc(Point centre, double radius, double start_degrees, double 
   if (!(std::isfinite(radius) && std::isfinite(start_degrees) && std::isfinite(sweep_degrees)))
     return;
   if (!in_path_) cairo_new_path(cr_);
-  if (!UseLogical()) return;
+  const Point low{centre.x - radius, centre.y - radius}, high{centre.x + radius, centre.y + radius};
+  if (!Reachable({low, high, state_.position}) || !UseLogical()) return;
   // Angles count counter-clockwise on the picture, where logical y grows downwards.
   const double a0 = -start_degrees * std::numbers::pi / 180;
   const double sweep = std::clamp(sweep_degrees, -360.0, 360.0) * std::numbers::pi / 180;
@@ -218,7 +225,7 @@ void Canvas::AngleArc(Point centre, double radius, double start_degrees, double 
 }
 
 void Canvas::SetPixel(Point p, gdi::COLORREF colour) {
-  if (!UseLogical()) return;
+  if (!Reachable({p}) || !UseLogical()) return;
   double x = p.x, y = p.y;
   cairo_user_to_device(cr_, &x, &y);
   UseSurface();
@@ -232,7 +239,7 @@ void Canvas::SetPixel(Point p, gdi::COLORREF colour) {
 
 void Canvas::PatBlt(Point a, Point b, uint32_t rop) {
   cairo_new_path(cr_);
-  if (!UseLogical()) return;
+  if (!Reachable({a, b}) || !UseLogical()) return;
   RectPath(a, b);
   if (!SpendPath(0)) return;
   cairo_save(cr_);
@@ -270,7 +277,7 @@ void Canvas::GradientRects(const std::vector<Vertex>& vertices,
     if (ul >= vertices.size() || lr >= vertices.size()) continue;
     const Vertex &a = vertices[ul], &b = vertices[lr];
     cairo_new_path(cr_);
-    if (!UseLogical()) return;
+    if (!Reachable({a.at, b.at}) || !UseLogical()) return;
     RectPath(a.at, b.at);
     if (!SpendPath(0)) return;
     UseLogical();  // the gradient runs in logical coordinates
@@ -292,7 +299,9 @@ void Canvas::GradientTriangles(const std::vector<Vertex>& vertices,
         corners[2] >= vertices.size())
       continue;
     cairo_new_path(cr_);
-    if (!UseLogical()) return;
+    if (!Reachable({vertices[corners[0]].at, vertices[corners[1]].at, vertices[corners[2]].at}) ||
+        !UseLogical())
+      return;
     cairo_pattern_t* mesh = cairo_pattern_create_mesh();
     cairo_mesh_pattern_begin_patch(mesh);
     for (uint32_t i = 0; i < 3; ++i) {

@@ -1,0 +1,29 @@
+// Turns by a multiple of 90 degrees as a blocked transpose (or a straight copy) of the
+// source into the window, choosing for every pixel exactly the source pixel the general
+// mapping chooses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "facade/rotate_draw.h"
+#include "facade/rotate_kernels.h"
+
+namespace pictora::facade {
+
+// The terms RotateWindow makes once per column of the window (`across_x`, `across_y`).
+struct ColumnTerms {
+  std::vector<double> across_x, across_y;
+};
+
+// True when `angle_degrees` is a whole multiple of 90.
+bool IsQuarterTurn(double angle_degrees);
+
+// Writes the window as RotateWindow's general path would and returns true, or returns
+// false having written nothing when the rounding of the angle's sine and cosine makes one
+// row or column of the window take more than two source positions (never seen; the
+// general path then runs).
+bool TransposeWindow(const pixels::PixelView& source, const SquareWindow& window, const Mapping& m,
+                     const ColumnTerms& columns, KeyColour key);
+
+}  // namespace pictora::facade
