@@ -19,7 +19,8 @@ check:
   3. the cImage path (LoadPicture, then cImage.CopyStdPicture) over every mutant: no
      success where Resize refuses the picture;
   4. the cost of every mutant (each under 1 MB) in a process of its own: none may raise
-     the peak resident memory by more than 64 MB above an idle process.
+     the peak resident memory by more than 64 MB above an idle process (one that grows
+     past 256 MB is stopped there).
 
 The limits are the demo's (demo/server.py calls pictora.set_limits with them). Exit status
 1 when a row fails.

@@ -117,9 +117,9 @@ EOF
   ln -s /etc/nginx/fastcgi_params "$run/fastcgi_params"  # the site's include, beside the conf
   # Each server in a session of its own (Apache signals its whole process group when it
   # stops, and Ctrl+C is for this script alone); setsid keeps the pid.
-  setsid php-fpm8.2 --nodaemonize --fpm-config "$run/php-fpm.conf" &
+  setsid /usr/sbin/php-fpm8.2 --nodaemonize --fpm-config "$run/php-fpm.conf" &
   pids+=($!)
-  setsid nginx -p "$run" -c "$run/nginx.conf" &
+  setsid /usr/sbin/nginx -p "$run" -c "$run/nginx.conf" &
   pids+=($!)
   what="nginx + PHP-FPM ($workers workers a site)"
 else
@@ -157,22 +157,26 @@ EOF
       fi
     done
   } >"$run/apache2.conf"
-  setsid apache2 -f "$run/apache2.conf" -DFOREGROUND &
+  setsid /usr/sbin/apache2 -f "$run/apache2.conf" -DFOREGROUND &
   pids+=($!)
   what="Apache + mod_php ($workers processes)"
 fi
 
-# Ready when every site answers; a server that exits before that is a failure.
+# Ready when every site answers through PHP (nginx answers 502 until PHP-FPM's socket is
+# there); a server that exits before that is a failure.
+answers() {
+  case "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$1/")" in 000 | 502 | 503 | 504) return 1 ;; esac
+}
 for entry in "${listed[@]}"; do
   IFS=: read -r _ p _ <<<"$entry"
   for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$p/" && break
+    answers "$p" && break
     for pid in "${pids[@]}"; do
       kill -0 "$pid" 2>/dev/null || { echo "a server exited; its log:" >&2; tail -n 20 "$run"/*.log >&2; exit 1; }
     done
     sleep 0.1
   done
-  curl -s -o /dev/null "http://127.0.0.1:$p/" || { echo "nothing answers on port $p" >&2; tail -n 20 "$run"/*.log >&2; exit 1; }
+  answers "$p" || { echo "PHP does not answer on port $p" >&2; tail -n 20 "$run"/*.log >&2; exit 1; }
 done
 echo "Serving $what on http://127.0.0.1:$port/ (pids ${pids[*]}; logs in $run); Ctrl+C stops"
 for entry in "${listed[@]:1}"; do

@@ -72,7 +72,7 @@ unset PYTHONPATH
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 php -m | grep -x pictora >/dev/null || fail "php -m does not list pictora"
-php-fpm8.2 -m | grep -x pictora >/dev/null || fail "php-fpm8.2 -m does not list pictora"
+/usr/sbin/php-fpm8.2 -m | grep -x pictora >/dev/null || fail "php-fpm8.2 -m does not list pictora"
 /usr/bin/python3 -c "import pictora; assert pictora.__file__.startswith('/usr/lib/python3/dist-packages/'), pictora.__file__" ||
   fail "Debian's python3 does not import the installed pictora"
 pictora-thumbnail --help | grep '^usage: pictora-thumbnail' >/dev/null || fail "pictora-thumbnail --help"
