@@ -13,7 +13,7 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 # The cache of colour transforms, shared by every thread that decodes, the pixels that
 # bitmaps in several threads share, and a metafile picture drawn from several threads.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  build/tsan/tests/platform/test_platform --gtest_filter='ColourProfileThreads*:DrawShared*:MetafileThreads*'
+  build/tsan/tests/platform/test_platform --gtest_filter='ColourProfileThreads*:DrawShared*:MetafileThreads*:PixelStore*'
 # One image of the pipeline shared by several threads (its lazy decode, fonts, encoders).
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   build/tsan/tests/pipeline/test_pipeline --gtest_filter='PipelineThreads*'

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/bitmap_pixels.h"
 #include "platform/draw/pixel_access.h"
 #include "platform/pixels.h"
 
@@ -276,66 +277,10 @@ BOOL MeasureTextA(HDC hdc, const char* text, int32_t length, TextExtent* extent)
 int32_t ScreenTwipsPerPixelX();
 int32_t ScreenTwipsPerPixelY();
 
-// Pixels that arrive later. A picture whose pixels are expensive (a JPEG) makes its bitmap
-// with a deferred source: the size is known at once, the pixels are decoded the first time
-// anything reads or writes them. A HALFTONE StretchBlt that shrinks an undecoded bitmap to
-// less than half its size in both directions may ask for a reduced decode instead, and one
-// that shrinks it at all asks a source that draws at any size for the target's size.
-//
-// A decode that fails leaves the bitmap without pixels for good: every call that needs
-// them fails as for a bitmap whose memory ran out (no partial or black rows are ever
-// drawn from), and PixelsFailureOf tells why.
-//
-// Pixels that the source already holds in the bitmap's layout (ResidentView) are read
-// where they lie, and a one-to-one StretchBlt of the whole of such a bitmap over the whole
-// of an undecoded 24-bit bitmap of its size leaves the target deferred on the same source:
-// each bitmap copies the pixels into memory of its own only when something writes to it.
-class DeferredPixels {
- public:
-  virtual ~DeferredPixels() = default;
-  // Decodes the whole picture as 24-bit B,G,R rows, bottom-up, `stride` bytes apart,
-  // writing every pixel: into the bitmap's own fresh memory (all zero), or straight into
-  // the rows of a bitmap that a one-to-one copy of the whole picture covers. Returns false
-  // when the data cannot be decoded whole (corrupt, cut short, over a limit; whatever was
-  // written stays); throws std::bad_alloc when memory runs out.
-  virtual bool Decode(uint8_t* bits, uint32_t stride) = 0;
-  // Decodes at 1/denominator of the size (denominator 2, 4 or 8); the size is libjpeg's
-  // ceil(width / denominator) x ceil(height / denominator). Same layout and failures as
-  // Decode; false as well, with nothing made, when this source has no reduced decode.
-  virtual bool DecodeReduced(uint32_t /*denominator*/, int32_t* /*width*/, int32_t* /*height*/,
-                             std::unique_ptr<uint8_t[]>* /*bits*/, uint32_t* /*stride*/) {
-    return false;
-  }
-  // Draws the whole picture at width x height, for a source that can draw at any size (a
-  // metafile played straight at a thumbnail's size): same layout and failures as
-  // DecodeReduced, and false, with nothing made, when this source cannot.
-  virtual bool DecodeScaled(int32_t /*width*/, int32_t /*height*/,
-                            std::unique_ptr<uint8_t[]>* /*bits*/, uint32_t* /*stride*/) {
-    return false;
-  }
-  // Decodes only the out.width x out.height pixels from (x, y) of the picture (rows from
-  // its top) into `out` (24 bits), checking the data as Decode does, with its results; or
-  // nothing, with nothing written, when this source cannot decode a part alone.
-  virtual std::optional<bool> DecodeRegion(int32_t /*x*/, int32_t /*y*/,
-                                           const pixels::PixelView& /*out*/) {
-    return std::nullopt;
-  }
-  // The pixels where this source already holds them in the bitmap's own layout: 24-bit
-  // B,G,R rows of the picture's size, each padded with zeros to a multiple of 4 bytes, in
-  // either row order; checked as Decode checks them under the limits as they stand now.
-  // Nothing when Decode has to make them. The view is only ever read, and stays valid
-  // while the source lives. A source that has such a view may be shared by several
-  // bitmaps, each serialising only its own calls, so every call of such a source
-  // (DecodeReduced and DecodeRegion too) must be safe to run from several threads at once.
-  virtual std::optional<pixels::PixelView> ResidentView() const { return std::nullopt; }
-};
 // A 24-bit top-level DIB section of width x height whose pixels come from `source`.
 HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);
 
-// Why a bitmap has no pixels: kNone while it has them or has not needed them yet (and for
-// an unknown handle); kUnreadable when its deferred source could not decode them;
-// kOutOfMemory when memory for them (or for decoding them) ran out.
-enum class PixelsFailure : uint8_t { kNone, kUnreadable, kOutOfMemory };
+// Why the bitmap's pixels could not be made (see bitmap_pixels.h); kNone for an unknown handle.
 PixelsFailure PixelsFailureOf(HBITMAP bitmap);
 
 // A memory context with a bitmap selected into it, for code that draws into or reads from a

@@ -1,6 +1,5 @@
 #include "platform/draw/bitmap.h"
 
-#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -33,14 +32,18 @@ uint32_t Bitmap::RowBytes(const BitmapLayout& layout) {
                                                                        : 0;
 }
 
+Bitmap::Bitmap(const BitmapLayout& layout, uint32_t stride)
+    : Object(Kind::kBitmap),
+      layout_(layout),
+      stride_(stride),
+      token_(NewToken()),
+      store_(PixelStore::Shape{layout.width, layout.height, stride, layout.top_down,
+                               layout.format == PixelFormat::kBgr24}) {}
+
 std::shared_ptr<Bitmap> Bitmap::Blank(const BitmapLayout& layout) {
   const uint32_t row = RowBytes(layout);
   if (row == 0) return nullptr;
-  std::shared_ptr<Bitmap> bitmap(new Bitmap());
-  bitmap->layout_ = layout;
-  bitmap->stride_ = row;
-  bitmap->token_ = NewToken();
-  return bitmap;
+  return std::shared_ptr<Bitmap>(new Bitmap(layout, row));
 }
 
 std::shared_ptr<Bitmap> Bitmap::Make(const BitmapLayout& layout, const RGBQUAD* palette,
@@ -53,7 +56,7 @@ std::shared_ptr<Bitmap> Bitmap::Make(const BitmapLayout& layout, const RGBQUAD* 
       bitmap->palette_[i] = palette[i];
     }
   }
-  if (!bitmap->Allocate()) return nullptr;
+  if (!bitmap->store_.MakeBlank()) return nullptr;
   return bitmap;
 }
 
@@ -63,160 +66,59 @@ std::shared_ptr<Bitmap> Bitmap::MakeDeferred(int32_t width, int32_t height,
   std::shared_ptr<Bitmap> bitmap =
       Blank(BitmapLayout{width, height, false, PixelFormat::kBgr24, {}});
   if (bitmap == nullptr) return nullptr;
-  bitmap->deferred_ = std::move(source);
-  bitmap->ready_.store(false, std::memory_order_release);
+  bitmap->store_.MakePending(std::move(source));
   return bitmap;
 }
 
-// Zeroed memory straight from the system, without touching a large allocation; a large
-// one lies on huge pages, so that drawing into it does not fault on every 4 KB.
-bool Bitmap::Allocate() {
-  if (!WithinBitmapLimit(byte_size())) return false;  // lowered since the bitmap was made
-  pixels_ = MakeZeroedBytes(byte_size());
-  return pixels_ != nullptr;
-}
-
-void Bitmap::DecodeOnce() {
-  std::lock_guard lock(decode_mutex_);
-  if (ready_.load(std::memory_order_acquire)) return;
-  FinishDecode(DecodeFull());
-}
-
-PixelsFailure Bitmap::DecodeFull() {
-  if (!Allocate()) return PixelsFailure::kOutOfMemory;
-  try {
-    return deferred_->Decode(pixels_.get(), stride_) ? PixelsFailure::kNone
-                                                     : PixelsFailure::kUnreadable;
-  } catch (const std::bad_alloc&) {
-    return PixelsFailure::kOutOfMemory;
-  }
-}
-
-// The bitmap counts as decoded either way, so a broken picture is not decoded again on
-// every touch. A failed decode's memory goes: its rows (zeros or partly decoded) are
-// never drawn from, and every call needing the pixels fails instead.
-void Bitmap::FinishDecode(PixelsFailure failure) {
-  if (failure != PixelsFailure::kNone) pixels_.reset();
-  failure_.store(failure, std::memory_order_release);
-  deferred_.reset();  // whatever the source held (the file's bytes) is no longer needed
-  ready_.store(true, std::memory_order_release);
-}
-
-// A reduced decode that fails for want of memory ends the bitmap's pixels as a full one
-// would; any other failure leaves it undecoded, so that the caller falls back to the full
-// decode (which then records why it failed).
-template <class Decode>
-bool Bitmap::DecodeSmaller(Decode decode, std::unique_ptr<uint8_t[]>* bits) {
-  std::lock_guard lock(decode_mutex_);
-  if (ready_.load(std::memory_order_acquire)) return false;
-  try {
-    return decode();
-  } catch (const std::bad_alloc&) {
-    bits->reset();
-    FinishDecode(PixelsFailure::kOutOfMemory);
-    return false;
-  }
-}
-
+// A reduced or scaled decode that the source cannot make leaves the bitmap undecoded, so
+// that the caller falls back to the full decode (which then records why it failed); one
+// that runs out of memory ends the bitmap's pixels as a full one would.
 bool Bitmap::DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
                            std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) {
-  return DecodeSmaller(
-      [&] { return deferred_->DecodeReduced(denominator, width, height, bits, stride); }, bits);
+  const bool done = store_.DecodeInto([&](DeferredPixels& source) -> std::optional<bool> {
+    if (source.DecodeReduced(denominator, width, height, bits, stride)) return true;
+    return std::nullopt;
+  });
+  if (!done) bits->reset();
+  return done;
 }
 
 bool Bitmap::DecodeScaled(int32_t width, int32_t height, std::unique_ptr<uint8_t[]>* bits,
                           uint32_t* stride) {
-  return DecodeSmaller([&] { return deferred_->DecodeScaled(width, height, bits, stride); }, bits);
-}
-
-// `decode` fills someone else's rows from the still undecoded source: true, false when
-// the data cannot be decoded, nothing when the source cannot do it. A decode that fails
-// would fail the same way into the bitmap's own memory, so it ends the bitmap's pixels.
-template <class Decode>
-bool Bitmap::DecodeElsewhere(Decode decode) {
-  std::lock_guard lock(decode_mutex_);
-  if (ready_.load(std::memory_order_acquire)) return false;
-  PixelsFailure failure;
-  try {
-    const std::optional<bool> decoded = decode();
-    if (!decoded.has_value()) return false;
-    if (*decoded) return true;
-    failure = PixelsFailure::kUnreadable;
-  } catch (const std::bad_alloc&) {
-    failure = PixelsFailure::kOutOfMemory;
-  }
-  FinishDecode(failure);
-  return false;
+  const bool done = store_.DecodeInto([&](DeferredPixels& source) -> std::optional<bool> {
+    if (source.DecodeScaled(width, height, bits, stride)) return true;
+    return std::nullopt;
+  });
+  if (!done) bits->reset();
+  return done;
 }
 
 bool Bitmap::DecodeCopy(uint8_t* bits, uint32_t stride) {
-  return DecodeElsewhere([&]() -> std::optional<bool> { return deferred_->Decode(bits, stride); });
+  return store_.DecodeInto(
+      [&](DeferredPixels& source) -> std::optional<bool> { return source.Decode(bits, stride); });
 }
 
 bool Bitmap::DecodeRegionCopy(int32_t x, int32_t y, const PixelView& out) {
-  return DecodeElsewhere([&] { return deferred_->DecodeRegion(x, y, out); });
+  return store_.DecodeInto([&](DeferredPixels& source) { return source.DecodeRegion(x, y, out); });
 }
 
-uint8_t* Bitmap::Bits() {
-  if (Undecoded()) DecodeOnce();
-  return pixels_.get();
-}
+uint8_t* Bitmap::Bits() { return store_.Write(PixelStore::Coverage::kPart); }
 
 PixelView Bitmap::WriteView() { return ViewOf(Bits()); }
 
-std::shared_ptr<DeferredPixels> Bitmap::PendingSource() {
-  std::lock_guard lock(decode_mutex_);
-  return ready_.load(std::memory_order_acquire) ? nullptr : deferred_;
-}
-
-// The source's pixels where they lie, when they are this bitmap's pixels in its own layout
-// and the bitmap could have taken memory for them (so that reading in place succeeds
-// exactly where making the pixels would).
-std::optional<PixelView> Bitmap::ResidentPixels(const DeferredPixels& source) const {
-  if (layout_.format != PixelFormat::kBgr24 || !WithinBitmapLimit(byte_size())) return std::nullopt;
-  std::optional<PixelView> view = source.ResidentView();
-  if (!view || view->width != layout_.width || view->height != layout_.height ||
-      view->format != PixelFormat::kBgr24 || view->top == nullptr) {
-    return std::nullopt;
-  }
-  return view;
-}
+PixelView Bitmap::ViewForOverwrite() { return ViewOf(store_.Write(PixelStore::Coverage::kWhole)); }
 
 PixelView Bitmap::ReadView(std::shared_ptr<const void>* source) {
-  if (Undecoded()) {
-    if (std::shared_ptr<DeferredPixels> pending = PendingSource()) {
-      if (std::optional<PixelView> view = ResidentPixels(*pending)) {
-        *source = std::move(pending);
-        return *view;
-      }
-    }
+  PixelStore::ReadRows rows = store_.Read();
+  if (rows.resident) {
+    *source = std::move(rows.keep);
+    return *rows.resident;
   }
-  return WriteView();
+  return ViewOf(rows.bits);
 }
 
 bool Bitmap::ShareResidentSource(Bitmap& from) {
-  if (&from == this || from.layout_.width != layout_.width ||
-      from.layout_.height != layout_.height || from.layout_.top_down != layout_.top_down ||
-      from.layout_.format != layout_.format || !Undecoded()) {
-    return false;
-  }
-  std::shared_ptr<DeferredPixels> shared = from.PendingSource();
-  if (shared == nullptr || !ResidentPixels(*shared)) return false;
-  std::lock_guard lock(decode_mutex_);
-  // Undecoded still, so no memory of this bitmap has been handed out.
-  if (ready_.load(std::memory_order_acquire)) return false;
-  deferred_ = std::move(shared);
-  return true;
-}
-
-PixelView Bitmap::ViewForOverwrite() {
-  if (Undecoded()) {
-    std::lock_guard lock(decode_mutex_);
-    if (!ready_.load(std::memory_order_acquire)) {
-      FinishDecode(Allocate() ? PixelsFailure::kNone : PixelsFailure::kOutOfMemory);
-    }
-  }
-  return ViewOf(pixels_.get());
+  return from.layout_.format == layout_.format && store_.ShareFrom(from.store_);
 }
 
 PixelView Bitmap::ViewOf(uint8_t* bits) {

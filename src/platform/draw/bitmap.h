@@ -2,17 +2,14 @@
 // table. Sizes are checked before anything is allocated.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <shared_mutex>
 #include <vector>
 
-#include "base/zeroed_memory.h"
 #include "platform/draw/objects.h"
 #include "platform/draw/pixel_format.h"
+#include "platform/draw/pixel_store.h"
 #include "platform/gdi.h"
 
 namespace pictora::gdi::draw {
@@ -82,7 +79,7 @@ class Bitmap final : public Object {
   // them. False, with nothing changed, when that does not apply.
   bool ShareResidentSource(Bitmap& from);
   // A deferred bitmap that has not been decoded yet, and its source (for reduced decodes).
-  bool Undecoded() const { return !ready_.load(std::memory_order_acquire); }
+  bool Undecoded() const { return store_.undecoded(); }
   // A reduced decode of a still undecoded bitmap (serialised with the full decode); false
   // when the bitmap has been decoded meanwhile or the source cannot do it.
   bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
@@ -91,7 +88,7 @@ class Bitmap final : public Object {
   bool DecodeScaled(int32_t width, int32_t height, std::unique_ptr<uint8_t[]>* bits,
                     uint32_t* stride);
   // Why the pixels could not be made (kNone while they could, or are not needed yet).
-  PixelsFailure failure() const { return failure_.load(std::memory_order_acquire); }
+  PixelsFailure failure() const { return store_.failure(); }
   // A full decode of a still undecoded bitmap into someone else's rows of the same size
   // (24-bit, bottom-up, `stride` bytes apart), the bitmap itself staying undecoded; false
   // when it has been decoded meanwhile or decoding failed (the rows then hold anything,
@@ -102,34 +99,18 @@ class Bitmap final : public Object {
   bool DecodeRegionCopy(int32_t x, int32_t y, const PixelView& out);
 
  private:
-  Bitmap() : Object(Kind::kBitmap) {}
+  Bitmap(const BitmapLayout& layout, uint32_t stride);
   // A bitmap of `layout` with its row size and token but no pixels or source yet; null
   // when the layout is beyond the limits.
   static std::shared_ptr<Bitmap> Blank(const BitmapLayout& layout);
-  bool Allocate();
-  template <class Decode>
-  bool DecodeSmaller(Decode decode, std::unique_ptr<uint8_t[]>* bits);
-  void DecodeOnce();
-  PixelsFailure DecodeFull();
-  void FinishDecode(PixelsFailure failure);
-  template <class Decode>
-  bool DecodeElsewhere(Decode decode);
-  // The source while the bitmap is still undecoded, else null.
-  std::shared_ptr<DeferredPixels> PendingSource();
-  std::optional<PixelView> ResidentPixels(const DeferredPixels& source) const;
   PixelView ViewOf(uint8_t* bits);
 
   BitmapLayout layout_;
   uint32_t stride_ = 0;
   uint32_t token_ = 0;
   std::vector<RGBQUAD> palette_;
-  ZeroedBytes pixels_;
-  // Shared with other bitmaps only when it holds its pixels where they lie.
-  std::shared_ptr<DeferredPixels> deferred_;
-  std::shared_mutex pixel_mutex_;
-  std::mutex decode_mutex_;  // taken under pixel_mutex_, never the other way round
-  std::atomic<bool> ready_{true};
-  std::atomic<PixelsFailure> failure_{PixelsFailure::kNone};
+  std::shared_mutex pixel_mutex_;  // taken before the store's own lock, never after
+  PixelStore store_;
 };
 
 }  // namespace pictora::gdi::draw
