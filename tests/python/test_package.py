@@ -194,6 +194,30 @@ def test_with_calls_free_and_lets_exceptions_through(make_picture):
     assert j.Quality == 60
 
 
+LAZY_IMPORT = """
+import sys, pictora
+assert "pictora._pictora" not in sys.modules, "the import loaded the native library"
+from pictora import *
+missing = [n for n in pictora.__all__ if n not in globals()]
+assert not missing, missing
+assert "pictora._pictora" in sys.modules
+assert set(pictora.__all__) <= set(dir(pictora))
+try:
+    pictora.NoSuchName
+except AttributeError as e:
+    assert "NoSuchName" in str(e)
+else:
+    raise AssertionError("an unknown name resolved")
+"""
+
+
+def test_import_loads_no_native_library_until_a_name_is_used():
+    env = dict(os.environ, PYTHONPATH=str(BUILT_PACKAGE.parent))
+    done = subprocess.run([sys.executable, "-c", LAZY_IMPORT], env=env, capture_output=True,
+                          text=True)
+    assert done.returncode == 0, done.stderr
+
+
 QUICK_START = """
 import hashlib, sys, pictora
 r = pictora.CreateObject("Pictora.Resize")

@@ -29,27 +29,6 @@ write JPEG, WebP, AVIF or PNG:
 Errors of the pipeline are DecodeError, LimitError, ValueError, TypeError and OSError.
 """
 
-from ._pictora import (
-    ByRef,
-    CreateObject,
-    DecodeError,
-    DispatchError,
-    Image,
-    LimitError,
-    LoadPicture,
-    MemberNotFoundError,
-    Method,
-    Object,
-    Shadow,
-    explain,
-    explanations,
-    get_limits,
-    measure_text,
-    open,
-    set_limits,
-    type_library,
-)
-
 __all__ = [
     "ByRef",
     "CreateObject",
@@ -70,3 +49,20 @@ __all__ = [
     "set_limits",
     "type_library",
 ]
+
+
+# The native library (and the libraries it links) loads at the first use of one of its
+# names, not at import: a script that only imports the package, or a worker that forks
+# before using it, pays for no library load.
+def __getattr__(name):
+    if name not in __all__:
+        raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+    from . import _pictora
+
+    value = getattr(_pictora, name)
+    globals()[name] = value  # later look-ups find it without coming here
+    return value
+
+
+def __dir__():
+    return sorted(set(globals()) | set(__all__))
