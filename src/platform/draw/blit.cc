@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/draw/convert.h"
+#include "platform/draw/pending_transfers.h"
 #include "platform/draw/surface.h"
 #include "platform/gdi.h"
 
@@ -71,23 +72,6 @@ void Transfer(uint8_t code, const PixelView* src, int32_t sx, int32_t sy, const 
   }
 }
 
-// An undecoded picture copied, not stretched, into a 24-bit bitmap: only the part that
-// lands on the target is decoded, straight into the target's rows, where the picture's
-// source can decode a part alone. False when that does not apply or the decode failed.
-bool DecodePartStraight(Bitmap& source, const Surface& target, int32_t x1, int32_t y1, int32_t x,
-                        int32_t y, int32_t cx, int32_t cy) {
-  if (!source.Undecoded() || &source == target.state.bitmap.get() ||
-      target.view.format != PixelFormat::kBgr24) {
-    return false;
-  }
-  PixelView bounds;
-  bounds.width = source.width();
-  bounds.height = source.height();
-  const ClippedTransfer t = ClipTransfer(&bounds, x1, y1, target.view, x, y, cx, cy);
-  if (t.empty()) return false;
-  return source.DecodeRegionCopy(t.sx, t.sy, target.view.Sub(t.dx, t.dy, t.w, t.h));
-}
-
 }  // namespace
 
 BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t x1, int32_t y1,
@@ -115,7 +99,7 @@ BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int3
   std::optional<Surface> source;
   if (source_state) {
     if (code == RopCode(SRCCOPY) &&
-        DecodePartStraight(*source_state->bitmap, *target, x1, y1, x, y, cx, cy)) {
+        BlitFromPending(*source_state->bitmap, *target, x1, y1, x, y, cx, cy)) {
       return TRUE;
     }
     source = ReadSurfaceOf(std::move(*source_state));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/draw/convert.h"
+#include "platform/draw/pending_transfers.h"
 #include "platform/draw/stretch.h"
 #include "platform/draw/surface.h"
 #include "platform/gdi.h"
@@ -19,10 +20,6 @@ namespace pictora::gdi {
 using namespace draw;
 
 namespace {
-
-struct Rect {
-  int32_t x, y, w, h;
-};
 
 // A bitmap-less buffer of B, G, R, X pixels, not cleared: whoever makes one writes all of it.
 struct Scratch {
@@ -49,10 +46,14 @@ bool Normalise(int32_t* origin, int32_t* extent) {  // true when the axis was ne
   return true;
 }
 
+}  // namespace
+
+namespace draw {
+
 // Resamples `from` (source rectangle s, already normalised) onto `to` (rectangle d,
 // normalised), mirrored where asked.
-void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelView& to, Rect d,
-                 bool mirror_x, bool mirror_y, bool halftone) {
+void StretchView(const PixelView& from, BlitRect s, bool same_bitmap, const PixelView& to,
+                 BlitRect d, bool mirror_x, bool mirror_y, bool halftone) {
   // Only the targets inside the destination bitmap get weights.
   auto request = [](int32_t n, int32_t m, int32_t at, int32_t room, bool mirrored, int32_t origin,
                     int32_t limit) {
@@ -120,53 +121,7 @@ void StretchView(const PixelView& from, Rect s, bool same_bitmap, const PixelVie
   CopyPixels(out.view, 0, 0, to, d.x + tx0, d.y + ty0, tx1 - tx0, ty1 - ty0);
 }
 
-// Shrink-on-load: the reduced decode of an undecoded picture that is shrunk, whole, to
-// less than half its size both ways. The largest denominator that still leaves at least
-// twice the target size is used; the bitmap itself stays undecoded.
-bool StretchReduced(Bitmap& bitmap, const Surface& target, Rect d) {
-  const int64_t width = bitmap.width(), height = bitmap.height();
-  for (uint32_t denominator : {8u, 4u, 2u}) {
-    int64_t rw = (width + denominator - 1) / denominator,
-            rh = (height + denominator - 1) / denominator;
-    if (rw < 2 * int64_t{d.w} || rh < 2 * int64_t{d.h}) continue;
-    int32_t got_w = 0, got_h = 0;
-    uint32_t stride = 0;
-    std::unique_ptr<uint8_t[]> bits;
-    if (!bitmap.DecodeReduced(denominator, &got_w, &got_h, &bits, &stride)) return false;
-    if (bits == nullptr || got_w != rw || got_h != rh || stride < 3 * rw) return false;
-    const PixelView view =
-        PixelView::BottomUp(bits.get(), got_w, got_h, stride, PixelFormat::kBgr24);
-    StretchView(view, Rect{0, 0, got_w, got_h}, false, target.view, d, false, false, true);
-    return true;
-  }
-  return false;
-}
-
-// A picture that draws at any size (a metafile) shrunk whole: drawn straight at the target's
-// size and copied one to one, with no full-size pixels first.
-bool StretchScaled(Bitmap& bitmap, const Surface& target, Rect d) {
-  uint32_t stride = 0;
-  std::unique_ptr<uint8_t[]> bits;
-  if (!bitmap.DecodeScaled(d.w, d.h, &bits, &stride)) return false;
-  if (bits == nullptr || stride < 3 * int64_t{d.w}) return false;
-  const PixelView view = PixelView::BottomUp(bits.get(), d.w, d.h, stride, PixelFormat::kBgr24);
-  StretchView(view, Rect{0, 0, d.w, d.h}, false, target.view, d, false, false, true);
-  return true;
-}
-
-// A one-to-one copy of the whole of an undecoded picture onto the whole of a bitmap of
-// its size, where that is 24-bit and bottom-up: the picture is decoded straight into the
-// target's rows, and itself stays undecoded. False when that does not apply or the decode
-// failed (the caller then copies the decoded picture as usual, which writes every pixel
-// again).
-bool DecodeStraight(Bitmap& bitmap, const Surface& target) {
-  const PixelView& to = target.view;
-  if (to.format != PixelFormat::kBgr24 || to.stride >= 0) return false;
-  uint8_t* bottom = to.top + to.stride * (to.height - 1);
-  return bitmap.DecodeCopy(bottom, static_cast<uint32_t>(-to.stride));
-}
-
-}  // namespace
+}  // namespace draw
 
 BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t xs,
                 int32_t ys, int32_t ws, int32_t hs, uint32_t rop) {
@@ -184,7 +139,7 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   std::optional<DcState> from = ReadContext(src);
   if (!from || from->bitmap == nullptr) return FALSE;
   Bitmap& bitmap = *from->bitmap;
-  Rect d{x, y, w, h}, s{xs, ys, ws, hs};
+  BlitRect d{x, y, w, h}, s{xs, ys, ws, hs};
   bool flip_dx = Normalise(&d.x, &d.w), flip_dy = Normalise(&d.y, &d.h);
   bool flip_sx = Normalise(&s.x, &s.w), flip_sy = Normalise(&s.y, &s.h);
   const bool mirror_x = flip_dx != flip_sx, mirror_y = flip_dy != flip_sy;
@@ -193,30 +148,19 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
   const bool overwrite_all = from->bitmap != target_state->bitmap &&
                              CoversBitmap(*target_state->bitmap, d.x, d.y, d.w, d.h) &&
                              InsideBitmap(bitmap, s.x, s.y, s.w, s.h);
-  // The whole source one to one, unmirrored, over the whole of a target of its size.
-  const Bitmap& target_bitmap = *target_state->bitmap;
-  const bool whole_onto_whole = overwrite_all && !mirror_x && !mirror_y && s.x == 0 && s.y == 0 &&
-                                s.w == bitmap.width() && s.h == bitmap.height() && d.x == 0 &&
-                                d.y == 0 && d.w == target_bitmap.width() &&
-                                d.h == target_bitmap.height() && d.w == s.w && d.h == s.h;
   const auto locks = LockTransfer(*target_state, &*from);
-  // A picture whose pixels lie in memory, so copied onto an undecoded bitmap: the target
-  // reads them there too, until it is written.
-  if (whole_onto_whole && target_state->bitmap->ShareResidentSource(bitmap)) return TRUE;
-  std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), overwrite_all);
-  if (!target) return FALSE;
-
-  const bool whole_source = bitmap.Undecoded() && xs == 0 && ys == 0 && ws == bitmap.width() &&
-                            hs == bitmap.height() && w > 0 && h > 0;
-  if (halftone && whole_source && w <= ws && h <= hs && (w < ws || h < hs) &&
-      StretchScaled(bitmap, *target, Rect{x, y, w, h})) {
-    return TRUE;
+  std::optional<Surface> target;
+  const PendingStretch request{
+      BlitRect{x, y, w, h}, BlitRect{xs, ys, ws, hs}, d, s, mirror_x, mirror_y, halftone,
+      overwrite_all};
+  switch (StretchFromPending(std::move(*target_state), bitmap, request, &target)) {
+    case PendingOutcome::kDrawn:
+      return TRUE;
+    case PendingOutcome::kFailed:
+      return FALSE;
+    case PendingOutcome::kNotDrawn:
+      break;
   }
-  if (halftone && whole_source && 2 * int64_t{w} < ws && 2 * int64_t{h} < hs &&
-      StretchReduced(bitmap, *target, Rect{x, y, w, h})) {
-    return TRUE;
-  }
-  if (whole_onto_whole && bitmap.Undecoded() && DecodeStraight(bitmap, *target)) return TRUE;
   // The source as read above: the bitmap whose lock is held.
   std::optional<Surface> source = ReadSurfaceOf(std::move(*from));
   if (!source) return FALSE;
