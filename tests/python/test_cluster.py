@@ -111,8 +111,9 @@ def pictures(tmp_path_factory):
 
 
 def failed_names(stderr):
-    listed = stderr.split("failed:\n", 1)[1].strip().splitlines()
-    return sorted(line.strip().split(": ", 1)[0].rsplit("/", 1)[1] for line in listed)
+    listed = stderr.split("failed:\n", 1)[1].splitlines()
+    return sorted(line.strip().split(": ", 1)[0].rsplit("/", 1)[1]
+                  for line in listed if line.startswith("  "))
 
 
 @pytest.mark.parametrize("transfer", ["paths", "bytes"])

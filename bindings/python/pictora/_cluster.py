@@ -15,6 +15,7 @@ Two ways to reach the files:
 """
 
 import hashlib
+import logging
 import os
 import tempfile
 
@@ -158,6 +159,9 @@ class _Run:
 def connect(address, timeout=30):
     """A client of the scheduler at `address` with at least one worker, all of which run
     the same pictora as this process."""
+    # The command reports every failure itself; Dask's own warnings (a slow event loop, a
+    # lost connection it recovers from) would only break into its progress and its list.
+    logging.getLogger("distributed").setLevel(logging.ERROR)
     try:
         client = Client(address, timeout=timeout, set_as_default=False)
     except (OSError, TimeoutError) as e:
