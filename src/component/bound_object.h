@@ -54,11 +54,4 @@ Variant Get(T& self, std::span<Variant>) {
   return Make((self.*Getter)());
 }
 
-// An object of a class whose implementation has not landed: every member answers 438.
-inline ObjectPtr NewUnboundObject(const InterfaceInfo& interface_info) {
-  struct Unbound {};
-  return std::make_shared<BoundObject<Unbound>>(
-      interface_info, std::span<const MemberBinding<Unbound>>{}, std::make_shared<Unbound>());
-}
-
 }  // namespace pictora::component

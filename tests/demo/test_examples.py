@@ -18,24 +18,11 @@ def samples(tmp_path_factory):
     return make_samples.make_all(str(tmp_path_factory.mktemp("samples")))
 
 
-# Members an example uses that are not built yet, by example. A call of one of them that
-# answers 438 (no such member) makes the example's test an expected failure; once the
-# member is built the test simply passes. A 438 from any other member is a failure.
-PENDING_MEMBERS: dict[str, list[str]] = {}
-
-
 def example(name, *args):
-    """Runs examples/NAME; an expected failure while it needs a member not built yet."""
+    """Runs examples/NAME with the built package."""
     env = {**os.environ, "PYTHONPATH": os.path.join(ROOT, "build", "python")}
-    done = subprocess.run([sys.executable, os.path.join(ROOT, "examples", name), *args],
+    return subprocess.run([sys.executable, os.path.join(ROOT, "examples", name), *args],
                           capture_output=True, text=True, env=env, timeout=120)
-    if "MemberNotFoundError: 438" in done.stderr:
-        # The traceback's last lines: the failing call's source line, its marker, the error.
-        failing_call = "\n".join(done.stderr.strip().splitlines()[-3:])
-        pending = [m for m in PENDING_MEMBERS.get(name, []) if f".{m}" in failing_call]
-        if pending:
-            pytest.xfail(f"{name}: {pending[0]} is not built yet")
-    return done
 
 
 def size_of(path):

@@ -209,32 +209,45 @@ TEST_F(Thumbnail, ShrinkingAJpegSourceStaysCloseToTheExactAverage) {
   const std::string source = folder_.File("photo.jpg");
   WriteFile(source, jpeg);
 
-  Resize resize;
-  resize.SetQuality(100);
-  resize.LoadSoucePic(source);
-  const BinaryResult result = resize.OutputBinary(200, 0, 1);
-  ASSERT_EQ(result.kind, BinaryResult::Kind::kBytes) << resize.ErrorInfo();
-  const Image thumbnail = DecodeJpeg(result.bytes.vector());
-  ASSERT_EQ(thumbnail.width, 200);
-  ASSERT_EQ(thumbnail.height, 150);
-
   const Image exact = ExactAreaAverage(DecodeJpeg(jpeg), 200, 150);
-  double squared = 0;
-  double mean_difference[3] = {0, 0, 0};
-  for (size_t i = 0; i < exact.pixels.size(); ++i) {
-    const Rgb a = thumbnail.pixels[i];
-    const Rgb b = exact.pixels[i];
-    const int d[3] = {a.r - b.r, a.g - b.g, a.b - b.b};
-    for (int c = 0; c < 3; ++c) {
-      squared += d[c] * d[c];
-      mean_difference[c] += d[c];
+  // Size and PSNR against the exact average held within 3% and 0.3 dB of today's figures,
+  // so that a drifting shrink or encoder fails, not only a collapse.
+  struct Band {
+    int32_t quality;
+    size_t bytes;
+    double psnr;
+  };
+  for (const Band band : {Band{50, 3203, 39.531}, Band{75, 4471, 42.553}, Band{90, 6732, 45.735},
+                          Band{100, 21864, 49.731}}) {
+    SCOPED_TRACE(::testing::Message() << "quality " << band.quality);
+    Resize resize;
+    resize.SetQuality(band.quality);
+    resize.LoadSoucePic(source);
+    const BinaryResult result = resize.OutputBinary(200, 0, 1);
+    ASSERT_EQ(result.kind, BinaryResult::Kind::kBytes) << resize.ErrorInfo();
+    const Image thumbnail = DecodeJpeg(result.bytes.vector());
+    ASSERT_EQ(thumbnail.width, 200);
+    ASSERT_EQ(thumbnail.height, 150);
+
+    double squared = 0;
+    double mean_difference[3] = {0, 0, 0};
+    for (size_t i = 0; i < exact.pixels.size(); ++i) {
+      const Rgb a = thumbnail.pixels[i];
+      const Rgb b = exact.pixels[i];
+      const int d[3] = {a.r - b.r, a.g - b.g, a.b - b.b};
+      for (int c = 0; c < 3; ++c) {
+        squared += d[c] * d[c];
+        mean_difference[c] += d[c];
+      }
     }
+    const double pixels = static_cast<double>(exact.pixels.size());
+    const double samples = 3.0 * pixels;
+    const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / samples));
+    const double bytes = static_cast<double>(result.bytes.vector().size());
+    EXPECT_NEAR(bytes, static_cast<double>(band.bytes), 0.03 * static_cast<double>(band.bytes));
+    EXPECT_NEAR(psnr, band.psnr, 0.3);
+    for (double m : mean_difference) EXPECT_LE(std::fabs(m / pixels), 1.0);
   }
-  const double pixels = static_cast<double>(exact.pixels.size());
-  const double samples = 3.0 * pixels;
-  const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / samples));
-  EXPECT_GT(psnr, 40.0);
-  for (double m : mean_difference) EXPECT_LE(std::fabs(m / pixels), 1.0);
 }
 
 }  // namespace

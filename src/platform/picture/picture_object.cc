@@ -141,11 +141,6 @@ class ReaderPixels final : public gdi::DeferredPixels {
     return true;
   }
 
-  bool DecodeReduced(uint32_t, int32_t*, int32_t*, std::unique_ptr<uint8_t[]>*,
-                     uint32_t*) override {
-    return false;
-  }
-
   // The pixel array of a plain 24-bit BMP is the bitmap's layout already, where the file
   // pads its rows with zeros as the bitmap does (the padding is part of what a bitmap's
   // memory shows, as when it is saved).
