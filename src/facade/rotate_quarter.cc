@@ -1,6 +1,7 @@
 #include "facade/rotate_quarter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -57,28 +58,75 @@ bool StepsOf(int32_t count, int32_t n, F f, std::vector<Step>& steps) {
 // the turn reads the source down its columns.
 constexpr int32_t kTile = 64;
 
+// A byte offset into the source that marks a pixel mapping outside it.
+constexpr ptrdiff_t kOutside = PTRDIFF_MIN;
+
+// The step's value over [k0, k1), when it does not change there.
+std::optional<int32_t> ConstantOver(const Step& step, int32_t k0, int32_t k1) {
+  if (step.at <= k0) return step.after;
+  if (step.at >= k1) return step.before;
+  return std::nullopt;
+}
+
+// Copies the source pixel at `in` unless it is of the key colour.
+inline void CopyPixel(const uint8_t* in, KeyColour key, uint8_t* out) {
+  if (key.skip && in[0] == key.blue && in[1] == key.green && in[2] == key.red) return;
+  std::memcpy(out, in, 3);
+}
+
 // Copies the source pixel (x, y) of every window pixel that maps inside the source.
-// `x_by_row`: the x steps are indexed by window row (odd quarters) and the y steps by
-// window column; otherwise the other way round.
+// kXByRow: the x steps are indexed by window row (odd quarters) and the y steps by window
+// column; otherwise the other way round. In a tile where no step changes, each window row
+// gives one byte offset into the source and each column another, and a pixel's source is
+// their sum; a tile that a step crosses is copied pixel by pixel.
 template <bool kXByRow>
 void CopyTiles(const pixels::PixelView& source, const pixels::PixelView& out,
                const std::vector<Step>& xs, const std::vector<Step>& ys, KeyColour key) {
   const uint8_t* source_bottom = source.Row(source.height - 1);
   const ptrdiff_t up = -source.stride;
   const auto w = static_cast<uint32_t>(source.width), h = static_cast<uint32_t>(source.height);
+  const auto x_offset = [&](int32_t x) {
+    return static_cast<uint32_t>(x) < w ? 3 * static_cast<ptrdiff_t>(x) : kOutside;
+  };
+  const auto y_offset = [&](int32_t y) { return static_cast<uint32_t>(y) < h ? up * y : kOutside; };
+  const std::vector<Step>& row_steps = kXByRow ? xs : ys;
+  const std::vector<Step>& column_steps = kXByRow ? ys : xs;
+  const auto row_offset = [&](int32_t value) {
+    return kXByRow ? x_offset(value) : y_offset(value);
+  };
+  const auto column_offset = [&](int32_t value) {
+    return kXByRow ? y_offset(value) : x_offset(value);
+  };
+  ptrdiff_t rows[kTile], columns[kTile];
   for (int32_t r0 = 0; r0 < out.height; r0 += kTile) {
     const int32_t r1 = std::min(out.height, r0 + kTile);
     for (int32_t j0 = 0; j0 < out.width; j0 += kTile) {
       const int32_t j1 = std::min(out.width, j0 + kTile);
+      bool uniform = true;
+      for (int32_t r = r0; r < r1 && uniform; ++r) {
+        const auto value = ConstantOver(row_steps[r], j0, j1);
+        uniform = value.has_value();
+        if (uniform) rows[r - r0] = row_offset(*value);
+      }
+      for (int32_t j = j0; j < j1 && uniform; ++j) {
+        const auto value = ConstantOver(column_steps[j], r0, r1);
+        uniform = value.has_value();
+        if (uniform) columns[j - j0] = column_offset(*value);
+      }
       for (int32_t r = r0; r < r1; ++r) {
         uint8_t* o = out.Row(r) + 3 * static_cast<ptrdiff_t>(j0);
+        if (uniform) {
+          if (rows[r - r0] == kOutside) continue;
+          const uint8_t* base = source_bottom + rows[r - r0];
+          for (int32_t k = 0; k < j1 - j0; ++k) {
+            if (columns[k] != kOutside) CopyPixel(base + columns[k], key, o + 3 * k);
+          }
+          continue;
+        }
         for (int32_t j = j0; j < j1; ++j, o += 3) {
-          const int32_t x = kXByRow ? xs[r].At(j) : xs[j].At(r);
-          const int32_t y = kXByRow ? ys[j].At(r) : ys[r].At(j);
-          if (static_cast<uint32_t>(x) >= w || static_cast<uint32_t>(y) >= h) continue;
-          const uint8_t* in = source_bottom + up * y + 3 * static_cast<ptrdiff_t>(x);
-          if (key.skip && in[0] == key.blue && in[1] == key.green && in[2] == key.red) continue;
-          std::memcpy(o, in, 3);
+          const ptrdiff_t a = row_offset(row_steps[r].At(j)),
+                          b = column_offset(column_steps[j].At(r));
+          if (a != kOutside && b != kOutside) CopyPixel(source_bottom + a + b, key, o);
         }
       }
     }
