@@ -28,9 +28,14 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 ./scripts/setup.sh scripts/packages.bench
+# The packages, built from this tree and installed for the run when they are not there
+# (then purged at the end: once installed, the extension is on for every php, also the
+# test command's, which loads it from the build folder).
+installed_here=""
 if ! php -m | grep -x pictora >/dev/null; then
   ./scripts/package.sh
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq ./dist/*.deb
+  installed_here=1
 fi
 
 work=$(mktemp -d /tmp/pictora-load.XXXXXX)
@@ -39,6 +44,9 @@ cleanup() {
   trap '' INT TERM
   if [ -n "$server_pid" ]; then kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
+  if [ -n "$installed_here" ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq php8.2-pictora php-pictora python3-pictora >/dev/null
+  fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT

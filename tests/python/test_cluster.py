@@ -77,7 +77,7 @@ def command(*args, **kwargs):
 
 def write_pictures(folder, count, side=(160, 120)):
     """`count` generated pictures of several formats, with three broken files among them."""
-    folder.mkdir()
+    folder.mkdir(parents=True)
     formats = [(".jpg", "JPEG"), (".png", "PNG"), (".bmp", "BMP"), (".webp", "WEBP")]
     for i in range(count):
         suffix, fmt = formats[i % len(formats)]
@@ -111,8 +111,9 @@ def pictures(tmp_path_factory):
 
 
 def failed_names(stderr):
-    listed = stderr.split("failed:\n", 1)[1].strip().splitlines()
-    return sorted(line.strip().split(": ", 1)[0].rsplit("/", 1)[1] for line in listed)
+    listed = stderr.split("failed:\n", 1)[1].splitlines()
+    return sorted(line.strip().split(": ", 1)[0].rsplit("/", 1)[1]
+                  for line in listed if line.startswith("  "))
 
 
 @pytest.mark.parametrize("transfer", ["paths", "bytes"])
@@ -125,6 +126,31 @@ def test_a_cluster_writes_the_bytes_of_one_local_process(cluster, pictures, tmp_
     assert failed_names(result.stderr) == broken
     assert outputs(out) == expected
     assert "120 thumbnails" in result.stderr
+
+
+def tree(folder):
+    return {str(p.relative_to(folder)): p.read_bytes()
+            for p in sorted(folder.rglob("*")) if p.is_file()}
+
+
+@pytest.mark.parametrize("options", [
+    ["-s", "48x32", "--fit", "cover", "--crop", "attention", "--format", "webp"],
+    ["-s", "40", "--format", "png", "--name", "{stem}-{width}x{height}.{ext}"],
+    ["-s", "x30", "--name", "t_{stem}_{height}.{ext}", "--quality", "60"],
+])
+def test_every_option_means_on_a_cluster_what_it_means_locally(cluster, tmp_path, options):
+    src = tmp_path / "src"
+    write_pictures(src / "a", 6)
+    write_pictures(src / "b" / "c", 5, side=(90, 140))
+    args = [src, "--recursive", *options]
+    local = command(*args, "-o", tmp_path / "local", "--jobs", 1)
+    assert local.returncode == 1, local.stderr
+    for transfer in ("paths", "bytes"):
+        out = tmp_path / transfer
+        result = command(*args, "-o", out, "--scheduler", cluster.address, "--transfer", transfer)
+        assert result.returncode == 1, result.stderr
+        assert failed_names(result.stderr) == failed_names(local.stderr)
+        assert tree(out) == tree(tmp_path / "local")
 
 
 def test_a_resumed_run_writes_only_what_is_missing(cluster, pictures, tmp_path):

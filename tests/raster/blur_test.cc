@@ -10,6 +10,7 @@
 #include "raster/box_blur.h"
 #include "raster/raster.h"
 #include "support/failure_number.h"
+#include "support/vector_targets.h"
 
 namespace pictora::raster {
 namespace {
@@ -79,24 +80,28 @@ TEST(BoxBlur, EqualsTheDirectMeanOnBothPaths) {
 
 TEST(BoxBlur, PathsAgreeOnLargePicturesAndExtremeValues) {
   ASSERT_GT(blur_detail::BlurVectorLanes(), 0u) << "no vector target: the twins are not compared";
-  // All 255 and all 0 hit the quotient's exact integers, where an estimate is most likely
-  // to fall on the wrong side; a wide picture runs many whole vectors and a tail.
-  for (uint8_t fill : {uint8_t{0}, uint8_t{255}}) {
-    Picture src(1001, 3);
-    std::fill(src.bytes.begin(), src.bytes.end(), fill);
-    Picture scalar = src, vector = src;
-    BoxBlur(src.In(), scalar.Out(), 5, ScalarBlurKernels());
-    BoxBlur(src.In(), vector.Out(), 5, VectorBlurKernels());
-    EXPECT_EQ(scalar.bytes, vector.bytes);
-    EXPECT_EQ(vector.bytes, src.bytes);
-  }
-  const Picture src = Random(1500, 40, 99);
-  for (int32_t r : {1, 10, 100, 1499}) {
-    Picture scalar(1500, 40), vector(1500, 40);
-    BoxBlur(src.In(), scalar.Out(), r, ScalarBlurKernels());
-    BoxBlur(src.In(), vector.Out(), r, VectorBlurKernels());
-    EXPECT_EQ(scalar.bytes, vector.bytes) << "radius " << r;
-  }
+  // On every vector target this machine runs, not only the one dispatch picks.
+  ForEachVectorTarget([](const char* target) {
+    SCOPED_TRACE(target);
+    // All 255 and all 0 hit the quotient's exact integers, where an estimate is most likely
+    // to fall on the wrong side; a wide picture runs many whole vectors and a tail.
+    for (uint8_t fill : {uint8_t{0}, uint8_t{255}}) {
+      Picture src(1001, 3);
+      std::fill(src.bytes.begin(), src.bytes.end(), fill);
+      Picture scalar = src, vector = src;
+      BoxBlur(src.In(), scalar.Out(), 5, ScalarBlurKernels());
+      BoxBlur(src.In(), vector.Out(), 5, VectorBlurKernels());
+      EXPECT_EQ(scalar.bytes, vector.bytes);
+      EXPECT_EQ(vector.bytes, src.bytes);
+    }
+    const Picture src = Random(1500, 40, 99);
+    for (int32_t r : {1, 10, 100, 1499}) {
+      Picture scalar(1500, 40), vector(1500, 40);
+      BoxBlur(src.In(), scalar.Out(), r, ScalarBlurKernels());
+      BoxBlur(src.In(), vector.Out(), r, VectorBlurKernels());
+      EXPECT_EQ(scalar.bytes, vector.bytes) << "radius " << r;
+    }
+  });
 }
 
 TEST(BoxBlur, TwoNeighboursOfRedZeroAndOneBothBecomeZero) {

@@ -14,8 +14,8 @@ Two ways to reach the files:
          thumbnail and the client writes it (whole: a temporary file renamed into place).
 """
 
-import copy
 import hashlib
+import logging
 import os
 import tempfile
 
@@ -56,26 +56,27 @@ def make_from_paths(batch):
 
 def make_from_bytes(batch):
     """Worker side, bytes mode: [(index, thumbnail bytes or None, reason or None)] for
-    [(index, job, source bytes)]. Each picture goes through a private temporary folder,
-    so the bytes are those the same job writes on the client's machine."""
+    [(index, job, source bytes)]: the bytes the same job writes on the client's machine."""
     results = []
-    with tempfile.TemporaryDirectory(prefix="pictora-cluster-") as folder:
-        for index, job, data in batch:
-            local = copy.copy(job)
-            local.source = os.path.join(folder, "source" + os.path.splitext(job.source)[1])
-            local.target = os.path.join(folder, "thumbnail" + os.path.splitext(job.target)[1])
-            with open(local.source, "wb") as f:
-                f.write(data)
-            reason = thumbnail.make_thumbnail(local)
-            encoded = None
-            if reason is None:
-                with open(local.target, "rb") as f:
-                    encoded = f.read()
-            for path in (local.source, local.target):
-                if os.path.lexists(path):
-                    os.unlink(path)
-            results.append((index, encoded, reason))
+    for index, job, data in batch:
+        encoded, reason = None, None
+        try:
+            encoded = thumbnail.thumbnail_bytes(data, job.options)
+        except (pictora.DecodeError, pictora.LimitError, ValueError) as e:
+            reason = str(e)
+        except OSError as e:
+            reason = e.strerror or str(e)
+        results.append((index, encoded, reason))
     return results
+
+
+def target_of(job, encoded):
+    """Where the client writes a thumbnail that came back: the job's target, with the
+    {width} and {height} of a --name template filled in from the thumbnail's header."""
+    if "{width}" not in job.target and "{height}" not in job.target:
+        return job.target
+    made = pictora.open(encoded)
+    return thumbnail.sized_name(job.target, made.width, made.height)
 
 
 def write_whole(path, data):
@@ -146,7 +147,7 @@ class _Run:
             for index, encoded, reason in results:
                 if reason is None:
                     try:
-                        write_whole(self.jobs[index].target, encoded)
+                        write_whole(target_of(self.jobs[index], encoded), encoded)
                     except OSError as e:
                         reason = e.strerror or str(e)
                 self.finish(index, reason)
@@ -158,6 +159,9 @@ class _Run:
 def connect(address, timeout=30):
     """A client of the scheduler at `address` with at least one worker, all of which run
     the same pictora as this process."""
+    # The command reports every failure itself; Dask's own warnings (a slow event loop, a
+    # lost connection it recovers from) would only break into its progress and its list.
+    logging.getLogger("distributed").setLevel(logging.ERROR)
     try:
         client = Client(address, timeout=timeout, set_as_default=False)
     except (OSError, TimeoutError) as e:

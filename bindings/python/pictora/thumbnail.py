@@ -133,7 +133,7 @@ def thumbnail_bytes(source, options):
     return thumbnail_image(source, options).tobytes(options.format, quality=options.quality)
 
 
-def _sized_name(target, width, height):
+def sized_name(target, width, height):
     """The target with {width} and {height} of its name filled in."""
     folder, name = os.path.split(target)
     return os.path.join(folder, name.replace("{width}", str(width)).replace("{height}", str(height)))
@@ -151,7 +151,7 @@ def make_thumbnail(job):
         try:
             image = thumbnail_image(job.source, job.options)
             # Saved through the platform's atomic writer: no reader sees a part of it.
-            image.save(_sized_name(job.target, image.width, image.height),
+            image.save(sized_name(job.target, image.width, image.height),
                        format=job.options.format, quality=job.options.quality)
             return None
         except (pictora.DecodeError, pictora.LimitError, ValueError) as e:
@@ -175,7 +175,7 @@ def make_thumbnail(job):
         r.Free()
         if sized:
             made = pictora.open(target)
-            os.replace(target, _sized_name(job.target, made.width, made.height))
+            os.replace(target, sized_name(job.target, made.width, made.height))
         return None
     except pictora.DispatchError as e:
         return str(e)  # the component's words and the English
@@ -350,8 +350,6 @@ def _check_name(parser, args):
     sized = "{width}" in args.name or "{height}" in args.name
     if sized and args.skip_existing:
         parser.error("--skip-existing cannot tell a thumbnail by a name with {width} or {height}")
-    if sized and args.scheduler:
-        parser.error("--name with {width} or {height} is for local runs")
 
 
 def main(argv=None, prog=None):
