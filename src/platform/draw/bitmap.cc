@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/limits.h"
+#include "base/numeric.h"
 
 namespace pictora::gdi::draw {
 namespace {
@@ -26,8 +27,9 @@ uint32_t Bitmap::RowBytes(const BitmapLayout& layout) {
       layout.height > kMaxSide) {
     return 0;
   }
+  // At most 65535 pixels of 32 bits: the row fits 32 bits.
   const uint64_t row =
-      (static_cast<uint64_t>(layout.width) * BitsPerPixel(layout.format) + 31) / 32 * 4;
+      PaddedRowBytes(static_cast<uint32_t>(layout.width), BitsPerPixel(layout.format));
   return WithinBitmapLimit(row * static_cast<uint64_t>(layout.height)) ? static_cast<uint32_t>(row)
                                                                        : 0;
 }

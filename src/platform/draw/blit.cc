@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/numeric.h"
 #include "platform/draw/convert.h"
 #include "platform/draw/pending_transfers.h"
 #include "platform/draw/surface.h"
@@ -37,7 +38,7 @@ struct Snapshot {
 };
 Snapshot Copy(const PixelView& from, int32_t x, int32_t y, int32_t w, int32_t h) {
   Snapshot s;
-  size_t row = (static_cast<size_t>(w) * BitsPerPixel(from.format) + 31) / 32 * 4;
+  const size_t row = PaddedRowBytes(static_cast<uint32_t>(w), BitsPerPixel(from.format));
   s.memory.resize(row * h);
   s.view = from;
   s.view.top = s.memory.data();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/numeric.h"
 #include "platform/draw/stretch.h"
 #include "platform/draw/surface.h"
 #include "platform/gdi.h"
@@ -59,7 +60,7 @@ class ResourceStretch final : public DeferredPixels {
   ResourceStretch(int32_t width, int32_t height) : width_(width), height_(height) {}
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
-    const uint32_t source_stride = (3 * kWidth + 3) & ~3u;
+    const uint32_t source_stride = PaddedRowBytes(uint32_t{kWidth}, 24);
     std::vector<uint8_t> pixels = ResourcePixels(source_stride);
     const PixelView source =
         PixelView::Of(pixels.data(), kWidth, kHeight, source_stride, PixelFormat::kBgr24);
