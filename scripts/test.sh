@@ -21,10 +21,15 @@ configure_and_test build
 echo "== ASan+UBSan build"
 configure_and_test build/asan -DPICTORA_SANITIZE=address,undefined -DPICTORA_BENCH=OFF -DPICTORA_PYTHON=OFF
 # The packager's build as a packager types it: a Release build with the default options
-# (warnings reported, not errors) must build.
-echo "== Release build"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTORA_WERROR=OFF >/dev/null
-cmake --build build/release -j "$jobs"
+# (warnings reported, not errors) must build. As root the package step (60-packages.sh)
+# makes exactly that build inside dpkg-buildpackage, so it is not made twice.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "== Release build"
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTORA_WERROR=OFF >/dev/null
+  cmake --build build/release -j "$jobs"
+else
+  echo "== Release build: made by the package step (scripts/test.d/60-packages.sh)"
+fi
 # Further test runs (Python, sanitizer variants, fuzzing, the browser test), in name order.
 for step in scripts/test.d/*.sh; do
   [ -e "$step" ] || continue
