@@ -370,11 +370,11 @@ void DefineImage(py::module_& m) {
       });
   for (const pl::OpSpec& op : pl::Operations()) {
     if (op.kind == pl::OpKind::kImageOp || op.kind == pl::OpKind::kEncode) {
-      const pl::OpSpec* spec = &op;
+      const pl::OpSpec* entry = &op;
       image.def(
           op.name.c_str(),
-          [spec](const pl::Image& self, const py::args& args, const py::kwargs& kwargs) {
-            return FromResult(RunReleased(*spec, &self, Bind(*spec, args, kwargs).values));
+          [entry](const pl::Image& self, const py::args& args, const py::kwargs& kwargs) {
+            return FromResult(RunReleased(*entry, &self, Bind(*entry, args, kwargs).values));
           },
           Doc(op, true).c_str());
     }

@@ -33,7 +33,7 @@ void ReleasePlanes(de265_decoder_context*, de265_image* image, void*) {
 // Planes as libde265's own allocation makes them (rows a multiple of `alignment` samples,
 // 16-byte aligned, chroma subsampled as the format says, 16 bytes to spare after the last
 // row for its vector loads), but cleared.
-int GetClearedPlanes(de265_decoder_context*, de265_image_spec* spec, de265_image* image, void*) {
+int GetClearedPlanes(de265_decoder_context*, de265_image_spec* layout, de265_image* image, void*) {
   const de265_chroma chroma = de265.chroma(image);
   const int planes = chroma == de265_chroma_mono ? 1 : 3;
   for (int channel = 0; channel < 3; ++channel)
@@ -41,9 +41,9 @@ int GetClearedPlanes(de265_decoder_context*, de265_image_spec* spec, de265_image
   for (int channel = 0; channel < planes; ++channel) {
     const bool sub_x = channel > 0 && chroma != de265_chroma_444;
     const bool sub_y = channel > 0 && chroma == de265_chroma_420;
-    const int width = sub_x ? spec->width / 2 : spec->width;
-    const int height = sub_y ? spec->height / 2 : spec->height;
-    const int alignment = spec->alignment > 0 ? spec->alignment : 1;
+    const int width = sub_x ? layout->width / 2 : layout->width;
+    const int height = sub_y ? layout->height / 2 : layout->height;
+    const int alignment = layout->alignment > 0 ? layout->alignment : 1;
     const int stride = (width + alignment - 1) / alignment * alignment;  // in samples
     const int bits = de265.bits(image, channel);
     if (width <= 0 || height <= 0 || bits < 8 || bits > 16) {
