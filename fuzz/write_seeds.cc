@@ -5,9 +5,9 @@
 #include <fstream>
 #include <tuple>
 
-#include "platform/metafile_fixtures.h"
-#include "platform/picture_fixtures.h"
-#include "platform/picture_phone_fixtures.h"
+#include "platform/picture/metafile_fixtures.h"
+#include "platform/picture/picture_fixtures.h"
+#include "platform/picture/picture_phone_fixtures.h"
 
 namespace pictora::picture {
 namespace {

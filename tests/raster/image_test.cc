@@ -5,7 +5,7 @@
 #include <random>
 
 #include "base/failure.h"
-#include "platform/draw_helpers.h"
+#include "platform/draw/draw_helpers.h"
 #include "raster/raster.h"
 #include "support/failure_number.h"
 

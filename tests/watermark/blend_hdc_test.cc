@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/draw_helpers.h"
+#include "platform/draw/draw_helpers.h"
 #include "watermark/watermark.h"
 
 namespace pictora::watermark {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_helpers.h"
+#include "platform/draw/draw_helpers.h"
 #include "support/failure_number.h"
 #include "watermark/watermark.h"
 

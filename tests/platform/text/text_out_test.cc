@@ -5,7 +5,7 @@
 
 #include "platform/text.h"
 #include "platform/text/line_layout.h"
-#include "text/text_fixtures.h"
+#include "platform/text/text_fixtures.h"
 
 namespace pictora::text {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/picture.h"
 #include "platform/picture/bitmap_file.h"
 #include "platform/picture/readers.h"
-#include "platform/picture_fixtures.h"
+#include "platform/picture/picture_fixtures.h"
 
 namespace pictora::picture {
 namespace {

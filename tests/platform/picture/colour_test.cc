@@ -16,7 +16,7 @@
 
 #include "platform/picture/colour_profile.h"
 #include "platform/picture/readers.h"
-#include "platform/picture_phone_fixtures.h"
+#include "platform/picture/picture_phone_fixtures.h"
 
 namespace pictora::picture {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/gdi.h"
-#include "platform/metafile_fixtures.h"
+#include "platform/picture/metafile_fixtures.h"
 // After <cstddef>: the header itself uses size_t without including it.
 #include <uemf_utf.h>
 

@@ -1,4 +1,4 @@
-#include "platform/metafile_fixtures.h"
+#include "platform/picture/metafile_fixtures.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -11,7 +11,7 @@
 #include "platform/picture/jpeg_eighth.h"
 #include "platform/picture/jpeg_reader.h"
 #include "platform/picture/jpeg_shim.h"
-#include "platform/picture_fixtures.h"
+#include "platform/picture/picture_fixtures.h"
 
 namespace pictora::picture {
 namespace {

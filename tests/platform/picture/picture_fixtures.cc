@@ -1,4 +1,4 @@
-#include "platform/picture_fixtures.h"
+#include "platform/picture/picture_fixtures.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/picture/readers.h"
-#include "platform/picture_phone_fixtures.h"
+#include "platform/picture/picture_phone_fixtures.h"
 
 namespace pictora::picture {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "platform/picture/image.h"
 #include "platform/picture/readers.h"
-#include "platform/picture_phone_fixtures.h"
+#include "platform/picture/picture_phone_fixtures.h"
 
 namespace pictora::picture {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/picture/image.h"
-#include "platform/picture_fixtures.h"
+#include "platform/picture/picture_fixtures.h"
 
 namespace pictora::picture::fixtures {
 

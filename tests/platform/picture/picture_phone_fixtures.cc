@@ -1,4 +1,4 @@
-#include "platform/picture_phone_fixtures.h"
+#include "platform/picture/picture_phone_fixtures.h"
 
 #include <lcms2.h>
 #include <libheif/heif.h>

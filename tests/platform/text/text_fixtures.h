@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/draw_helpers.h"
+#include "platform/draw/draw_helpers.h"
 #include "platform/gdi.h"
 
 namespace pictora::text::testing {
