@@ -1,3 +1,5 @@
+#include "platform/draw/pixel_store.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,8 +7,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include "platform/draw/pixel_store.h"
 
 namespace pictora::gdi::draw {
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/draw/stretch.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "draw_helpers.h"
-#include "platform/draw/stretch.h"
 #include "platform/gdi.h"
 #include "support/vector_targets.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/picture/readers.h"
 #include "platform/picture/picture_fixtures.h"
+#include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {

@@ -15,8 +15,8 @@
 #include <jpeglib.h>
 
 #include "platform/picture/colour_profile.h"
-#include "platform/picture/readers.h"
 #include "platform/picture/picture_phone_fixtures.h"
+#include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/files.h"
 #include "platform/picture.h"
 #include "platform/picture/bitmap_file.h"
-#include "platform/picture/readers.h"
 #include "platform/picture/picture_fixtures.h"
+#include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {

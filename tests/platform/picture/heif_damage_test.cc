@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/picture/image.h"
-#include "platform/picture/readers.h"
 #include "platform/picture/picture_phone_fixtures.h"
+#include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/picture/heif_boxes.h"
 #include "platform/picture/orientation.h"
-#include "platform/picture/readers.h"
 #include "platform/picture/picture_phone_fixtures.h"
+#include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {

@@ -1,6 +1,8 @@
 // The fast 1/8 JPEG decode against libjpeg's own 1/8 decode of the same files: the same
 // bytes for every form it takes, and for damaged data it gives up so that libjpeg's
 // verdict stands.
+#include "platform/picture/jpeg_eighth.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/picture/jpeg_eighth.h"
 #include "platform/picture/jpeg_reader.h"
 #include "platform/picture/jpeg_shim.h"
 #include "platform/picture/picture_fixtures.h"

@@ -1,11 +1,11 @@
 // The 1/8 decoder's wide Huffman lookups against its bit-by-bit decode (the walk libjpeg
 // does): for every pattern of lookup bits, what an entry covers is what decoding the same
 // bits code by code finds.
+#include "platform/picture/jpeg_huffman_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/picture/jpeg_huffman_lookup.h"
 
 namespace pictora::picture {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "platform/picture/exif.h"
 #include "platform/picture/jpeg_reader.h"
-#include "platform/picture/readers.h"
 #include "platform/picture/picture_fixtures.h"
+#include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {

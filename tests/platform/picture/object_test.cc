@@ -11,9 +11,9 @@
 #include "base/limits.h"
 #include "platform/draw/draw_helpers.h"
 #include "platform/picture.h"
-#include "platform/picture/readers.h"
 #include "platform/picture/picture_fixtures.h"
 #include "platform/picture/picture_phone_fixtures.h"
+#include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {

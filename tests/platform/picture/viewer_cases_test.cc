@@ -3,8 +3,8 @@
 // codes start wider than its palette needs.
 #include <gtest/gtest.h>
 
-#include "platform/picture/readers.h"
 #include "platform/picture/picture_phone_fixtures.h"
+#include "platform/picture/readers.h"
 
 namespace pictora::picture {
 namespace {
