@@ -64,7 +64,7 @@ bool BlurInPlace(const SelectedPicture& picture, const std::string& src_file, in
   const gdi::PixelAccess rows = gdi::PixelAccess::Write(picture.bitmap());
   if (!rows.ok()) throw Failure(FailureCode::kNoObject);
   if (blur_value < 0) throw Failure(FailureCode::kDivisionByZero);
-  return raster::BoxBlurInPlace(rows.view(), blur_value) == raster::BlurResult::kDone;
+  return raster::BoxBlurInPlace(rows.writable(), blur_value) == raster::BlurResult::kDone;
 }
 
 }  // namespace
