@@ -50,7 +50,7 @@ class RowWindow {
   bool ok() const { return access_.ok(); }
   gdi::HDC hdc() const { return surface_.hdc(); }
   int32_t base() const { return base_; }
-  const pixels::PixelView& view() const { return access_.view(); }
+  const pixels::PixelView& view() const { return access_.writable(); }
 
   // Makes rows [need.lo, need.hi) present; rows below `keep_from` may go. Rows are read
   // in order, as many at a time as the window has room for: fewer, larger reads and slides.
@@ -93,7 +93,7 @@ class RowWindow {
     gdi::PixelAccess access = grown.Write();
     if (!access.ok()) throw std::bad_alloc();
     for (int32_t y = 0; y < filled_; ++y) {
-      std::memcpy(access.view().Row(y), view().Row(y), view().RowBytes());
+      std::memcpy(access.writable().Row(y), view().Row(y), view().RowBytes());
     }
     access_ = std::move(access);
     surface_ = std::move(grown);
@@ -139,9 +139,10 @@ int32_t cJpeg::SampleRows(int32_t width, int32_t height, const RowSource& read) 
   RowWindow window(width, height, std::min(height, span + 2 * kStripRows), read);
   if (!window.ok()) return 1;
 
-  const pixels::PixelView& strip_view = strip_pixels.view();
+  const pixels::ConstPixelView& strip_view = strip_pixels.view();
   const gdi::HDC mem = strip.hdc();
-  auto capture = [&](const PlaneGeometry& p, int32_t first, int32_t rows) {
+  auto capture = [&](const PlaneGeometry& p, int32_t first,
+                     int32_t rows) -> pixels::ConstPixelView {
     const RowRange need = RowsRead(p, height, first, rows);
     int32_t keep_from = need.lo;
     for (PlaneProgress& q : planes) {
