@@ -135,8 +135,8 @@ int32_t cJpeg::SampleRows(int32_t width, int32_t height, const RowSource& read) 
     span = std::max(span, r.hi - r.lo);
   }
   // The strips of the planes keep level, so the window holds the rows of one strip of the
-  // plane that reads most and two strips more; it grows if ever that is not enough.
-  RowWindow window(width, height, std::min(height, span + 2 * kStripRows), read);
+  // plane that reads most and one strip more; it grows if ever that is not enough.
+  RowWindow window(width, height, std::min(height, span + kStripRows), read);
   if (!window.ok()) return 1;
 
   const pixels::ConstPixelView& strip_view = strip_pixels.view();

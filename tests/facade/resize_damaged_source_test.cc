@@ -88,6 +88,20 @@ const Method kMethods[] = {
      [](Resize& r, const std::string& t) {
        return r.CropImage(t, 4, 4, 20, 20) == 0 && r.ErrorInfo() == kNoPicture;
      }},
+    // The copies of the picture, decoded into the encoder a few rows at a time.
+    {"OutputSpic at the source's size",
+     [](Resize& r, const std::string& t) {
+       return r.OutputSpic(t, 64, 48, 0) == 0 && r.ErrorInfo() == kNoPictureAppended;
+     }},
+    {"OutputBinary at the source's size",
+     [](Resize& r, const std::string&) {
+       return r.OutputBinary(64, 48, 0).kind == BinaryResult::Kind::kEmpty &&
+              r.ErrorInfo() == kNoPicture;
+     }},
+    {"CropImage of the whole",
+     [](Resize& r, const std::string& t) {
+       return r.CropImage(t, 0, 0, 64, 48) == 0 && r.ErrorInfo() == kNoPicture;
+     }},
     {"RotateImg",
      [](Resize& r, const std::string& t) {
        return r.RotateImg(t, 45, 0xFFFFFF) == 0 && r.ErrorInfo() == kNoPicture;
