@@ -33,7 +33,7 @@ jpeg::cJpeg* SampleThumbnail(ResizeState& state, Sizing&& sizing, FactorSet fact
   const gdi::HDC canvas = MakeWorkingCanvas(state, size.cx, size.cy, state.canvas_bitmap);
   gdi::StretchBlt(canvas, 0, 0, size.cx, size.cy, source, 0, 0, source_size.width,
                   source_size.height, gdi::SRCCOPY);
-  if (!SourcePixelsMade(state)) return nullptr;
+  if (MakePixels(state.source_picture->Handle())) return nullptr;
   return &SampleIntoNewEncoder(state, canvas, size.cx, size.cy, factors);
 }
 

@@ -110,11 +110,12 @@ std::unique_ptr<RowDecoder> Bitmap::DecodeRows(int32_t x, int32_t y, int32_t wid
       int64_t{y} + height > layout_.height) {
     return nullptr;
   }
+  // Opening the decoder proves nothing of the pixels yet: the store is left as it was,
+  // neither vouched for nor failed (unless memory runs out while it opens).
   std::unique_ptr<RowDecoder> rows;
   store_.DecodeInto([&](DeferredPixels& source) -> std::optional<bool> {
     rows = source.DecodeRows(x, y, width, height);
-    if (rows == nullptr) return std::nullopt;
-    return true;
+    return std::nullopt;
   });
   return rows;
 }

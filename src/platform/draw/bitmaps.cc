@@ -42,6 +42,13 @@ PixelsFailure PixelsFailureOf(HBITMAP handle) {
   return bitmap == nullptr ? PixelsFailure::kNone : bitmap->failure();
 }
 
+PixelsFailure CheckPixels(HBITMAP handle) {
+  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
+  if (bitmap == nullptr) return PixelsFailure::kNone;
+  if (!bitmap->vouched()) PixelAccess::Read(handle);
+  return bitmap->failure();
+}
+
 std::unique_ptr<RowDecoder> DecodeRowsOf(HBITMAP handle, int32_t x, int32_t y, int32_t width,
                                          int32_t height) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
