@@ -62,8 +62,8 @@ class PixelStore {
   // What Read gives: the store's own rows (`bits`), or a source's resident rows
   // (`resident`, valid while `keep` lives); neither when the pixels cannot be made.
   struct ReadRows {
-    uint8_t* bits = nullptr;  // to be read only
-    std::optional<pixels::PixelView> resident;
+    const uint8_t* bits = nullptr;
+    std::optional<pixels::ConstPixelView> resident;
     std::shared_ptr<const void> keep;
   };
 
@@ -105,7 +105,7 @@ class PixelStore {
   uint8_t* MakeOwnedLocked(bool decode);
   void FailLocked(PixelsFailure failure);
   std::shared_ptr<DeferredPixels> SourceIfUndecoded();
-  std::optional<pixels::PixelView> ResidentRows(const DeferredPixels& source) const;
+  std::optional<pixels::ConstPixelView> ResidentRows(const DeferredPixels& source) const;
 
   const Shape shape_;
   std::mutex mutex_;  // orders state changes; held while a decode runs

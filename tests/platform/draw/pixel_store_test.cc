@@ -29,10 +29,10 @@ class CountingSource : public DeferredPixels {
     for (int32_t y = 0; y < kH; ++y) std::memset(bits + y * stride, kByte, 3 * kW);
     return true;
   }
-  std::optional<pixels::PixelView> ResidentView() const override {
+  std::optional<pixels::ConstPixelView> ResidentView() const override {
     if (kind_ != SourceKind::kResident) return std::nullopt;
-    return pixels::PixelView::BottomUp(const_cast<uint8_t*>(rows_.data()), kW, kH, kStride,
-                                       pixels::PixelFormat::kBgr24);
+    return pixels::ConstPixelView::BottomUp(rows_.data(), kW, kH, kStride,
+                                            pixels::PixelFormat::kBgr24);
   }
 
  private:
