@@ -17,13 +17,10 @@ export VIPS_CONCURRENCY=1 OMP_NUM_THREADS=1 PYTHONPATH=build/python
 "$py" - "$rounds" "$work" "$py" <<'PY'
 import os, sys
 sys.path.insert(0, "bench")
-from whole_process import best, keep
+from whole_process import best, keep, output_spic
 rounds, work, py = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 src = os.path.join(work, "source.heic")
-ours = [py, "-c", "import pictora, sys\n"
-        "r = pictora.CreateObject('Pictora.Resize')\n"
-        f"r.LoadSoucePic({src!r})\n"
-        f"sys.exit(0 if r.OutputSpic({os.path.join(work, 'spic.jpg')!r}, 200, 0, 1) == 1 else 1)\n"]
+ours = output_spic(py, src, os.path.join(work, "spic.jpg"))
 vips = ["vipsthumbnail", src, "-s", "200", "-o", os.path.join(work, "vips.jpg[Q=75]")]
 for _ in range(rounds):
     keep("ours", ours)

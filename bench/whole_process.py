@@ -27,3 +27,12 @@ def keep(key, cmd):
     ms, kb = run(cmd)
     old = best.get(key, (float("inf"), 0))
     best[key] = (min(old[0], ms), max(old[1], kb))
+
+
+def output_spic(py, src, out, width=200):
+    """The whole process that loads src and writes a thumbnail `width` pixels wide to out
+    with Resize.OutputSpic through the Python package; it fails if the call does."""
+    return [py, "-c", "import pictora, sys\n"
+            "r = pictora.CreateObject('Pictora.Resize')\n"
+            f"r.LoadSoucePic({src!r})\n"
+            f"sys.exit(0 if r.OutputSpic({out!r}, {width}, 0, 1) == 1 else 1)\n"]

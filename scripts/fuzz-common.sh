@@ -3,7 +3,7 @@
 # Absolute: the dispatch target works in a folder of its own (chdir), and libFuzzer then
 # writes the corpus and artifacts relative to that.
 build=$PWD/build/fuzz
-targets=(bmp ico jpeg jpeg_eighth gif png png_alpha webp heif metafile profile exif text dispatch encoder php_values pipeline)
+targets=(bmp ico jpeg jpeg_eighth gif png png_alpha webp heif avif metafile profile exif text dispatch encoder php_values pipeline)
 # Seeds of each target: those of its format (the alpha-keeping entry reads PNG files, the
 # fast 1/8 decode JPEG files, the pipeline's reads WebP files).
 # The text, dispatch, encoder and php_values targets start without seeds.

@@ -15,7 +15,7 @@ source scripts/fuzz-common.sh
 # inputs start a video decoder each, metafile inputs play their records twice, and
 # profiles build an lcms2 transform each; a dispatch input makes up to 24 calls, an
 # encoder input a whole stream.
-declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [jpeg_eighth]=200000 [gif]=200000 [png]=500000 [png_alpha]=300000 [webp]=500000 [heif]=20000 [metafile]=30000 [profile]=30000 [exif]=500000 [text]=20000 [dispatch]=20000 [encoder]=3000 [php_values]=100000 [pipeline]=100000)
+declare -A runs=([bmp]=60000 [ico]=300000 [jpeg]=300000 [jpeg_eighth]=200000 [gif]=200000 [png]=500000 [png_alpha]=300000 [webp]=500000 [heif]=20000 [avif]=20000 [metafile]=30000 [profile]=30000 [exif]=500000 [text]=20000 [dispatch]=20000 [encoder]=3000 [php_values]=100000 [pipeline]=100000)
 scale=${PICTORA_FUZZ_SCALE:-1}
 
 build_fuzzers

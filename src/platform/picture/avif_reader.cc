@@ -17,6 +17,7 @@
 #include "platform/picture/heif_boxes.h"
 #include "platform/picture/orientation.h"
 #include "platform/picture/readers.h"
+#include "platform/picture/yuv_rows.h"
 
 namespace pictora::picture {
 namespace {
@@ -158,6 +159,38 @@ pixels::PixelView BandTarget(const pixels::PixelView& out, int orientation, uint
   return v;
 }
 
+// The weights when the row kernels convert the decoded picture as libavif would (8-bit
+// colour with no alpha, a matrix of luma weights, chroma that starts on the cut's first
+// column); nothing when libavif itself converts it.
+std::optional<YuvWeights> KernelWeights(const Primary& p, bool alpha) {
+  const avifImage& image = *p.decoder->image;
+  const bool subsampled_x =
+      image.yuvFormat == AVIF_PIXEL_FORMAT_YUV420 || image.yuvFormat == AVIF_PIXEL_FORMAT_YUV422;
+  if (alpha || image.depth != 8 || (!subsampled_x && image.yuvFormat != AVIF_PIXEL_FORMAT_YUV444) ||
+      (subsampled_x && p.crop.x % 2 != 0) ||
+      (image.yuvFormat == AVIF_PIXEL_FORMAT_YUV420 && p.crop.y % 2 != 0)) {
+    return std::nullopt;
+  }
+  return WeightsOf(image.matrixCoefficients, image.yuvRange == AVIF_RANGE_FULL);
+}
+
+// Rows `first` to `first + count` of the clean aperture through the row kernels into B,G,R
+// rows `stride` bytes apart from `to`.
+void KernelRows(const Primary& p, const YuvWeights& w, uint32_t first, uint32_t count, uint8_t* to,
+                ptrdiff_t stride) {
+  const avifImage& image = *p.decoder->image;
+  const int shift_x = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV444 ? 0 : 1;
+  const int shift_y = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV420 ? 1 : 0;
+  const YuvRowFunction row = ChosenYuvKernels().row;
+  for (uint32_t j = 0; j < count; ++j, to += stride) {
+    const size_t y = p.crop.y + first + j, c = y >> shift_y, x = p.crop.x;
+    row(image.yuvPlanes[AVIF_CHAN_Y] + y * image.yuvRowBytes[AVIF_CHAN_Y] + x,
+        image.yuvPlanes[AVIF_CHAN_U] + c * image.yuvRowBytes[AVIF_CHAN_U] + (x >> shift_x),
+        image.yuvPlanes[AVIF_CHAN_V] + c * image.yuvRowBytes[AVIF_CHAN_V] + (x >> shift_x),
+        p.crop.width, shift_x, w, to);
+  }
+}
+
 // Converts the decoded picture's clean aperture to 8-bit B,G,R (`alpha`: B,G,R,A, the
 // colours not premultiplied) a band at a time, hands `put` each band (its view and the
 // shown rows it holds). False when libavif cannot convert it.
@@ -166,11 +199,21 @@ bool ConvertBands(const Primary& p, bool alpha, Put put) {
   const avifImage& image = *p.decoder->image;
   const ImagePtr band(avifImageCreateEmpty());
   if (!band) throw std::bad_alloc();
+  const std::optional<YuvWeights> weights = KernelWeights(p, alpha);
   const size_t pixel_bytes = alpha ? 4 : 3;
   const uint32_t rows = std::min(kBandRows, p.crop.height);
   std::vector<uint8_t> pixels(static_cast<size_t>(p.crop.width) * pixel_bytes * rows);
   for (uint32_t first = 0; first < p.crop.height; first += rows) {
     const uint32_t count = std::min(rows, p.crop.height - first);
+    const auto row_bytes = static_cast<ptrdiff_t>(p.crop.width * pixel_bytes);
+    const auto view = pixels::PixelView::Of(
+        pixels.data(), static_cast<int32_t>(p.crop.width), static_cast<int32_t>(count), row_bytes,
+        alpha ? pixels::PixelFormat::kBgrx32 : pixels::PixelFormat::kBgr24);
+    if (weights) {
+      KernelRows(p, *weights, first, count, pixels.data(), row_bytes);
+      put(view, first, count);
+      continue;
+    }
     const avifCropRect rect{p.crop.x, p.crop.y + first, p.crop.width, count};
     if (avifImageSetViewRect(band.get(), &image, &rect) != AVIF_RESULT_OK) return false;
     avifRGBImage rgb;
@@ -182,20 +225,26 @@ bool ConvertBands(const Primary& p, bool alpha, Put put) {
     rgb.avoidLibYUV = AVIF_TRUE;
     rgb.alphaPremultiplied = AVIF_FALSE;
     rgb.pixels = pixels.data();
-    rgb.rowBytes = static_cast<uint32_t>(p.crop.width * pixel_bytes);
+    rgb.rowBytes = static_cast<uint32_t>(row_bytes);
     const avifResult converted = avifImageYUVToRGB(band.get(), &rgb);
     if (converted == AVIF_RESULT_OUT_OF_MEMORY) throw std::bad_alloc();
     if (converted != AVIF_RESULT_OK) return false;
-    put(pixels::PixelView::Of(pixels.data(), static_cast<int32_t>(p.crop.width),
-                              static_cast<int32_t>(count), static_cast<ptrdiff_t>(rgb.rowBytes),
-                              alpha ? pixels::PixelFormat::kBgrx32 : pixels::PixelFormat::kBgr24),
-        first, count);
+    put(view, first, count);
   }
   return true;
 }
 
 bool HasAlpha(const Primary& p) {
   return p.decoder->alphaPresent && p.decoder->image->alphaPlane != nullptr;
+}
+
+// Converts `out` to sRGB where the file's colour description asks; true.
+bool ConvertedToSrgb(const Primary& p, const pixels::PixelView& out) {
+  if (const ColourTransformPtr transform =
+          TransformToSrgb(ProfileOf(*p.decoder->image), ColourInput::kBgr)) {
+    transform->ConvertRows(out);
+  }
+  return true;
 }
 
 // Decodes the primary image into `out` (24 bits, the shown size): alpha over white, turned
@@ -205,6 +254,11 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
     return false;
   if (!DecodeCoded(p)) return false;
   const bool alpha = HasAlpha(p);
+  const std::optional<YuvWeights> weights = KernelWeights(p, alpha);
+  if (weights && p.orientation == 1) {  // as it is shown: straight into the rows
+    KernelRows(p, *weights, 0, p.crop.height, out.top, out.stride);
+    return ConvertedToSrgb(p, out);
+  }
   std::vector<uint8_t> over_white;
   const bool converted =
       ConvertBands(p, alpha, [&](pixels::PixelView band, uint32_t first, uint32_t count) {
@@ -223,12 +277,7 @@ bool DecodePrimary(const Primary& p, const pixels::PixelView& out) {
         ApplyOrientation(band, p.orientation,
                          BandTarget(out, p.orientation, p.crop.height, first, count, 3));
       });
-  if (!converted) return false;
-  if (const ColourTransformPtr transform =
-          TransformToSrgb(ProfileOf(*p.decoder->image), ColourInput::kBgr)) {
-    transform->ConvertRows(out);
-  }
-  return true;
+  return converted && ConvertedToSrgb(p, out);
 }
 
 // The same as B,G,R,A with the alpha kept.

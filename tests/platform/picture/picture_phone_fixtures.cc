@@ -160,9 +160,8 @@ Image LibheifPixels(const Bytes& file) {
   }
   Image out;
   if (image != nullptr) {
-    out = ImageOf(heif_image_get_width(image, heif_channel_interleaved),
-                  heif_image_get_height(image, heif_channel_interleaved),
-                  [](int, int) { return Bgr{}; });
+    out = *NewImage(heif_image_get_width(image, heif_channel_interleaved),
+                    heif_image_get_height(image, heif_channel_interleaved), {});
     int stride = 0;
     const uint8_t* rows = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     const int channels = alpha ? 4 : 3;
