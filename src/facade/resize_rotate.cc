@@ -5,6 +5,7 @@
 #include "facade/resize_output.h"
 #include "facade/resize_sizing.h"
 #include "facade/rotate_draw.h"
+#include "facade/rotate_from_top.h"
 
 namespace pictora::facade {
 namespace {
@@ -38,9 +39,16 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     const gdi::MemorySurface canvas_bitmap =
         gdi::MemorySurface::AdoptInto(canvas, MakeResourceCanvas(size.cx, size.cy));
     PaintBackground(canvas, size, bg_color);
-    RotateDraw(canvas, RoundToInt32(size.cx / 2.0), RoundToInt32(size.cy / 2.0), source, picture,
-               bg_color, angle, 1);
-    RequireSourcePixels(s);
+    const int32_t xc = RoundToInt32(size.cx / 2.0), yc = RoundToInt32(size.cy / 2.0);
+    // A JPEG turned by a quarter is drawn as it decodes, without its whole pixels.
+    const std::optional<bool> drawn =
+        QuarterTurnFromTop(s.source_bytes->span(), source_size.width, source_size.height,
+                           canvas_bitmap.bitmap(), xc, yc, angle, KeyColourOf(bg_color, 1));
+    if (drawn == false) throw NoSourcePixels{};
+    if (!drawn) {
+      RotateDraw(canvas, xc, yc, source, picture, bg_color, angle, 1);
+      RequireSourcePixels(s);
+    }
     // Nothing reads the source again: its pixels go before the encoder's are made (the
     // output releases the picture anyway, and every method builds it again).
     s.SetSourcePicture(nullptr);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "base/numeric.h"
+#include "platform/picture.h"
 #include "platform/picture/colour_profile.h"
 #include "platform/picture/exif.h"
 #include "platform/picture/jpeg_eighth.h"
@@ -229,6 +232,64 @@ std::optional<bool> DecodeJpegRegion(std::span<const uint8_t> bytes, const JpegI
   if (!result) return std::nullopt;
   if (*result == ShimResult::kOutOfMemory) throw std::bad_alloc();
   return *result == ShimResult::kDecoded;
+}
+
+namespace {
+
+// What the shim's callback carries: the caller's function, the rows' buffer, and what
+// stopped the decode from inside it.
+struct HeldRows {
+  const JpegRowsRead* rows_read;
+  uint8_t* buffer;
+  uint32_t width;
+  size_t row_bytes;
+  std::exception_ptr failure;
+};
+
+uint32_t HandHeldRows(void* context, uint32_t first, uint32_t ready) {
+  auto& held = *static_cast<HeldRows*>(context);
+  try {
+    const auto view = pixels::ConstPixelView::Of(
+        held.buffer, static_cast<int32_t>(held.width), static_cast<int32_t>(ready - first),
+        static_cast<ptrdiff_t>(held.row_bytes), pixels::PixelFormat::kBgr24);
+    const int32_t keep =
+        (*held.rows_read)(view, static_cast<int32_t>(first), static_cast<int32_t>(ready));
+    return keep < 0 ? UINT32_MAX : static_cast<uint32_t>(keep);
+  } catch (...) {
+    held.failure = std::current_exception();
+    return UINT32_MAX;
+  }
+}
+
+}  // namespace
+
+std::optional<bool> DecodeJpegFromTop(std::span<const uint8_t> bytes,
+                                      const JpegRowsRead& rows_read) {
+  const DecodeLimits limits;
+  const std::optional<JpegInfo> info = ReadJpegInfo(bytes, limits);
+  if (!info || info->orientation != 1 || !info->icc.empty()) return std::nullopt;
+  if (!EndsWithEndMarker(bytes)) {
+    std::vector<uint8_t> ended(bytes.begin(), bytes.end());
+    AddMissingEndMarker(ended);
+    return DecodeJpegFromTop(ended, rows_read);
+  }
+  const auto width = static_cast<uint32_t>(info->width),
+             height = static_cast<uint32_t>(info->height);
+  auto shim = std::make_unique<JpegShim>();
+  bool ok = OpenShim(shim.get(), bytes, 1, limits.max_scans, width, height);
+  if (ok && shim->cmyk) {
+    JpegShimClose(shim.get());
+    return std::nullopt;
+  }
+  const size_t row_bytes = 3 * static_cast<size_t>(width);
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[row_bytes * kHeldJpegRows]);
+  HeldRows held{&rows_read, buffer.get(), width, row_bytes, nullptr};
+  ok = ok && JpegShimReadHeld(shim.get(), buffer.get(), static_cast<ptrdiff_t>(row_bytes),
+                              kHeldJpegRows, HandHeldRows, &held);
+  const ShimResult result = CloseShim(shim.get(), ok);
+  if (held.failure) std::rethrow_exception(held.failure);
+  if (result == ShimResult::kOutOfMemory) throw std::bad_alloc();
+  return result == ShimResult::kDecoded;
 }
 
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits) {

@@ -200,6 +200,35 @@ bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_
   return FinishReading(cinfo);
 }
 
+bool JpegShimReadHeld(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint32_t held_rows,
+                      JpegShimRowsRead rows_read, void* context) {
+  if (setjmp(shim->jump)) return false;
+  jpeg_decompress_struct* cinfo = &shim->cinfo;
+  if (shim->cmyk || held_rows < 16 || !jpeg_start_decompress(cinfo)) return false;
+  if (cinfo->output_width != shim->width || cinfo->output_height != shim->height) return false;
+  const size_t row_bytes = 3 * static_cast<size_t>(shim->width);
+  JDIMENSION first = 0;
+  JSAMPROW rows[16];
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const JDIMENSION y = cinfo->output_scanline;
+    JDIMENSION count = cinfo->output_height - y;
+    if (count > 16) count = 16;
+    for (JDIMENSION i = 0; i < count; ++i) {
+      rows[i] = first_row + static_cast<ptrdiff_t>(y + i - first) * row_step;
+    }
+    if (jpeg_read_scanlines(cinfo, rows, count) == 0) return false;
+    const JDIMENSION ready = cinfo->output_scanline;
+    const JDIMENSION keep = rows_read(context, first, ready);
+    if (keep < first || keep > ready || ready - keep > held_rows - 16) return false;
+    for (JDIMENSION row = keep; row < ready && keep > first; ++row) {
+      memmove(first_row + static_cast<ptrdiff_t>(row - keep) * row_step,
+              first_row + static_cast<ptrdiff_t>(row - first) * row_step, row_bytes);
+    }
+    first = keep;
+  }
+  return FinishReading(cinfo);
+}
+
 bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
                         uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch) {
   if (setjmp(shim->jump)) return false;

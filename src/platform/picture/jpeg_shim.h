@@ -49,6 +49,15 @@ std::span<const uint8_t> JpegShimUnread(const JpegShim* shim);
 // would have to guess past (a code not in its table, bytes between the last block and the
 // next marker), when the data ends before the picture does, or past the scan limit.
 bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch);
+// JpegShimRead for a three-channel picture into a buffer of `held_rows` rows (at least 16)
+// that holds rows [first, first + held_rows) at a time, row y at first_row + (y - first) *
+// row_step. After each read `rows_read(context, first, ready)` is told that rows [first,
+// ready) are there and returns the first row to keep (first to ready), which the shim moves
+// to the buffer's start; keeping more than held_rows - 16 rows, or any other answer, stops
+// the decode (false). The callback must not throw or jump.
+using JpegShimRowsRead = uint32_t (*)(void* context, uint32_t first, uint32_t ready);
+bool JpegShimReadHeld(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint32_t held_rows,
+                      JpegShimRowsRead rows_read, void* context);
 // Decodes only rows [y, y + h) and columns [x, x + w) of a full-size three-channel
 // picture, row j of them to first_row + j * row_step, reading the data before and after
 // them through, so that damaged data anywhere fails as in JpegShimRead. The decode begins
