@@ -47,7 +47,7 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     if (drawn == false) throw NoSourcePixels{};
     if (!drawn) {
       RotateDraw(canvas, xc, yc, source, picture, bg_color, angle, 1);
-      RequireSourcePixels(s);
+      if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
     }
     // Nothing reads the source again: its pixels go before the encoder's are made (the
     // output releases the picture anyway, and every method builds it again).

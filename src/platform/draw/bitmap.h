@@ -89,6 +89,8 @@ class Bitmap final : public Object {
                     uint32_t* stride);
   // Why the pixels could not be made (kNone while they could, or are not needed yet).
   PixelsFailure failure() const { return store_.failure(); }
+  // The pixels can be had without decoding (see PixelStore::vouched).
+  bool vouched() const { return store_.vouched(); }
   // A full decode of a still undecoded bitmap into someone else's rows of the same size
   // (24-bit, bottom-up, `stride` bytes apart), the bitmap itself staying undecoded; false
   // when it has been decoded meanwhile or decoding failed (the rows then hold anything,

@@ -28,6 +28,7 @@ void PixelStore::MakePending(std::unique_ptr<DeferredPixels> source) {
   std::lock_guard lock(mutex_);
   bits_.reset();
   source_ = std::move(source);
+  source_answered_.store(false, std::memory_order_release);
   state_.store(State::kPending, std::memory_order_release);
 }
 
@@ -104,6 +105,7 @@ PixelStore::ReadRows PixelStore::Read() {
       if (std::optional<pixels::ConstPixelView> view = ResidentRows(*source)) {
         rows.resident = view;
         rows.keep = std::move(source);
+        source_answered_.store(true, std::memory_order_release);
         return rows;
       }
     }
@@ -119,7 +121,10 @@ bool PixelStore::DecodeInto(const Decode& decode) {
   try {
     const std::optional<bool> decoded = decode(*source_);
     if (!decoded.has_value()) return false;
-    if (*decoded) return true;
+    if (*decoded) {
+      source_answered_.store(true, std::memory_order_release);
+      return true;
+    }
     failure = PixelsFailure::kUnreadable;
   } catch (const std::bad_alloc&) {
     failure = PixelsFailure::kOutOfMemory;

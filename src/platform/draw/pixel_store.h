@@ -84,6 +84,15 @@ class PixelStore {
     return s == State::kPending || s == State::kShared;
   }
   PixelsFailure failure() const { return failure_.load(std::memory_order_acquire); }
+  // The pixels can be had without asking the source again: the store owns them, or its
+  // source has made them once (whole, reduced or in part, into someone else's rows) or
+  // shown them where they lie, and makes the same pixels on every call. A pending store
+  // that nothing has read yet is not vouched for, nor a failed one.
+  bool vouched() const {
+    const State s = state();
+    return s == State::kOwned || s == State::kShared ||
+           (s == State::kPending && source_answered_.load(std::memory_order_acquire));
+  }
   const Shape& shape() const { return shape_; }
 
   ReadRows Read();
@@ -111,8 +120,9 @@ class PixelStore {
   std::mutex mutex_;  // orders state changes; held while a decode runs
   std::atomic<State> state_{State::kOwned};
   std::atomic<PixelsFailure> failure_{PixelsFailure::kNone};
-  ZeroedBytes bits_;                        // kOwned only
-  std::shared_ptr<DeferredPixels> source_;  // kPending and kShared only
+  std::atomic<bool> source_answered_{false};  // the pending source made or showed its pixels
+  ZeroedBytes bits_;                          // kOwned only
+  std::shared_ptr<DeferredPixels> source_;    // kPending and kShared only
 };
 
 // One line of the table above, as the tests run it: the operation in `from`, the state it
