@@ -40,10 +40,16 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
         gdi::MemorySurface::AdoptInto(canvas, MakeResourceCanvas(size.cx, size.cy));
     PaintBackground(canvas, size, bg_color);
     const int32_t xc = RoundToInt32(size.cx / 2.0), yc = RoundToInt32(size.cy / 2.0);
-    // A JPEG turned by a quarter is drawn as it decodes, without its whole pixels.
-    const std::optional<bool> drawn =
-        QuarterTurnFromTop(s.source_bytes->span(), source_size.width, source_size.height,
-                           canvas_bitmap.bitmap(), xc, yc, angle, KeyColourOf(bg_color, 1));
+    // A source turned by an odd quarter is drawn as its rows decode, where they can be
+    // decoded that way, without its whole pixels.
+    std::optional<bool> drawn;
+    if (TurnsByAnOddQuarter(angle)) {
+      if (const auto rows =
+              gdi::DecodeRowsOf(picture, 0, 0, source_size.width, source_size.height)) {
+        drawn = QuarterTurnFromTop(*rows, source_size.width, source_size.height,
+                                   canvas_bitmap.bitmap(), xc, yc, angle, KeyColourOf(bg_color, 1));
+      }
+    }
     if (drawn == false) throw NoSourcePixels{};
     if (!drawn) {
       RotateDraw(canvas, xc, yc, source, picture, bg_color, angle, 1);

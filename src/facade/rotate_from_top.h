@@ -5,20 +5,22 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "facade/rotate_draw.h"
 #include "platform/gdi.h"
 
 namespace pictora::facade {
 
-// What RotateDraw draws onto the 24-bit bitmap `target` (a separate bitmap) from a
-// width x height source decoded from `jpeg`, for the same centre, angle and key colour.
-// True when drawn; false when the source's data proved unreadable (what was drawn before
-// stays); nothing when this cannot be done here (not an odd quarter turn, a source this
-// decode cannot hand over, a target of another format), and then any pixel it drew is one
-// RotateDraw draws the same, so the caller draws the turn as usual.
-std::optional<bool> QuarterTurnFromTop(std::span<const uint8_t> jpeg, int32_t width, int32_t height,
+// Whether `angle_degrees` is an odd multiple of 90 (what QuarterTurnFromTop draws).
+bool TurnsByAnOddQuarter(double angle_degrees);
+
+// What RotateDraw draws onto the 24-bit bitmap `target` (a separate bitmap) from the
+// width x height source whose rows `rows` decodes from the top, for the same centre, angle
+// and key colour. True when drawn; false when the source's data proved unreadable (what was
+// drawn before stays); nothing when this cannot be done here (not an odd quarter turn, a
+// target of another format or that the turn misses), and then any pixel it drew is one
+// RotateDraw draws the same, so the caller draws the turn as usual from the decoded source.
+std::optional<bool> QuarterTurnFromTop(gdi::RowDecoder& rows, int32_t width, int32_t height,
                                        gdi::HBITMAP target, int32_t xc, int32_t yc,
                                        double angle_degrees, KeyColour key);
 

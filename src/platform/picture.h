@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -59,21 +58,6 @@ PicturePtr LoadPictureFromShared(SharedBytes bytes);
 // The same from a file path (nullptr when missing, unreadable, too large for
 // files::ReadPictureFile or not a picture).
 PicturePtr LoadPictureFromPath(const std::string& path);
-
-// The full-size pixels a picture of these JPEG bytes decodes to, handed over from the top
-// as they are decoded, for a caller that uses each row soon and keeps none: `rows_read`
-// gets rows [first, ready) of the picture (rows from its top; `held` shows just those) and
-// returns the first row it still needs, from first to ready, at most kHeldJpegRows - 16
-// back from ready; any other answer stops the decode. True when every row was decoded as
-// the picture's own decode would; false when the data is unreadable, over the limits as
-// they stand now, or the decode was stopped; throws std::bad_alloc when memory runs out.
-// Nothing, with nothing decoded, for bytes that are no JPEG or whose picture is turned by
-// its EXIF orientation, carries a colour profile or has four channels.
-constexpr int32_t kHeldJpegRows = 256;
-using JpegRowsRead =
-    std::function<int32_t(const pixels::ConstPixelView& held, int32_t first, int32_t ready)>;
-std::optional<bool> DecodeJpegFromTop(std::span<const uint8_t> bytes,
-                                      const JpegRowsRead& rows_read);
 
 // A picture with its transparency kept: B, G, R, A bytes per pixel, rows top-down and
 // 4 * width bytes apart, alpha 0 fully transparent to 255 opaque.

@@ -24,6 +24,18 @@ std::vector<uint8_t> Photo(int32_t width, int32_t height) {
                     90);
 }
 
+// The rows of a picture of these bytes as they decode; the picture itself stays undecoded.
+struct RowsOf {
+  RowsOf(const std::vector<uint8_t>& bytes, int32_t width, int32_t height)
+      : picture(picture::LoadPictureFromBytes(bytes)),
+        rows(gdi::DecodeRowsOf(picture->Handle(), 0, 0, width, height)) {
+    EXPECT_NE(rows, nullptr);
+  }
+  gdi::RowDecoder& operator*() const { return *rows; }
+  picture::PicturePtr picture;  // the decoder reads its bytes
+  std::unique_ptr<gdi::RowDecoder> rows;
+};
+
 // A 24-bit surface of noise, to be turned onto.
 gdi::MemorySurface Canvas(int32_t width, int32_t height) {
   gdi::MemorySurface canvas = gdi::MemorySurface::Create(width, height, 24);
@@ -67,9 +79,10 @@ TEST(QuarterTurnFromTop, DrawsWhatRotateDrawDrawsFromTheDecodedPicture) {
                          std::to_string(yc) + " flags " + std::to_string(flags));
             const gdi::MemorySurface turned = Canvas(c.width, c.height);
             const gdi::MemorySurface expected = Canvas(c.width, c.height);
-            ASSERT_EQ(QuarterTurnFromTop(bytes, s.width, s.height, turned.bitmap(), xc, yc, angle,
-                                         KeyColourOf(0xFFFFFF, flags)),
-                      std::optional<bool>(true));
+            ASSERT_EQ(
+                QuarterTurnFromTop(*RowsOf(bytes, s.width, s.height), s.width, s.height,
+                                   turned.bitmap(), xc, yc, angle, KeyColourOf(0xFFFFFF, flags)),
+                std::optional<bool>(true));
             RotateDraw(expected.hdc(), xc, yc, source.hdc(), decoded->Handle(), 0xFFFFFF, angle,
                        flags);
             ASSERT_EQ(Rows(turned), Rows(expected));
@@ -81,26 +94,23 @@ TEST(QuarterTurnFromTop, DrawsWhatRotateDrawDrawsFromTheDecodedPicture) {
 }
 
 // What it leaves to the caller, drawing nothing, and data that proves unreadable.
-TEST(QuarterTurnFromTop, LeavesOtherTurnsAndSourcesToTheCaller) {
+TEST(QuarterTurnFromTop, LeavesOtherTurnsToTheCallerAndFailsOnUnreadableData) {
   const std::vector<uint8_t> bytes = Photo(40, 30);
   const gdi::MemorySurface canvas = Canvas(30, 40);
   const std::vector<uint8_t> before = Rows(canvas);
   const KeyColour key = KeyColourOf(0, 0);
   for (int32_t angle : {0, 180, 30, -360}) {
-    EXPECT_EQ(QuarterTurnFromTop(bytes, 40, 30, canvas.bitmap(), 15, 20, angle, key), std::nullopt)
+    EXPECT_EQ(
+        QuarterTurnFromTop(*RowsOf(bytes, 40, 30), 40, 30, canvas.bitmap(), 15, 20, angle, key),
+        std::nullopt)
         << angle;
   }
-  const std::vector<uint8_t> bmp = EncodeBmp(MakeImage(40, 30, [](int32_t, int32_t) {
-    return Rgb{1, 2, 3};
-  }));
-  EXPECT_EQ(QuarterTurnFromTop(bmp, 40, 30, canvas.bitmap(), 15, 20, 90, key), std::nullopt);
-  // A size other than the picture's: the caller's source is not these bytes' picture.
-  EXPECT_EQ(QuarterTurnFromTop(bytes, 41, 30, canvas.bitmap(), 15, 20, 90, key), std::nullopt);
   const gdi::MemorySurface wide = gdi::MemorySurface::Create(30, 40, 32);
-  EXPECT_EQ(QuarterTurnFromTop(bytes, 40, 30, wide.bitmap(), 15, 20, 90, key), std::nullopt);
+  EXPECT_EQ(QuarterTurnFromTop(*RowsOf(bytes, 40, 30), 40, 30, wide.bitmap(), 15, 20, 90, key),
+            std::nullopt);
   EXPECT_EQ(Rows(canvas), before);
   std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() * 3 / 4);
-  EXPECT_EQ(QuarterTurnFromTop(cut, 40, 30, canvas.bitmap(), 15, 20, 90, key),
+  EXPECT_EQ(QuarterTurnFromTop(*RowsOf(cut, 40, 30), 40, 30, canvas.bitmap(), 15, 20, 90, key),
             std::optional<bool>(false));
 }
 
