@@ -1,0 +1,221 @@
+// KeptPixels and the deferred source that shares a decode between pictures of one file.
+#include "platform/picture/kept_pixels.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "base/numeric.h"
+
+namespace pictora::picture {
+namespace {
+
+bool SameLimits(const ResourceLimits& a, const ResourceLimits& b) {
+  return a.max_pixels == b.max_pixels && a.max_bitmap_bytes == b.max_bitmap_bytes &&
+         a.max_scans == b.max_scans;
+}
+
+// Zeroed rows for one scale under the limits in force now; null when the bitmap limit
+// forbids them or memory runs out.
+std::shared_ptr<KeptPixels::Rows> NewRows(uint32_t denominator, int32_t width, int32_t height) {
+  auto rows = std::make_shared<KeptPixels::Rows>();
+  rows->denominator = denominator;
+  rows->width = width;
+  rows->height = height;
+  rows->stride = PaddedRowBytes(static_cast<uint32_t>(width), 24);
+  rows->limits = CurrentLimits();
+  if (rows->stride == 0 || rows->bytes() > rows->limits.max_bitmap_bytes) return nullptr;
+  rows->bits = MakeZeroedBytes(rows->bytes());
+  return rows->bits != nullptr ? rows : nullptr;
+}
+
+}  // namespace
+
+pixels::PixelView KeptPixels::Rows::View() const {
+  return pixels::PixelView::Of(bits.get() + static_cast<size_t>(height - 1) * stride, width, height,
+                               -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+}
+
+KeptPixels::KeptPixels() = default;
+KeptPixels::~KeptPixels() = default;
+
+void KeptPixels::Clear() {
+  std::lock_guard lock(mutex_);
+  rows_.reset();
+  bytes_.reset();
+}
+
+uint32_t KeptPixels::denominator() const {
+  std::lock_guard lock(mutex_);
+  return rows_ ? rows_->denominator : 0;
+}
+
+uint64_t KeptPixels::bytes() const {
+  std::lock_guard lock(mutex_);
+  return rows_ ? rows_->bytes() : 0;
+}
+
+std::shared_ptr<const KeptPixels::Rows> KeptPixels::Find(const SharedBytes& bytes,
+                                                         uint32_t denominator) {
+  std::lock_guard lock(mutex_);
+  if (rows_ == nullptr || bytes_.get() != bytes.get()) return nullptr;
+  // Rows decoded under other limits might not be decoded, or kept, now.
+  if (!SameLimits(rows_->limits, CurrentLimits())) {
+    rows_.reset();
+    bytes_.reset();
+    return nullptr;
+  }
+  return rows_->denominator == denominator ? rows_ : nullptr;
+}
+
+bool KeptPixels::WantsLocked(const SharedBytes& bytes, uint32_t denominator) const {
+  return rows_ == nullptr || bytes_.get() != bytes.get() ||
+         !SameLimits(rows_->limits, CurrentLimits()) || denominator < rows_->denominator;
+}
+
+bool KeptPixels::Wants(const SharedBytes& bytes, uint32_t denominator) {
+  std::lock_guard lock(mutex_);
+  return WantsLocked(bytes, denominator);
+}
+
+void KeptPixels::Offer(const SharedBytes& bytes, std::shared_ptr<const Rows> rows) {
+  std::lock_guard lock(mutex_);
+  if (rows == nullptr || !WantsLocked(bytes, rows->denominator)) return;
+  rows_ = std::move(rows);
+  bytes_ = bytes;
+}
+
+namespace {
+
+using Rows = KeptPixels::Rows;
+
+class KeepingSource final : public gdi::DeferredPixels {
+ public:
+  KeepingSource(std::unique_ptr<gdi::DeferredPixels> inner, SharedBytes bytes, int32_t width,
+                int32_t height, std::shared_ptr<KeptPixels> kept, Keeping keeping)
+      : inner_(std::move(inner)),
+        bytes_(std::move(bytes)),
+        width_(width),
+        height_(height),
+        kept_(std::move(kept)),
+        keeping_(keeping) {}
+
+  bool Decode(uint8_t* bits, uint32_t stride) override {
+    if (const std::shared_ptr<const Rows> rows = WholeRows(); rows && rows->stride == stride) {
+      std::memcpy(bits, rows->bits.get(), rows->bytes());
+      return true;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (failure_ == gdi::PixelsFailure::kUnreadable) return false;
+      if (failure_ == gdi::PixelsFailure::kOutOfMemory) throw std::bad_alloc();
+    }
+    return inner_->Decode(bits, stride);
+  }
+
+  bool DecodeReduced(uint32_t denominator, int32_t* width, int32_t* height,
+                     std::unique_ptr<uint8_t[]>* bits, uint32_t* stride) override {
+    if (const std::shared_ptr<const Rows> rows = kept_->Find(bytes_, denominator)) {
+      bits->reset(new uint8_t[rows->bytes()]);
+      std::memcpy(bits->get(), rows->bits.get(), rows->bytes());
+      *width = rows->width;
+      *height = rows->height;
+      *stride = rows->stride;
+      return true;
+    }
+    if (!inner_->DecodeReduced(denominator, width, height, bits, stride)) return false;
+    if (keeping_ == Keeping::kKeepAndReuse && kept_->Wants(bytes_, denominator)) {
+      KeepCopy(denominator, *width, *height, bits->get(), *stride);
+    }
+    return true;
+  }
+
+  bool DecodeScaled(int32_t width, int32_t height, std::unique_ptr<uint8_t[]>* bits,
+                    uint32_t* stride) override {
+    return inner_->DecodeScaled(width, height, bits, stride);
+  }
+
+  // Kept rows are read where they lie instead (ResidentView), as a whole copy is.
+  std::optional<bool> DecodeRegion(int32_t x, int32_t y, const pixels::PixelView& out) override {
+    if (WholeRows()) return std::nullopt;
+    return inner_->DecodeRegion(x, y, out);
+  }
+
+  // The whole picture where it lies: the inner source's own rows, the rows kept, or, for a
+  // picture that may keep, rows decoded now into memory that `kept` holds too. A reader
+  // asks this only when it needs the whole picture, so decoding it here costs nothing a
+  // decode into the bitmap's own memory would not.
+  std::optional<pixels::PixelView> ResidentView() const override {
+    if (std::optional<pixels::PixelView> view = inner_->ResidentView()) return view;
+    std::lock_guard lock(mutex_);
+    if (resident_ == nullptr) resident_ = kept_->Find(bytes_, 1);
+    if (resident_ == nullptr && keeping_ == Keeping::kKeepAndReuse &&
+        failure_ == gdi::PixelsFailure::kNone) {
+      resident_ = DecodeWholeLocked();
+    }
+    if (resident_ == nullptr) return std::nullopt;
+    return resident_->View();
+  }
+
+ private:
+  std::shared_ptr<const Rows> WholeRows() const {
+    std::lock_guard lock(mutex_);
+    if (resident_ == nullptr) resident_ = kept_->Find(bytes_, 1);
+    return resident_;
+  }
+
+  // A decode that fails is remembered, so that the bitmap's own decode, which follows when
+  // no rows are given, fails the same way without decoding again.
+  std::shared_ptr<const Rows> DecodeWholeLocked() const {
+    try {
+      std::shared_ptr<Rows> rows = NewRows(1, width_, height_);
+      if (rows == nullptr) return nullptr;  // the bitmap's own memory is tried instead
+      if (!inner_->Decode(rows->bits.get(), rows->stride)) {
+        failure_ = gdi::PixelsFailure::kUnreadable;
+        return nullptr;
+      }
+      kept_->Offer(bytes_, rows);
+      return rows;
+    } catch (const std::bad_alloc&) {
+      failure_ = gdi::PixelsFailure::kOutOfMemory;
+      return nullptr;
+    }
+  }
+
+  // Keeping is an optimisation: memory that cannot be had for it keeps nothing.
+  void KeepCopy(uint32_t denominator, int32_t width, int32_t height, const uint8_t* bits,
+                uint32_t stride) {
+    try {
+      std::shared_ptr<Rows> rows = NewRows(denominator, width, height);
+      if (rows == nullptr || rows->stride != stride) return;
+      const size_t used = static_cast<size_t>(width) * 3;
+      for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(rows->bits.get() + static_cast<size_t>(y) * stride,
+                    bits + static_cast<size_t>(y) * stride, used);
+      }
+      kept_->Offer(bytes_, std::move(rows));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  const std::unique_ptr<gdi::DeferredPixels> inner_;
+  const SharedBytes bytes_;
+  const int32_t width_, height_;
+  const std::shared_ptr<KeptPixels> kept_;
+  const Keeping keeping_;
+  mutable std::mutex mutex_;  // held while the whole picture is decoded
+  mutable std::shared_ptr<const Rows> resident_;
+  mutable gdi::PixelsFailure failure_ = gdi::PixelsFailure::kNone;
+};
+
+}  // namespace
+
+std::unique_ptr<gdi::DeferredPixels> KeepingPixels(std::unique_ptr<gdi::DeferredPixels> inner,
+                                                   SharedBytes bytes, int32_t width, int32_t height,
+                                                   std::shared_ptr<KeptPixels> kept,
+                                                   Keeping keeping) {
+  return std::make_unique<KeepingSource>(std::move(inner), std::move(bytes), width, height,
+                                         std::move(kept), keeping);
+}
+
+}  // namespace pictora::picture
