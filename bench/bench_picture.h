@@ -43,7 +43,7 @@ class Canvas {
  public:
   Canvas() : surface_(gdi::MemorySurface::Create(kWidth, kHeight, 24)) {
     const gdi::PixelAccess pixels = surface_.Write();
-    const pixels::PixelView& view = pixels.view();
+    const pixels::PixelView& view = pixels.writable();
     const std::vector<uint8_t>& rgb = Picture();
     for (int32_t y = 0; y < kHeight; ++y) {
       uint8_t* row = view.Row(y);

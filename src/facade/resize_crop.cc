@@ -13,7 +13,7 @@ int32_t Resize::CropImage(const std::string& target_file, int32_t left, int32_t 
     // Canvas pixels whose source position lies outside the picture are not written and
     // keep the stretched resource picture the canvas starts with.
     gdi::BitBlt(canvas, 0, 0, width, height, source, left, top, gdi::SRCCOPY);
-    RequireSourcePixels(s);
+    if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
     OutputJpegFile(s, canvas, width, height, FactorSet::kChromaHalved, target_file);
   });
 }

@@ -21,34 +21,16 @@ SourceSize SourcePictureSize(const ResizeState& state) {
   return BitmapSize(state.source_picture->Handle());
 }
 
-namespace {
-
-bool PixelsMade(gdi::HBITMAP bitmap) {
-  switch (gdi::PixelsFailureOf(bitmap)) {
+std::optional<FailureCode> MakePixels(gdi::HBITMAP bitmap) {
+  switch (gdi::CheckPixels(bitmap)) {
     case gdi::PixelsFailure::kNone:
-      return true;
+      return std::nullopt;
     case gdi::PixelsFailure::kUnreadable:
-      return false;
+      return FailureCode::kInvalidPicture;
     case gdi::PixelsFailure::kOutOfMemory:
       break;
   }
   throw Failure(FailureCode::kOutOfMemory);
-}
-
-}  // namespace
-
-bool SourcePixelsMade(const ResizeState& state) {
-  return PixelsMade(state.source_picture->Handle());
-}
-
-bool DecodePicturePixels(gdi::HBITMAP picture_bitmap) {
-  // Makes the pixels of a picture still to decode, unless they can be read where they lie.
-  gdi::PixelAccess::Read(picture_bitmap);
-  return PixelsMade(picture_bitmap);
-}
-
-void RequireSourcePixels(const ResizeState& state) {
-  if (!SourcePixelsMade(state)) throw NoSourcePixels{};
 }
 
 gdi::HDC SelectSourceIntoSourceDC(ResizeState& state) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/byte_array.h"
+#include "base/failure.h"
 #include "facade/resize_state.h"
 #include "platform/gdi.h"
 
@@ -34,24 +36,19 @@ SourceSize SourcePictureSize(const ResizeState& state);
 // returns that context.
 gdi::HDC SelectSourceIntoSourceDC(ResizeState& state);
 
-// Whether the source picture's pixels could be made, asked after something has drawn from
-// them (a picture decodes on first use): true when they were or were not needed, false
-// when its data proved corrupt or cut short, so that it is no picture after all. Memory
-// running out for them throws failure 7.
-bool SourcePixelsMade(const ResizeState& state);
+// Why a picture bitmap has no pixels after all, or nothing when it has them:
+// kInvalidPicture when its data proved corrupt or cut short. Memory running out for them
+// throws failure 7. Every method asks it of each picture it uses before anything is written
+// or returned, so no output ever holds the blank rows of a picture that could not be decoded.
+//
+// Asked before anything has read the bitmap (the watermark's pictures, drawn on in place),
+// it decodes a picture still to decode now. Asked after a draw from it, it decodes nothing:
+// the draw made what it needed (whole, reduced or in part) and a failure stays on the bitmap.
+std::optional<FailureCode> MakePixels(gdi::HBITMAP bitmap);
 
-// Decodes a picture bitmap's pixels now if they are still to come and tells whether they
-// could be made, as SourcePixelsMade does: for pictures that are read before anything is
-// drawn from them (the watermark and its mask), or drawn on in place.
-bool DecodePicturePixels(gdi::HBITMAP picture_bitmap);
-
-// Thrown by RequireSourcePixels when the pixels could not be made; the method frames turn
-// it into their no-picture result.
+// Thrown when the source picture's pixels could not be made; the method frames turn it into
+// their no-picture result.
 struct NoSourcePixels {};
-// SourcePixelsMade, throwing NoSourcePixels for false. Every method that draws from the
-// source calls it before anything is written or returned, so no output ever holds the
-// blank rows of a picture that could not be decoded.
-void RequireSourcePixels(const ResizeState& state);
 
 // A 24-bit bitmap of cx x cy holding the resource picture stretched to that size (0 takes
 // the resource's own width or height). Every output's canvas is made here, so a side above

@@ -40,7 +40,10 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     PaintBackground(canvas, size, bg_color);
     RotateDraw(canvas, RoundToInt32(size.cx / 2.0), RoundToInt32(size.cy / 2.0), source, picture,
                bg_color, angle, 1);
-    RequireSourcePixels(s);
+    if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
+    // Nothing reads the source again: its pixels go before the encoder's are made (the
+    // output releases the picture anyway, and every method builds it again).
+    s.SetSourcePicture(nullptr);
     OutputJpegFile(s, canvas, size.cx, size.cy, FactorSet::kChromaHalved, target_file);
   });
 }

@@ -39,7 +39,7 @@ int32_t Resize::AddTxtMark(const std::string& target_file, const std::string& te
     const gdi::HDC source = s.source_dc.Renew();
     gdi::SelectObject(source, s.source_picture->Handle());
     gdi::BitBlt(canvas, 0, 0, size.width, size.height, source, 0, 0, gdi::SRCCOPY);
-    RequireSourcePixels(s);
+    if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
 
     const watermark::ShadowGeometry geometry =
         watermark::ShadowGeometryOf(shade_angle, shade_distance, shade_blur);

@@ -25,7 +25,7 @@ std::optional<CanvasSize> DrawThumbnail(ResizeState& state, Sizing&& sizing) {
   const gdi::HDC canvas = MakeWorkingCanvas(state, size.cx, size.cy, state.canvas_bitmap);
   gdi::StretchBlt(canvas, 0, 0, size.cx, size.cy, source, 0, 0, source_size.width,
                   source_size.height, gdi::SRCCOPY);
-  if (!SourcePixelsMade(state)) return std::nullopt;
+  if (MakePixels(state.source_picture->Handle())) return std::nullopt;
   return size;
 }
 

@@ -20,7 +20,7 @@ gdi::HDC SelectSourceIntoNewCanvas(ResizeState& state) {
 // included) leaves no picture, and using it fails as a missing object.
 picture::PicturePtr LoadMask(const std::string& mask_file) {
   picture::PicturePtr mask = PictureFromBytes(ReadFileBytes(mask_file));
-  if (mask == nullptr || !DecodePicturePixels(mask->Handle())) {
+  if (mask == nullptr || MakePixels(mask->Handle())) {
     throw Failure(FailureCode::kNoObject);
   }
   return mask;
@@ -35,12 +35,12 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
   RunFramed(s.error_text, [&] {
     // Pictures whose data proves corrupt when decoded count as no picture.
     if (!BuildSourcePicture(s, picture::Keeping::kReuseOnly) ||
-        !DecodePicturePixels(s.source_picture->Handle())) {
+        MakePixels(s.source_picture->Handle())) {
       s.error_text = kNoSourcePicture;
       return;
     }
     s.SetMarkPicture(PictureFromBytes(s.mark_bytes));
-    if (s.mark_picture == nullptr || !DecodePicturePixels(s.mark_picture->Handle())) {
+    if (s.mark_picture == nullptr || MakePixels(s.mark_picture->Handle())) {
       s.error_text = kNoMarkPicture;
       return;
     }
@@ -73,7 +73,7 @@ int32_t Resize::AddImgMarkByPng(const std::string& target_file, const std::strin
   return RunOnSourcePicture(
       s,
       [&] {
-        if (!DecodePicturePixels(s.source_picture->Handle())) throw NoSourcePixels{};
+        if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
         const SourceSize size = SourcePictureSize(s);
         const gdi::HDC canvas = SelectSourceIntoNewCanvas(s);
         watermark::DrawPng(png_file, canvas, top, left, opacity);

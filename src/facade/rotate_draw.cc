@@ -43,7 +43,7 @@ bool RotateInPlace(gdi::HDC dst, gdi::HBITMAP bmp, int32_t ox, int32_t oy, int32
   // Both bitmaps' pixels, the target's to write and the source's to read, locked together.
   const auto [target_pixels, source_pixels] = gdi::PixelAccess::WriteAndRead(target_bitmap, bmp);
   if (!Is24(target_pixels) || !Is24(source_pixels)) return false;
-  const pixels::PixelView* target = &target_pixels.view();
+  const pixels::PixelView* target = &target_pixels.writable();
   // The square's columns and rows (from the top) that lie on the target.
   const int64_t x0 = std::max<int64_t>(0, -int64_t{ox}),
                 x1 = std::min<int64_t>(side, int64_t{target->width} - ox);
@@ -104,13 +104,13 @@ const RotateKernels& SelectedRotateKernels() {
   return SelectKernels(ScalarRotateKernels, VectorRotateKernels);
 }
 
-void RotateRows(const pixels::PixelView& source, const pixels::PixelView& square,
+void RotateRows(const pixels::ConstPixelView& source, const pixels::PixelView& square,
                 double angle_degrees, KeyColour key) {
   RotateWindow(source, {square, 0, 0, square.width}, angle_degrees, key);
 }
 
-void RotateWindow(const pixels::PixelView& source, const SquareWindow& window, double angle_degrees,
-                  KeyColour key, const RotateKernels& kernels) {
+void RotateWindow(const pixels::ConstPixelView& source, const SquareWindow& window,
+                  double angle_degrees, KeyColour key, const RotateKernels& kernels) {
   const auto map_row = kernels.map_row;
   const pixels::PixelView& out = window.out;
   if (out.empty() || source.empty()) return;

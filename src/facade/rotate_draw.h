@@ -27,7 +27,7 @@ int32_t WorkingSquareSide(int32_t width, int32_t height);
 // outside the source or is of the key colour. The square's centre is the source's centre.
 // The mapping counts rows from the bottom of each picture, as the platform's bitmaps store
 // them. The source is only read.
-void RotateRows(const pixels::PixelView& source, const pixels::PixelView& square,
+void RotateRows(const pixels::ConstPixelView& source, const pixels::PixelView& square,
                 double angle_degrees, KeyColour key);
 
 // The part of a side x side square that is kept: columns [x0, x0 + out.width) and rows
@@ -40,8 +40,9 @@ struct SquareWindow {
 };
 // RotateRows for the pixels of the window only; each gets exactly what RotateRows gives
 // it, with either table of kernels.
-void RotateWindow(const pixels::PixelView& source, const SquareWindow& window, double angle_degrees,
-                  KeyColour key, const RotateKernels& kernels = SelectedRotateKernels());
+void RotateWindow(const pixels::ConstPixelView& source, const SquareWindow& window,
+                  double angle_degrees, KeyColour key,
+                  const RotateKernels& kernels = SelectedRotateKernels());
 
 // Draws bitmap `bmp` (selected into `src`) turned by `angle_degrees` about (xc, yc) of
 // `dst`. `colour` is 0x00BBGGRR; flags bit 0 skips source pixels of exactly that colour.

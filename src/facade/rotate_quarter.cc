@@ -80,7 +80,7 @@ inline void CopyPixel(const uint8_t* in, KeyColour key, uint8_t* out) {
 // gives one byte offset into the source and each column another, and a pixel's source is
 // their sum; a tile that a step crosses is copied pixel by pixel.
 template <bool kXByRow>
-void CopyTiles(const pixels::PixelView& source, const pixels::PixelView& out,
+void CopyTiles(const pixels::ConstPixelView& source, const pixels::PixelView& out,
                const std::vector<Step>& xs, const std::vector<Step>& ys, KeyColour key) {
   const uint8_t* source_bottom = source.Row(source.height - 1);
   const ptrdiff_t up = -source.stride;
@@ -139,8 +139,8 @@ bool IsQuarterTurn(double angle_degrees) {
   return std::isfinite(angle_degrees) && std::fmod(angle_degrees, 90.0) == 0.0;
 }
 
-bool TransposeWindow(const pixels::PixelView& source, const SquareWindow& window, const Mapping& m,
-                     const ColumnTerms& columns, KeyColour key) {
+bool TransposeWindow(const pixels::ConstPixelView& source, const SquareWindow& window,
+                     const Mapping& m, const ColumnTerms& columns, KeyColour key) {
   const pixels::PixelView& out = window.out;
   // The window's coordinates exactly as the general kernels make them.
   const auto v = [&](int32_t r) { return SquareRowTerm(window.side, window.y0 + r, m.half_side); };

@@ -23,7 +23,7 @@ bool IsQuarterTurn(double angle_degrees);
 // false having written nothing when the rounding of the angle's sine and cosine makes one
 // row or column of the window take more than two source positions (never seen; the
 // general path then runs).
-bool TransposeWindow(const pixels::PixelView& source, const SquareWindow& window, const Mapping& m,
-                     const ColumnTerms& columns, KeyColour key);
+bool TransposeWindow(const pixels::ConstPixelView& source, const SquareWindow& window,
+                     const Mapping& m, const ColumnTerms& columns, KeyColour key);
 
 }  // namespace pictora::facade

@@ -19,7 +19,7 @@ std::vector<uint8_t> EncodeWithoutFixedComment(const pixels::PixelView& bgr, int
   {
     // The bitmap's lock is held while the pixels are copied in, and let go before sampling.
     const gdi::PixelAccess access = surface.Write();
-    const pixels::PixelView& target = access.view();
+    const pixels::PixelView& target = access.writable();
     if (target.empty() || bgr.format != pixels::PixelFormat::kBgr24 || target.width != bgr.width ||
         target.height != bgr.height) {
       throw Failure(1, "Sample failed");

@@ -41,15 +41,16 @@ constexpr int32_t kStripRows = 32;
 // The source's own pixels as the strip of plane rows [first, first + rows), when copying
 // them would change nothing: a 24-bit source read at its own size, with no padding columns
 // or rows to repeat. Then the rows are sampled where they lie, without the copy.
-std::optional<pixels::PixelView> SourceRowsAsStrip(const pixels::PixelView& source,
-                                                   const PlaneGeometry& p, int32_t width,
-                                                   int32_t height, int32_t src_left,
-                                                   int32_t src_top, int32_t first, int32_t rows) {
+std::optional<pixels::ConstPixelView> SourceRowsAsStrip(const pixels::ConstPixelView& source,
+                                                        const PlaneGeometry& p, int32_t width,
+                                                        int32_t height, int32_t src_left,
+                                                        int32_t src_top, int32_t first,
+                                                        int32_t rows) {
   if (source.empty() || source.format != pixels::PixelFormat::kBgr24 || p.width != width ||
       p.height != height || p.padded_width != p.width || first + rows > p.height) {
     return std::nullopt;
   }
-  const pixels::PixelView strip = source.Sub(src_left, src_top + first, p.padded_width, rows);
+  const pixels::ConstPixelView strip = source.Sub(src_left, src_top + first, p.padded_width, rows);
   if (strip.width != p.padded_width || strip.height != rows) return std::nullopt;
   return strip;
 }
@@ -77,7 +78,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
   const auto [surface_pixels, source_pixels] = gdi::PixelAccess::WriteAndRead(
       surface.bitmap(), gdi::GetCurrentObject(hdc, gdi::OBJ_BITMAP),
       strips ? gdi::PixelAccess::Mode::kRead : gdi::PixelAccess::Mode::kLock);
-  const pixels::PixelView surface_view = surface_pixels.view();
+  const pixels::PixelView surface_view = surface_pixels.writable();
   if (surface_view.empty()) return 1;
   const gdi::HDC mem = surface.hdc();
 
@@ -103,8 +104,9 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
   if (strips) {
     // The source's rows are only read: a canvas still sharing its picture's pixels is
     // sampled where they lie.
-    const pixels::PixelView& source = source_pixels.view();
-    auto strip = [&](const PlaneGeometry& p, int32_t first, int32_t rows) {
+    const pixels::ConstPixelView& source = source_pixels.view();
+    auto strip = [&](const PlaneGeometry& p, int32_t first,
+                     int32_t rows) -> pixels::ConstPixelView {
       if (auto direct =
               SourceRowsAsStrip(source, p, width, height, src_left, src_top, first, rows)) {
         return *direct;

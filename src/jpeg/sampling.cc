@@ -12,10 +12,11 @@ namespace {
 // Each pixel row is converted into every component at once (the pixels read once, `band`
 // holds 8 rows per component); then each component's block row is quantised into
 // `blocks_row` (reused) and added to its coded plane while in cache.
-void SampleBlockRows(const PlaneGeometry& plane, const pixels::PixelView& strip, int32_t first_row,
-                     int32_t rows, std::vector<Component>& components, int32_t first, int32_t last,
-                     const std::array<QuantTable, 4>& quant, const BlockKernels& kernels,
-                     std::vector<float>& band, std::vector<int16_t>& blocks_row) {
+void SampleBlockRows(const PlaneGeometry& plane, const pixels::ConstPixelView& strip,
+                     int32_t first_row, int32_t rows, std::vector<Component>& components,
+                     int32_t first, int32_t last, const std::array<QuantTable, 4>& quant,
+                     const BlockKernels& kernels, std::vector<float>& band,
+                     std::vector<int16_t>& blocks_row) {
   const auto width = static_cast<size_t>(plane.padded_width);
   const auto blocks = static_cast<size_t>(plane.blocks_across());
   const auto count = static_cast<size_t>(last - first + 1);

@@ -39,7 +39,7 @@ void SamplePlanes(ComponentSet& set, const std::array<QuantTable, 4>& quant, int
 // Where plane rows [first, first + rows) can be read: a 24-bit view whose row 0 is plane
 // row `first` (the strip they were captured into, or pixels that already hold them).
 using StripCaptureFn =
-    std::function<pixels::PixelView(const PlaneGeometry& plane, int32_t first, int32_t rows)>;
+    std::function<pixels::ConstPixelView(const PlaneGeometry& plane, int32_t first, int32_t rows)>;
 // The same planes strip by strip, at most `strip_rows` rows (a multiple of 8) at a time, so
 // that the pixels are sampled while they are in cache.
 void SamplePlanesInStrips(ComponentSet& set, const std::array<QuantTable, 4>& quant, int32_t width,

@@ -282,6 +282,11 @@ HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<Defe
 
 // Why the bitmap's pixels could not be made (see bitmap_pixels.h); kNone for an unknown handle.
 PixelsFailure PixelsFailureOf(HBITMAP bitmap);
+// The same after making sure the pixels can be had: a deferred bitmap whose source has not
+// yet made them in any form (whole, reduced or in part) nor shown them where they lie is
+// read now, which decodes it unless they lie ready; one whose source has is not decoded
+// again, since the source makes the same pixels on every call.
+PixelsFailure CheckPixels(HBITMAP bitmap);
 
 // A memory context with a bitmap selected into it, for code that draws into or reads from a
 // bitmap of its own. When it goes, whichever way its owner ends, the context's previous

@@ -57,14 +57,16 @@ PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
 using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
 PicturePtr LoadPictureFromShared(SharedBytes bytes);
 
-// Decoded pixels kept from one picture of a file's bytes for the next picture made from the
-// same bytes, so that an owner that draws one loaded file several times decodes it once at
-// a scale. It holds at most one scale, the largest made so far: the whole picture, or a
-// reduced decode at 1/2, 1/4 or 1/8 (a reduced decode is never derived from the whole, so
-// every picture sees the pixels a fresh decode would give). What is kept was decoded under
-// the limits in force now and fits the bitmap limit; a change of the limits drops it.
-// Pixels that a picture still reads stay alive with it after Clear. Thread-safe; each
-// owner has its own, so nothing is shared between owners.
+// Decoded pixels kept from one picture of a file's bytes for the next pictures made from
+// the same bytes, so that an owner that draws one loaded file many times decodes it at
+// most twice at a scale. The first decode of the bytes keeps nothing (an owner that uses
+// its file once needs no more memory than before); from the second on, what is decoded
+// whole is kept. It holds at most one scale, the largest made so far: the whole picture,
+// or a reduced decode at 1/2, 1/4 or 1/8 (a reduced decode is never derived from the
+// whole, so every picture sees the pixels a fresh decode would give). What is kept was
+// decoded under the limits in force now and fits the bitmap limit; a change of the limits
+// drops it. Pixels that a picture still reads stay alive with it after Clear. Thread-safe;
+// each owner has its own, so nothing is shared between owners.
 class KeptPixels {
  public:
   struct Rows;  // 24-bit rows of one scale (platform/picture/kept_pixels.h)
@@ -81,16 +83,21 @@ class KeptPixels {
 
   // For the pictures that use it: the rows kept for `bytes` at 1/denominator, or null.
   std::shared_ptr<const Rows> Find(const SharedBytes& bytes, uint32_t denominator);
-  // Whether rows of `bytes` at 1/denominator would be kept (nothing larger is).
-  bool Wants(const SharedBytes& bytes, uint32_t denominator);
-  // Keeps `rows` of `bytes` when Wants says so, dropping what was kept before.
+  // Counts a decode of `bytes` at 1/denominator that is about to run, and tells whether
+  // its rows are to be offered: not for the first decode of the bytes, nor when as large a
+  // scale is kept already.
+  bool Decoding(const SharedBytes& bytes, uint32_t denominator);
+  // Keeps `rows` of `bytes` unless as large a scale of them is kept, dropping what was
+  // kept before.
   void Offer(const SharedBytes& bytes, std::shared_ptr<const Rows> rows);
 
  private:
-  bool WantsLocked(const SharedBytes& bytes, uint32_t denominator) const;
+  void ForBytesLocked(const SharedBytes& bytes);
+  bool LargerLocked(uint32_t denominator) const;
 
   mutable std::mutex mutex_;
   SharedBytes bytes_;
+  uint32_t decodes_ = 0;  // of bytes_
   std::shared_ptr<const Rows> rows_;
 };
 // Whether a picture made with KeptPixels may keep what it decodes whole, or only reuse what

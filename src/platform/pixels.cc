@@ -64,13 +64,14 @@ bool ChannelMasks::operator==(const ChannelMasks& other) const {
          blue.mask == other.blue.mask;
 }
 
-PixelView PixelView::Sub(int32_t x, int32_t y, int32_t w, int32_t h) const {
+template <class Byte>
+BasicPixelView<Byte> BasicPixelView<Byte>::Sub(int32_t x, int32_t y, int32_t w, int32_t h) const {
   // 64-bit edges, so x + w cannot overflow.
   const int64_t left = std::max<int64_t>(x, 0);
   const int64_t top_row = std::max<int64_t>(y, 0);
   const int64_t right = std::min<int64_t>(int64_t{x} + std::max(w, 0), width);
   const int64_t bottom = std::min<int64_t>(int64_t{y} + std::max(h, 0), height);
-  PixelView sub = *this;
+  BasicPixelView sub = *this;
   sub.top = nullptr, sub.width = 0, sub.height = 0;
   if (top == nullptr || left >= right || top_row >= bottom) return sub;
   const uint64_t first_bit = static_cast<uint64_t>(left) * BitsPerPixel(format);
@@ -80,5 +81,8 @@ PixelView PixelView::Sub(int32_t x, int32_t y, int32_t w, int32_t h) const {
   sub.height = static_cast<int32_t>(bottom - top_row);
   return sub;
 }
+
+template struct BasicPixelView<uint8_t>;
+template struct BasicPixelView<const uint8_t>;
 
 }  // namespace pictora::pixels

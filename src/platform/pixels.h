@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace pictora::gdi {
 struct RGBQUAD;  // the drawing layer's colour-table entry: B, G, R, reserved
@@ -45,9 +46,16 @@ struct ChannelMasks {
 
 // A rectangle of pixels someone else owns. Row 0 is the top row as the drawing calls count;
 // `stride` is the signed step in bytes from a row to the one below it, negative for a
-// bottom-up bitmap (top row last in memory).
-struct PixelView {
-  uint8_t* top = nullptr;
+// bottom-up bitmap (top row last in memory). `Byte` is uint8_t for pixels that may be
+// written (PixelView) and const uint8_t for pixels that are only read (ConstPixelView);
+// a PixelView converts to a ConstPixelView wherever one is asked for.
+template <class Byte>
+struct BasicPixelView {
+  // T as the rows hold it: const when the view is read-only.
+  template <class T>
+  using Element = std::conditional_t<std::is_const_v<Byte>, const T, T>;
+
+  Byte* top = nullptr;
   int32_t width = 0;
   int32_t height = 0;
   ptrdiff_t stride = 0;
@@ -57,16 +65,16 @@ struct PixelView {
   ChannelMasks masks;  // masked formats
 
   // A view of plain memory with no colour table or masks.
-  static PixelView Of(uint8_t* top, int32_t width, int32_t height, ptrdiff_t stride,
-                      PixelFormat format) {
-    PixelView v;
+  static BasicPixelView Of(Byte* top, int32_t width, int32_t height, ptrdiff_t stride,
+                           PixelFormat format) {
+    BasicPixelView v;
     v.top = top, v.width = width, v.height = height, v.stride = stride, v.format = format;
     return v;
   }
   // The same for rows stored bottom-up, `row_bytes` apart from `bottom`, the bottom row and
   // the first in memory (the layout of a DIB section and of deferred pixels).
-  static PixelView BottomUp(uint8_t* bottom, int32_t width, int32_t height, uint32_t row_bytes,
-                            PixelFormat format) {
+  static BasicPixelView BottomUp(Byte* bottom, int32_t width, int32_t height, uint32_t row_bytes,
+                                 PixelFormat format) {
     return Of(bottom + static_cast<ptrdiff_t>(row_bytes) * (height - 1), width, height,
               -static_cast<ptrdiff_t>(row_bytes), format);
   }
@@ -74,8 +82,8 @@ struct PixelView {
   // Row y (0 at the top), seen as elements of T: uint8_t for bytes, uint32_t for 32-bit
   // pixels (rows of a 32-bit format are 4-byte aligned in every bitmap the layer makes).
   template <class T = uint8_t>
-  T* Row(int32_t y) const {
-    return reinterpret_cast<T*>(top + static_cast<ptrdiff_t>(y) * stride);
+  Element<T>* Row(int32_t y) const {
+    return reinterpret_cast<Element<T>*>(top + static_cast<ptrdiff_t>(y) * stride);
   }
   bool Contains(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
   bool empty() const { return top == nullptr || width <= 0 || height <= 0; }
@@ -83,10 +91,28 @@ struct PixelView {
   // Bytes that one row's pixels cover (without padding).
   size_t RowBytes() const { return (static_cast<size_t>(width) * BitsPerPixel(format) + 7) / 8; }
 
+  // A view of `like`'s format, colour table and masks over other rows.
+  template <class OtherByte>
+  static BasicPixelView Like(const BasicPixelView<OtherByte>& like, Byte* top, int32_t width,
+                             int32_t height, ptrdiff_t stride) {
+    BasicPixelView v = Of(top, width, height, stride, like.format);
+    v.palette = like.palette, v.palette_size = like.palette_size, v.masks = like.masks;
+    return v;
+  }
+
   // The part of the rectangle (x, y, w, h) that lies inside this view, sharing its pixels,
   // colour table and masks. Empty (top null, no size) when nothing is inside, and for 1- and
   // 4-bit formats when the left edge does not fall on a byte boundary.
-  PixelView Sub(int32_t x, int32_t y, int32_t w, int32_t h) const;
+  BasicPixelView Sub(int32_t x, int32_t y, int32_t w, int32_t h) const;
+
+  // The same pixels, to be read only.
+  operator BasicPixelView<const Byte>() const requires(!std::is_const_v<Byte>) {
+    return BasicPixelView<const Byte>::Like(*this, top, width, height, stride);
+  }
 };
+using PixelView = BasicPixelView<uint8_t>;
+using ConstPixelView = BasicPixelView<const uint8_t>;
+extern template struct BasicPixelView<uint8_t>;
+extern template struct BasicPixelView<const uint8_t>;
 
 }  // namespace pictora::pixels

@@ -46,6 +46,14 @@ BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius,
 // The same on the kernels this process runs.
 BlurResult BoxBlur(const PixelView& src, const PixelView& dst, int32_t radius);
 
+// BoxBlur of a 24-bit picture into its own rows: the same bytes as widening it to B G R X,
+// blurring and narrowing it again, holding only InPlaceBlurBandRows(radius) rows (and the
+// window's rows around them) in 32 bits at a time. kRefused, with nothing written, for a
+// view of another format, a negative radius, or sums that do not fit 32 bits (SumsFit);
+// any other result than kDone leaves the picture partly blurred.
+BlurResult BoxBlurInPlace(const PixelView& picture, int32_t radius);
+int32_t InPlaceBlurBandRows(int32_t radius);
+
 // The parts the two paths share.
 namespace blur_detail {
 

@@ -72,7 +72,7 @@ void CFastBlur::Destroy() {
 
 CFastBlur::SurfacePixels CFastBlur::Surface() const {
   SurfacePixels pixels{surface_.Write(), {}};
-  PixelView view = pixels.access.view();
+  PixelView view = pixels.access.writable();
   if (view.empty()) return pixels;
   // Memory row 0 is the view's bottom row.
   if (view.bottom_up())

@@ -102,7 +102,7 @@ bool cImage::CopyStdPicture(gdi::HBITMAP picture_bitmap, int16_t& bit_count) {
     }
     copied = own.ok() &&
              gdi::GetDIBits(picture.hdc(), picture_bitmap, 0, static_cast<uint32_t>(bm.bmHeight),
-                            LowestRow(own.view()), info_.info(), gdi::DIB_RGB_COLORS) > 0;
+                            LowestRow(own.writable()), info_.info(), gdi::DIB_RGB_COLORS) > 0;
   }
   // A picture whose pixels could not be decoded (cut short, corrupt) or made is no
   // picture: the copy holds none of the black or partly decoded rows it would show.

@@ -32,7 +32,7 @@ const BlendKernels& SelectedBlendKernels() {
   return SelectKernels(ScalarBlendKernels, VectorBlendKernels);
 }
 
-void BlendView(const pixels::PixelView& dest, const pixels::PixelView& source, uint8_t weight,
+void BlendView(const pixels::PixelView& dest, const pixels::ConstPixelView& source, uint8_t weight,
                uint32_t key) {
   const BlendKernels& kernels = SelectedBlendKernels();
   const auto n = static_cast<size_t>(dest.width);
@@ -41,8 +41,8 @@ void BlendView(const pixels::PixelView& dest, const pixels::PixelView& source, u
   }
 }
 
-void BlendViewMasked(const pixels::PixelView& dest, const pixels::PixelView& source,
-                     const pixels::PixelView& mask, uint8_t weight, uint32_t key) {
+void BlendViewMasked(const pixels::PixelView& dest, const pixels::ConstPixelView& source,
+                     const pixels::ConstPixelView& mask, uint8_t weight, uint32_t key) {
   const BlendKernels& kernels = SelectedBlendKernels();
   const auto n = static_cast<size_t>(dest.width);
   for (int32_t y = 0; y < dest.height; ++y) {

@@ -33,9 +33,9 @@ const BlendKernels& SelectedBlendKernels();
 
 // The selected kernels row by row over views of 32-bit pixels of one size (the mask's may
 // be larger; its top-left part is used).
-void BlendView(const pixels::PixelView& dest, const pixels::PixelView& source, uint8_t weight,
+void BlendView(const pixels::PixelView& dest, const pixels::ConstPixelView& source, uint8_t weight,
                uint32_t key);
-void BlendViewMasked(const pixels::PixelView& dest, const pixels::PixelView& source,
-                     const pixels::PixelView& mask, uint8_t weight, uint32_t key);
+void BlendViewMasked(const pixels::PixelView& dest, const pixels::ConstPixelView& source,
+                     const pixels::ConstPixelView& mask, uint8_t weight, uint32_t key);
 
 }  // namespace pictora::watermark

@@ -56,7 +56,7 @@ void DrawPng(const std::string& png_file, gdi::HDC canvas, int32_t x, int32_t y,
   const gdi::MemorySurface words = ReadWords(canvas, o.x, o.y, o.width, o.height);
   {
     const gdi::PixelAccess pixels = words.Write();
-    const pixels::PixelView& view = pixels.view();
+    const pixels::PixelView& view = pixels.writable();
     for (int32_t row = 0; row < view.height; ++row) {
       CompositeRow(view.Row<uint32_t>(row), png->Row(o.dy + row) + 4 * static_cast<size_t>(o.dx),
                    static_cast<size_t>(view.width), static_cast<uint32_t>(opacity));

@@ -97,6 +97,22 @@ TEST_F(Diagnostics, Test2SavesTheBlurOfTheClippedWindow) {
   }
 }
 
+// Without a context to draw the blur on, the picture's own rows are blurred band by band;
+// with one, the blur engine's surface is made as before. A JPEG taller than several bands
+// saves the same file both ways.
+TEST_F(Diagnostics, Test2SavesTheSameBlurWhetherOrNotAContextIsGiven) {
+  const Image photo = MakeImage(61, 700, [](int32_t x, int32_t y) {
+    return Rgb{uint8_t(x * 4 + y), uint8_t((x * y) % 251), uint8_t(y / 3)};
+  });
+  testing::WriteFile(src, testing::EncodeJpeg(photo, 90));
+  const std::string other = folder.File("other.bmp");
+  for (int32_t radius : {0, 1, 17, 300}) {
+    ASSERT_EQ(resize.Test2(src, out, 0, 0, radius), 0);
+    ASSERT_EQ(resize.Test2(src, other, 0, 12345, radius), 0);  // no such context
+    EXPECT_EQ(testing::ReadFile(out), testing::ReadFile(other)) << "radius " << radius;
+  }
+}
+
 TEST_F(Diagnostics, FailuresReachTheCallerWithNothingWritten) {
   struct Case {
     const char* what;

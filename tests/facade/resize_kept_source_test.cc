@@ -185,8 +185,8 @@ TEST_F(KeptSource, ADamagedSourceFailsEveryTime) {
   }
 }
 
-// The decoded source of 3000 x 2000 (18 MB) stays with the object after an output and
-// goes with Free, and with LoadSoucePic.
+// The decoded source of 3000 x 2000 (18 MB) stays with the object after its second output
+// that decodes it whole, and goes with Free, and with LoadSoucePic.
 TEST_F(KeptSource, KeptPixelsGoWithFreeAndLoadSoucePic) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer holds freed memory back";
   const std::string big = folder_.File("big.jpg");
@@ -196,13 +196,17 @@ TEST_F(KeptSource, KeptPixelsGoWithFreeAndLoadSoucePic) {
   const double loaded = ResidentMegabytes();
   // Turned, the source is read whole; nothing else of the call stays.
   ASSERT_EQ(resize.RotateImg(target_, 90, 0, -1), 1) << resize.ErrorInfo();
+  EXPECT_LT(ResidentMegabytes() - loaded, 5.0);
+  ASSERT_EQ(resize.RotateImg(target_, 90, 0, -1), 1) << resize.ErrorInfo();
   const double kept = ResidentMegabytes();
   EXPECT_GT(kept - loaded, 15.0);
   ASSERT_EQ(resize.Free(), 1);
-  EXPECT_LT(ResidentMegabytes() - loaded, 3.0);
+  EXPECT_GT(kept - ResidentMegabytes(), 15.0);
 
   // Stretched to 2/3, the source is read whole too; the canvas stays in its slot.
-  ASSERT_EQ(resize.OutputSpic(target_, 2000, 0, 1), 1) << resize.ErrorInfo();
+  for (int call = 0; call < 2; ++call) {
+    ASSERT_EQ(resize.OutputSpic(target_, 2000, 0, 1), 1) << resize.ErrorInfo();
+  }
   const double with_canvas = ResidentMegabytes();
   resize.LoadSoucePic(big);
   EXPECT_GT(with_canvas - ResidentMegabytes(), 15.0);

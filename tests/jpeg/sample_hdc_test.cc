@@ -136,7 +136,7 @@ ByteArray ThroughWholeSurface(const Canvas& canvas, const int f[6], int32_t widt
   const gdi::HDC mem = whole.dc();
   gdi::SetStretchBltMode(mem, gdi::HALFTONE);
   const pixels::PixelView view =
-      gdi::PixelAccess::Write(gdi::GetCurrentObject(mem, gdi::OBJ_BITMAP)).view();
+      gdi::PixelAccess::Write(gdi::GetCurrentObject(mem, gdi::OBJ_BITMAP)).writable();
   auto capture = [&](const PlaneGeometry& p) {
     const int32_t y0 = surface.height8 - p.padded_height;
     gdi::StretchBlt(mem, 0, y0, p.width, p.height, canvas.dc(), left, top, width, height,

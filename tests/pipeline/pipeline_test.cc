@@ -120,7 +120,7 @@ Bytes ComponentStream(const Pixels& p, int quality) {
   const gdi::MemorySurface surface = gdi::MemorySurface::Create(p.width, p.height, 24);
   {
     const gdi::PixelAccess access = surface.Write();
-    const pixels::PixelView& v = access.view();
+    const pixels::PixelView& v = access.writable();
     for (int32_t y = 0; y < p.height; ++y) {
       for (int32_t x = 0; x < p.width; ++x) {
         const uint8_t* s = p.Row(y) + x * 3;

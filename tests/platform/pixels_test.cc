@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -56,6 +57,31 @@ TEST(PixelView, SubOfAPackedFormatStartsOnlyOnAByte) {
   EXPECT_TRUE(nibbles.Sub(1, 0, 2, 1).empty());
 }
 
+// A view reads as a read-only view of the same pixels; nothing turns one back into a view
+// to write through.
+static_assert(std::is_convertible_v<PixelView, ConstPixelView>);
+static_assert(!std::is_convertible_v<ConstPixelView, PixelView>);
+static_assert(std::is_same_v<decltype(ConstPixelView{}.Row<uint32_t>(0)), const uint32_t*>);
+
+TEST(PixelView, ReadsAsAConstViewOfTheSamePixelsAndLayout) {
+  std::vector<uint8_t> memory(2 * 8 * 3);
+  const gdi::RGBQUAD palette[2] = {};
+  PixelView view = PixelView::Of(memory.data() + 32, 8, 3, -16, PixelFormat::kMasked16);
+  view.masks = ChannelMasks::Default16();
+  view.palette = palette, view.palette_size = 2;
+  const ConstPixelView read = view;
+  EXPECT_EQ(read.top, view.top);
+  EXPECT_EQ(read.width, 8);
+  EXPECT_EQ(read.height, 3);
+  EXPECT_EQ(read.stride, -16);
+  EXPECT_EQ(read.format, PixelFormat::kMasked16);
+  EXPECT_TRUE(read.masks == ChannelMasks::Default16());
+  EXPECT_EQ(read.palette, palette);
+  EXPECT_EQ(read.palette_size, 2u);
+  EXPECT_EQ(read.Sub(2, 1, 3, 5).Row(0), view.Sub(2, 1, 3, 5).Row(0));
+  EXPECT_EQ(read.Sub(2, 1, 3, 5).height, 2);
+}
+
 TEST(BitmapView, SeesTheSectionAsTheLayerStoresItAndRefusesWhatHasNoPixels) {
   for (const int32_t height : {3, -3}) {
     gdi::BITMAPINFO256 info{};
@@ -67,7 +93,7 @@ TEST(BitmapView, SeesTheSectionAsTheLayerStoresItAndRefusesWhatHasNoPixels) {
     ASSERT_NE(bitmap, 0u);
     const gdi::PixelAccess pixels = gdi::PixelAccess::Write(bitmap);
     ASSERT_TRUE(pixels.ok());
-    const PixelView& view = pixels.view();
+    const PixelView& view = pixels.writable();
     EXPECT_EQ(view.width, 5);
     EXPECT_EQ(view.height, 3);
     EXPECT_EQ(view.format, PixelFormat::kBgr24);
@@ -97,6 +123,8 @@ TEST(PixelAccess, HoldsTheBitmapsLockWhileItLives) {
     const auto [write, read] = gdi::PixelAccess::WriteAndRead(a.bitmap(), a.bitmap());
     ASSERT_TRUE(write.ok() && read.ok());
     EXPECT_EQ(write.view().top, read.view().top);
+    EXPECT_EQ(write.writable().top, write.view().top);
+    EXPECT_EQ(read.writable().top, nullptr);                // shown to read only
     EXPECT_TRUE(gdi::PixelAccess::Write(a.bitmap()).ok());  // this thread's own lock
   }
   {
@@ -143,7 +171,7 @@ TEST(MemorySurface, ReleasesContextAndOwnedBitmapOnEveryExit) {
     dc = surface.hdc();
     bitmap = surface.bitmap();
     EXPECT_EQ(gdi::GetCurrentObject(dc, gdi::OBJ_BITMAP), bitmap);
-    const PixelView view = surface.Write().view();
+    const PixelView view = surface.Write().writable();
     EXPECT_EQ(view.width, 4);
     EXPECT_EQ(view.format, PixelFormat::kBgrx32);
     // Moving hands the context over; the moved-from surface releases nothing.

@@ -171,6 +171,65 @@ TEST(BoxBlur, RefusesViewsThatDoNotMatch) {
   EXPECT_TRUE(std::all_of(dst.bytes.begin(), dst.bytes.end(), [](uint8_t b) { return b == 0; }));
 }
 
+// The in-place blur of 24-bit rows against the blur of the same pixels widened to 32 bits:
+// pictures shorter and taller than one band, radii on both sides of the band's height,
+// either row order and padded rows. Padding bytes are never written.
+TEST(BoxBlurInPlace, EqualsTheBlurOfTheWidenedPicture) {
+  struct Case {
+    int32_t width, height, radius;
+  };
+  const int32_t band = InPlaceBlurBandRows(0);
+  const Case cases[] = {{1, 1, 0},         {1, 1, 3},           {5, 3, 1},
+                        {7, band, 2},      {7, band + 1, 2},    {3, 3 * band + 5, 1},
+                        {9, 2 * band, 40}, {4, 700, 63},        {4, 700, 64},
+                        {4, 700, 65},      {2, 900, 200},       {3, 50, 400},
+                        {130, 600, 9},     {1, 2 * band + 1, 0}};
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    for (bool bottom_up : {false, true}) {
+      const Picture wide = Random(c.width, c.height, seed++);
+      Picture expected = wide;
+      ASSERT_EQ(BoxBlur(wide.In(), expected.Out(), c.radius), BlurResult::kDone);
+      const size_t stride = (3 * size_t(c.width) + 3) / 4 * 4 + 4;  // padded, and then some
+      std::vector<uint8_t> rows(stride * c.height, 0xA5);
+      const auto view = [&](std::vector<uint8_t>& bytes) {
+        const ptrdiff_t step = bottom_up ? -ptrdiff_t(stride) : ptrdiff_t(stride);
+        uint8_t* top = bytes.data() + (bottom_up ? stride * (c.height - 1) : 0);
+        return PixelView::Of(top, c.width, c.height, step, pixels::PixelFormat::kBgr24);
+      };
+      const auto copy = [&](const Picture& from, const PixelView& to) {
+        for (int32_t y = 0; y < c.height; ++y)
+          for (int32_t x = 0; x < c.width; ++x)
+            std::copy_n(&from.bytes[4 * (size_t(y) * c.width + x)], 3, to.Row(y) + 3 * x);
+      };
+      std::vector<uint8_t> want = rows;
+      copy(wide, view(rows));
+      copy(expected, view(want));
+      ASSERT_EQ(BoxBlurInPlace(view(rows), c.radius), BlurResult::kDone);
+      EXPECT_EQ(rows, want) << c.width << "x" << c.height << " radius " << c.radius
+                            << (bottom_up ? " bottom-up" : " top-down");
+    }
+  }
+}
+
+TEST(BoxBlurInPlace, RefusesWhatTheBlurWouldNotDoWritingNothing) {
+  std::vector<uint8_t> rows(12 * 3, 9);
+  const PixelView bgr = PixelView::Of(rows.data(), 4, 3, 12, pixels::PixelFormat::kBgr24);
+  PixelView bgrx = bgr;
+  bgrx.format = pixels::PixelFormat::kBgrx32;
+  PixelView short_rows = bgr;
+  short_rows.stride = 11;
+  // 2902 x 2902 windows of white no longer fit 32-bit sums: the views only describe that.
+  PixelView huge = bgr;
+  huge.width = huge.height = 2902;
+  huge.stride = 3 * 2902;
+  for (const auto& [view, radius] :
+       {std::pair{bgrx, 1}, std::pair{short_rows, 1}, std::pair{bgr, -1}, std::pair{huge, 1451}}) {
+    EXPECT_EQ(BoxBlurInPlace(view, radius), BlurResult::kRefused);
+  }
+  EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](uint8_t b) { return b == 9; }));
+}
+
 // ---- CFastBlur ----
 
 // A blur surface whose saved pixels hold a random picture (drawn onto the surface, then

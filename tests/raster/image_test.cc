@@ -19,7 +19,7 @@ pixels::PixelView View(const cImage& image) {
   const gdi::PixelAccess pixels =
       gdi::PixelAccess::Write(gdi::GetCurrentObject(image.hdc(), gdi::OBJ_BITMAP));
   EXPECT_TRUE(pixels.ok());
-  return pixels.view();
+  return pixels.writable();
 }
 
 // Pixel (x, y) from the top of a 24-bit cImage, as B | G << 8 | R << 16.

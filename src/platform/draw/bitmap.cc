@@ -110,7 +110,7 @@ PixelView Bitmap::WriteView() { return ViewOf(Bits()); }
 
 PixelView Bitmap::ViewForOverwrite() { return ViewOf(store_.Write(PixelStore::Coverage::kWhole)); }
 
-PixelView Bitmap::ReadView(std::shared_ptr<const void>* source) {
+ConstPixelView Bitmap::ReadView(std::shared_ptr<const void>* source) {
   PixelStore::ReadRows rows = store_.Read();
   if (rows.resident) {
     *source = std::move(rows.keep);
@@ -123,8 +123,9 @@ bool Bitmap::ShareResidentSource(Bitmap& from) {
   return from.layout_.format == layout_.format && store_.ShareFrom(from.store_);
 }
 
-PixelView Bitmap::ViewOf(uint8_t* bits) {
-  PixelView view;
+template <class Byte>
+pixels::BasicPixelView<Byte> Bitmap::ViewOf(Byte* bits) const {
+  pixels::BasicPixelView<Byte> view;
   if (bits == nullptr) return view;
   view.width = layout_.width;
   view.height = layout_.height;

@@ -70,9 +70,9 @@ class Bitmap final : public Object {
 
   // Read access, under the lock (shared at least), for a caller that only reads: a still deferred
   // bitmap whose source holds the pixels in this bitmap's layout gives them where they lie, and
-  // `*source` then keeps them (it is left alone otherwise); any other bitmap gives WriteView().
-  // Nothing may be written through the view.
-  PixelView ReadView(std::shared_ptr<const void>* source);
+  // `*source` then keeps them (it is left alone otherwise); any other bitmap its own memory,
+  // made as WriteView() makes it.
+  ConstPixelView ReadView(std::shared_ptr<const void>* source);
   // Makes this still undecoded bitmap a second reader of `from`'s source, where that source
   // holds its pixels in the layout both bitmaps share: this bitmap's own pending pixels are
   // dropped, as a copy of the whole of `from` over the whole of it would leave nothing of
@@ -89,6 +89,8 @@ class Bitmap final : public Object {
                     uint32_t* stride);
   // Why the pixels could not be made (kNone while they could, or are not needed yet).
   PixelsFailure failure() const { return store_.failure(); }
+  // The pixels can be had without decoding (see PixelStore::vouched).
+  bool vouched() const { return store_.vouched(); }
   // A full decode of a still undecoded bitmap into someone else's rows of the same size
   // (24-bit, bottom-up, `stride` bytes apart), the bitmap itself staying undecoded; false
   // when it has been decoded meanwhile or decoding failed (the rows then hold anything,
@@ -103,7 +105,8 @@ class Bitmap final : public Object {
   // A bitmap of `layout` with its row size and token but no pixels or source yet; null
   // when the layout is beyond the limits.
   static std::shared_ptr<Bitmap> Blank(const BitmapLayout& layout);
-  PixelView ViewOf(uint8_t* bits);
+  template <class Byte>
+  pixels::BasicPixelView<Byte> ViewOf(Byte* bits) const;
 
   BitmapLayout layout_;
   uint32_t stride_ = 0;

@@ -42,6 +42,13 @@ PixelsFailure PixelsFailureOf(HBITMAP handle) {
   return bitmap == nullptr ? PixelsFailure::kNone : bitmap->failure();
 }
 
+PixelsFailure CheckPixels(HBITMAP handle) {
+  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
+  if (bitmap == nullptr) return PixelsFailure::kNone;
+  if (!bitmap->vouched()) PixelAccess::Read(handle);
+  return bitmap->failure();
+}
+
 uint32_t PixelToken(HBITMAP handle) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
   return bitmap == nullptr || bitmap->stock() ? 0 : bitmap->token();

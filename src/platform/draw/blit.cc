@@ -36,20 +36,16 @@ struct Snapshot {
   std::vector<uint8_t> memory;
   PixelView view;
 };
-Snapshot Copy(const PixelView& from, int32_t x, int32_t y, int32_t w, int32_t h) {
+Snapshot Copy(const ConstPixelView& from, int32_t x, int32_t y, int32_t w, int32_t h) {
   Snapshot s;
   const size_t row = PaddedRowBytes(static_cast<uint32_t>(w), BitsPerPixel(from.format));
   s.memory.resize(row * h);
-  s.view = from;
-  s.view.top = s.memory.data();
-  s.view.stride = static_cast<ptrdiff_t>(row);
-  s.view.width = w;
-  s.view.height = h;
+  s.view = PixelView::Like(from, s.memory.data(), w, h, static_cast<ptrdiff_t>(row));
   CopyPixels(from, x, y, s.view, 0, 0, w, h);
   return s;
 }
 
-void Transfer(uint8_t code, const PixelView* src, int32_t sx, int32_t sy, const PixelView& dst,
+void Transfer(uint8_t code, const ConstPixelView* src, int32_t sx, int32_t sy, const PixelView& dst,
               int32_t dx, int32_t dy, int32_t w, int32_t h, COLORREF brush) {
   if (code == RopCode(SRCCOPY)) {
     CopyPixels(*src, sx, sy, dst, dx, dy, w, h);
@@ -97,7 +93,7 @@ BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int3
   const auto locks = LockTransfer(*target_state, source_state ? &*source_state : nullptr);
   std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), overwrite_all);
   if (!target) return FALSE;
-  std::optional<Surface> source;
+  std::optional<SourceSurface> source;
   if (source_state) {
     if (code == RopCode(SRCCOPY) &&
         BlitFromPending(*source_state->bitmap, *target, x1, y1, x, y, cx, cy)) {
@@ -114,9 +110,9 @@ BOOL BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int3
     return TRUE;
   }
   if (source->state.bitmap == target->state.bitmap) {
-    Snapshot copy = Copy(source->view, t.sx, t.sy, t.w, t.h);
-    Transfer(code, &copy.view, 0, 0, target->view, t.dx, t.dy, t.w, t.h,
-             target->state.brush_colour);
+    const Snapshot copy = Copy(source->view, t.sx, t.sy, t.w, t.h);
+    const ConstPixelView copied = copy.view;
+    Transfer(code, &copied, 0, 0, target->view, t.dx, t.dy, t.w, t.h, target->state.brush_colour);
   } else {
     Transfer(code, &source->view, t.sx, t.sy, target->view, t.dx, t.dy, t.w, t.h,
              target->state.brush_colour);

@@ -29,7 +29,7 @@ void Store(uint8_t* p, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-bool SamePalette(const PixelView& a, const PixelView& b) {
+bool SamePalette(const ConstPixelView& a, const ConstPixelView& b) {
   return a.palette_size == b.palette_size &&
          (a.palette_size == 0 ||
           std::memcmp(a.palette, b.palette, a.palette_size * sizeof(RGBQUAD)) == 0);
@@ -37,7 +37,7 @@ bool SamePalette(const PixelView& a, const PixelView& b) {
 
 }  // namespace
 
-uint32_t GetPixelValue(const PixelView& view, int32_t x, int32_t y) {
+uint32_t GetPixelValue(const ConstPixelView& view, int32_t x, int32_t y) {
   const uint8_t* row = view.Row(y);
   switch (view.format) {
     case PixelFormat::kIndex1:
@@ -88,7 +88,7 @@ void SetPixelValue(const PixelView& view, int32_t x, int32_t y, uint32_t value) 
   }
 }
 
-void ReadBgrx(const PixelView& view, int32_t x, int32_t y, int32_t count, uint8_t* out) {
+void ReadBgrx(const ConstPixelView& view, int32_t x, int32_t y, int32_t count, uint8_t* out) {
   const uint8_t* row = view.Row(y);
   switch (view.format) {
     case PixelFormat::kBgr24:
@@ -158,7 +158,7 @@ void PixelWriter::Write(int32_t x, int32_t y, int32_t count, const uint8_t* bgrx
   }
 }
 
-void CopyPixels(const PixelView& src, int32_t sx, int32_t sy, const PixelView& dst, int32_t dx,
+void CopyPixels(const ConstPixelView& src, int32_t sx, int32_t sy, const PixelView& dst, int32_t dx,
                 int32_t dy, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0) return;
   bool same_layout =
@@ -202,8 +202,8 @@ void CopyPixels(const PixelView& src, int32_t sx, int32_t sy, const PixelView& d
   }
 }
 
-ClippedTransfer ClipTransfer(const PixelView* src, int32_t sx, int32_t sy, const PixelView& dst,
-                             int32_t dx, int32_t dy, int32_t w, int32_t h) {
+ClippedTransfer ClipTransfer(const ConstPixelView* src, int32_t sx, int32_t sy,
+                             const PixelView& dst, int32_t dx, int32_t dy, int32_t w, int32_t h) {
   // Offsets i in [0, w) x [0, h) that every rectangle involved allows.
   int64_t i0 = std::max<int64_t>(0, -int64_t{dx}), j0 = std::max<int64_t>(0, -int64_t{dy});
   int64_t i1 = std::min<int64_t>(w, int64_t{dst.width} - dx);

@@ -62,7 +62,7 @@ int32_t GetDIBits(HDC hdc, HBITMAP handle, uint32_t start, uint32_t lines, void*
   if (rows <= 0) return 0;
   // The pixels and the colour table are read under the bitmap's lock.
   const PixelAccess pixels(bitmap, PixelAccess::Mode::kRead);
-  const PixelView& from = pixels.view();
+  const ConstPixelView& from = pixels.view();
   if (from.top == nullptr) return 0;
   if (IsIndexed(bitmap->format()) && bitmap->format() == format.layout.format) {
     // Only as many entries as the caller's header has room for.
@@ -94,9 +94,7 @@ int32_t SetDIBitsToDevice(HDC hdc, int32_t x, int32_t y, uint32_t w, uint32_t h,
   if (start >= dib_height) return 0;
   const auto rows = static_cast<int32_t>(std::min<int64_t>(lines, dib_height - start));
   if (rows <= 0) return 0;
-  // Caller memory is only read.
-  PixelView band =
-      CallerView(format, const_cast<uint8_t*>(static_cast<const uint8_t*>(bits)), rows);
+  const ConstPixelView band = CallerView(format, static_cast<const uint8_t*>(bits), rows);
   // Band view row r = j + shift for destination row j (both orders run the same way).
   const int64_t shift =
       format.layout.top_down ? int64_t{ys} - start : int64_t{start} + rows - ys - int64_t{h};

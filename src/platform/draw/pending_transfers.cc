@@ -100,7 +100,7 @@ bool BlitFromPending(Bitmap& source, const Surface& target, int32_t x1, int32_t 
       target.view.format != PixelFormat::kBgr24) {
     return false;
   }
-  PixelView bounds;
+  ConstPixelView bounds;
   bounds.width = source.width();
   bounds.height = source.height();
   const ClippedTransfer t = ClipTransfer(&bounds, x1, y1, target.view, x, y, cx, cy);

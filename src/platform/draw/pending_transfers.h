@@ -19,7 +19,7 @@ struct BlitRect {
 
 // Resamples the source rectangle `s` of `from` onto the rectangle `d` of `to` (both
 // normalised), mirrored where asked (stretch_blit.cc).
-void StretchView(const PixelView& from, BlitRect s, bool same_bitmap, const PixelView& to,
+void StretchView(const ConstPixelView& from, BlitRect s, bool same_bitmap, const PixelView& to,
                  BlitRect d, bool mirror_x, bool mirror_y, bool halftone);
 
 // A StretchBlt from `source` as the caller asked it (`asked`, before normalising) and

@@ -97,14 +97,15 @@ PixelAccess::PixelAccess(std::shared_ptr<Bitmap> bitmap, Mode mode)
       view_ = bitmap->ReadView(&source_);
       break;
     case Mode::kWrite:
-      view_ = bitmap->WriteView();
+      writable_ = bitmap->WriteView();
       break;
     case Mode::kOverwrite:
-      view_ = bitmap->ViewForOverwrite();
+      writable_ = bitmap->ViewForOverwrite();
       break;
     case Mode::kLock:
       break;
   }
+  if (mode == Mode::kWrite || mode == Mode::kOverwrite) view_ = writable_;
 }
 
 PixelAccess PixelAccess::Read(uint32_t bitmap) {

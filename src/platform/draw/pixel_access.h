@@ -49,7 +49,8 @@ class PixelLock {
 };
 
 // A bitmap's pixels with its lock held: shown where a still deferred bitmap's source holds
-// them (to read), or in the bitmap's own memory, made first (to write).
+// them (to read), or in the bitmap's own memory, made first (to write). Every access that
+// shows pixels shows them to read; only one made to write shows them to write as well.
 class PixelAccess {
  public:
   // kOverwrite: the caller writes every pixel before it reads any, so a deferred bitmap
@@ -72,11 +73,15 @@ class PixelAccess {
   PixelAccess(std::shared_ptr<draw::Bitmap> bitmap, Mode mode);
 
   bool ok() const { return view_.top != nullptr; }
-  const pixels::PixelView& view() const { return view_; }
+  // The pixels to read.
+  const pixels::ConstPixelView& view() const { return view_; }
+  // The same pixels to write: empty unless the access was made to write (kWrite, kOverwrite).
+  const pixels::PixelView& writable() const { return writable_; }
 
  private:
   PixelLock lock_;
-  pixels::PixelView view_;
+  pixels::ConstPixelView view_;
+  pixels::PixelView writable_;
   std::shared_ptr<const void> source_;  // what holds pixels shown where they lie
 };
 

@@ -9,6 +9,7 @@ namespace pictora::gdi::draw {
 using pixels::BitsPerPixel;
 using pixels::Channel;
 using pixels::ChannelMasks;
+using pixels::ConstPixelView;
 using pixels::IsIndexed;
 using pixels::PixelFormat;
 using pixels::PixelView;

@@ -28,6 +28,7 @@ void PixelStore::MakePending(std::unique_ptr<DeferredPixels> source) {
   std::lock_guard lock(mutex_);
   bits_.reset();
   source_ = std::move(source);
+  source_answered_.store(false, std::memory_order_release);
   state_.store(State::kPending, std::memory_order_release);
 }
 
@@ -87,9 +88,9 @@ std::shared_ptr<DeferredPixels> PixelStore::SourceIfUndecoded() {
 // The source's pixels where they lie, when they are this store's pixels in its own shape
 // and the store could have taken memory for them (so that reading in place succeeds
 // exactly where making the pixels would).
-std::optional<pixels::PixelView> PixelStore::ResidentRows(const DeferredPixels& source) const {
+std::optional<pixels::ConstPixelView> PixelStore::ResidentRows(const DeferredPixels& source) const {
   if (!shape_.bgr24 || !WithinBitmapLimit(shape_.bytes())) return std::nullopt;
-  std::optional<pixels::PixelView> view = source.ResidentView();
+  std::optional<pixels::ConstPixelView> view = source.ResidentView();
   if (!view || view->width != shape_.width || view->height != shape_.height ||
       view->format != pixels::PixelFormat::kBgr24 || view->top == nullptr) {
     return std::nullopt;
@@ -101,9 +102,10 @@ PixelStore::ReadRows PixelStore::Read() {
   ReadRows rows;
   if (undecoded()) {
     if (std::shared_ptr<DeferredPixels> source = SourceIfUndecoded()) {
-      if (std::optional<pixels::PixelView> view = ResidentRows(*source)) {
+      if (std::optional<pixels::ConstPixelView> view = ResidentRows(*source)) {
         rows.resident = view;
         rows.keep = std::move(source);
+        source_answered_.store(true, std::memory_order_release);
         return rows;
       }
     }
@@ -119,7 +121,10 @@ bool PixelStore::DecodeInto(const Decode& decode) {
   try {
     const std::optional<bool> decoded = decode(*source_);
     if (!decoded.has_value()) return false;
-    if (*decoded) return true;
+    if (*decoded) {
+      source_answered_.store(true, std::memory_order_release);
+      return true;
+    }
     failure = PixelsFailure::kUnreadable;
   } catch (const std::bad_alloc&) {
     failure = PixelsFailure::kOutOfMemory;

@@ -62,8 +62,8 @@ class PixelStore {
   // What Read gives: the store's own rows (`bits`), or a source's resident rows
   // (`resident`, valid while `keep` lives); neither when the pixels cannot be made.
   struct ReadRows {
-    uint8_t* bits = nullptr;  // to be read only
-    std::optional<pixels::PixelView> resident;
+    const uint8_t* bits = nullptr;
+    std::optional<pixels::ConstPixelView> resident;
     std::shared_ptr<const void> keep;
   };
 
@@ -84,6 +84,15 @@ class PixelStore {
     return s == State::kPending || s == State::kShared;
   }
   PixelsFailure failure() const { return failure_.load(std::memory_order_acquire); }
+  // The pixels can be had without asking the source again: the store owns them, or its
+  // source has made them once (whole, reduced or in part, into someone else's rows) or
+  // shown them where they lie, and makes the same pixels on every call. A pending store
+  // that nothing has read yet is not vouched for, nor a failed one.
+  bool vouched() const {
+    const State s = state();
+    return s == State::kOwned || s == State::kShared ||
+           (s == State::kPending && source_answered_.load(std::memory_order_acquire));
+  }
   const Shape& shape() const { return shape_; }
 
   ReadRows Read();
@@ -105,14 +114,15 @@ class PixelStore {
   uint8_t* MakeOwnedLocked(bool decode);
   void FailLocked(PixelsFailure failure);
   std::shared_ptr<DeferredPixels> SourceIfUndecoded();
-  std::optional<pixels::PixelView> ResidentRows(const DeferredPixels& source) const;
+  std::optional<pixels::ConstPixelView> ResidentRows(const DeferredPixels& source) const;
 
   const Shape shape_;
   std::mutex mutex_;  // orders state changes; held while a decode runs
   std::atomic<State> state_{State::kOwned};
   std::atomic<PixelsFailure> failure_{PixelsFailure::kNone};
-  ZeroedBytes bits_;                        // kOwned only
-  std::shared_ptr<DeferredPixels> source_;  // kPending and kShared only
+  std::atomic<bool> source_answered_{false};  // the pending source made or showed its pixels
+  ZeroedBytes bits_;                          // kOwned only
+  std::shared_ptr<DeferredPixels> source_;    // kPending and kShared only
 };
 
 // One line of the table above, as the tests run it: the operation in `from`, the state it

@@ -38,7 +38,7 @@ BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32
   if (!target_state || !source_state) return FALSE;
   const auto locks = LockTransfer(*target_state, &*source_state);
   std::optional<Surface> target = WriteSurfaceOf(std::move(*target_state), false);
-  std::optional<Surface> source = ReadSurfaceOf(std::move(*source_state));
+  std::optional<SourceSurface> source = ReadSurfaceOf(std::move(*source_state));
   if (!target || !source) return FALSE;
   const Wide p0x = points[0].x, p0y = points[0].y;
   const Wide ax = Wide{points[1].x} - p0x, ay = Wide{points[1].y} - p0y;
@@ -47,7 +47,7 @@ BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32
   if (det == 0) return FALSE;
 
   // The part of the source rectangle inside the source bitmap, as B, G, R, X.
-  const PixelView& from = source->view;
+  const ConstPixelView& from = source->view;
   const int64_t sx0 = std::max<int64_t>(x, 0), sy0 = std::max<int64_t>(y, 0);
   const int64_t sx1 = std::min<int64_t>(int64_t{x} + w, from.width);
   const int64_t sy1 = std::min<int64_t>(int64_t{y} + h, from.height);

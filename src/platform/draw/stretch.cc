@@ -203,7 +203,7 @@ const StretchKernels& SelectedStretchKernels() {
   return SelectKernels(ScalarStretchKernels, VectorStretchKernels);
 }
 
-void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, int32_t tx1,
+void ResampleHalving(const ConstPixelView& src, int32_t sx, int32_t sy, int32_t tx0, int32_t tx1,
                      int32_t ty0, int32_t ty1, const PixelView& dst, int32_t dx, int32_t dy,
                      const StretchKernels& kernels) {
   if (tx0 >= tx1 || ty0 >= ty1) return;
@@ -217,7 +217,7 @@ void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, 
   }
 }
 
-void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& wx,
+void Resample(const ConstPixelView& src, int32_t sx, int32_t sy, const AxisWeights& wx,
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
               const PixelView& dst, int32_t dx, int32_t dy, const StretchKernels& kernels) {
   if (tx0 >= tx1 || ty0 >= ty1) return;

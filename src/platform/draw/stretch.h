@@ -58,7 +58,7 @@ const StretchKernels& SelectedStretchKernels();
 // Target (tx, ty) reads source pixels (sx + first_x..., sy + first_y...) and is written at
 // (dx + tx, dy + ty). Both views are 24-bit or both 32-bit (all four bytes averaged);
 // every pixel touched must lie inside its view.
-void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& wx,
+void Resample(const ConstPixelView& src, int32_t sx, int32_t sy, const AxisWeights& wx,
               const AxisWeights& wy, int32_t tx0, int32_t tx1, int32_t ty0, int32_t ty1,
               const PixelView& dst, int32_t dx, int32_t dy,
               const StretchKernels& kernels = SelectedStretchKernels());
@@ -66,7 +66,7 @@ void Resample(const PixelView& src, int32_t sx, int32_t sy, const AxisWeights& w
 // The same for an exact 2:1 reduction both ways, where target (tx, ty) averages the four
 // source pixels from (sx + 2 tx, sy + 2 ty): what Resample does with the halving tables,
 // without them.
-void ResampleHalving(const PixelView& src, int32_t sx, int32_t sy, int32_t tx0, int32_t tx1,
+void ResampleHalving(const ConstPixelView& src, int32_t sx, int32_t sy, int32_t tx0, int32_t tx1,
                      int32_t ty0, int32_t ty1, const PixelView& dst, int32_t dx, int32_t dy,
                      const StretchKernels& kernels = SelectedStretchKernels());
 

@@ -52,7 +52,7 @@ namespace draw {
 
 // Resamples `from` (source rectangle s, already normalised) onto `to` (rectangle d,
 // normalised), mirrored where asked.
-void StretchView(const PixelView& from, BlitRect s, bool same_bitmap, const PixelView& to,
+void StretchView(const ConstPixelView& from, BlitRect s, bool same_bitmap, const PixelView& to,
                  BlitRect d, bool mirror_x, bool mirror_y, bool halftone) {
   // Only the targets inside the destination bitmap get weights.
   auto request = [](int32_t n, int32_t m, int32_t at, int32_t room, bool mirrored, int32_t origin,
@@ -98,7 +98,7 @@ void StretchView(const PixelView& from, BlitRect s, bool same_bitmap, const Pixe
           ? PixelFormat::kBgr24
           : PixelFormat::kBgrx32;
   // The source pixels the kept targets read, when they must be converted or copied first.
-  PixelView src = from;
+  ConstPixelView src = from;
   int32_t sx = s.x, sy = s.y;
   std::optional<Scratch> source_copy;
   if (from.format != kernel || same_bitmap) {
@@ -162,7 +162,7 @@ BOOL StretchBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, in
       break;
   }
   // The source as read above: the bitmap whose lock is held.
-  std::optional<Surface> source = ReadSurfaceOf(std::move(*from));
+  std::optional<SourceSurface> source = ReadSurfaceOf(std::move(*from));
   if (!source) return FALSE;
   StretchView(source->view, s, source->state.bitmap == target->state.bitmap, target->view, d,
               mirror_x, mirror_y, halftone);

@@ -4,15 +4,15 @@
 
 namespace pictora::gdi::draw {
 
-std::optional<Surface> ReadSurfaceOf(DcState state) {
+std::optional<SourceSurface> ReadSurfaceOf(DcState state) {
   if (state.bitmap == nullptr) return std::nullopt;
   PixelAccess pixels(state.bitmap, PixelAccess::Mode::kRead);
   if (!pixels.ok()) return std::nullopt;
-  const PixelView view = pixels.view();
-  return Surface{std::move(state), std::move(pixels), view};
+  const ConstPixelView view = pixels.view();
+  return SourceSurface{std::move(state), std::move(pixels), view};
 }
 
-std::optional<Surface> ReadSurface(HDC hdc) {
+std::optional<SourceSurface> ReadSurface(HDC hdc) {
   std::optional<DcState> state = ReadContext(hdc);
   if (!state) return std::nullopt;
   return ReadSurfaceOf(std::move(*state));
@@ -28,7 +28,7 @@ std::optional<Surface> WriteSurfaceOf(DcState state, bool overwrite_all) {
   PixelAccess pixels(state.bitmap,
                      overwrite_all ? PixelAccess::Mode::kOverwrite : PixelAccess::Mode::kWrite);
   if (!pixels.ok()) return std::nullopt;
-  const PixelView view = pixels.view();
+  const PixelView view = pixels.writable();
   return Surface{std::move(state), std::move(pixels), view};
 }
 
@@ -121,8 +121,9 @@ bool ParseDibFormat(const BITMAPINFO* info, DibFormat* out) {
   return true;
 }
 
-PixelView CallerView(const DibFormat& format, uint8_t* bits, int32_t rows) {
-  PixelView view;
+template <class Byte>
+pixels::BasicPixelView<Byte> CallerView(const DibFormat& format, Byte* bits, int32_t rows) {
+  pixels::BasicPixelView<Byte> view;
   view.width = format.layout.width;
   view.height = rows;
   view.format = format.layout.format;
@@ -138,5 +139,8 @@ PixelView CallerView(const DibFormat& format, uint8_t* bits, int32_t rows) {
   }
   return view;
 }
+
+template PixelView CallerView(const DibFormat&, uint8_t*, int32_t);
+template ConstPixelView CallerView(const DibFormat&, const uint8_t*, int32_t);
 
 }  // namespace pictora::gdi::draw

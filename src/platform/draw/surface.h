@@ -13,22 +13,25 @@
 
 namespace pictora::gdi::draw {
 
-// A context with its selected bitmap's pixels. Reading works on every bitmap; writing is
-// refused for the shared stock bitmap (a new context's 1x1 bitmap) and the screen.
+// A context with its selected bitmap's pixels: a Surface to write them, a SourceSurface to
+// read them. Reading works on every bitmap; writing is refused for the shared stock bitmap
+// (a new context's 1x1 bitmap) and the screen.
 //
 // A surface holds its bitmap's lock while it lives (shared to read, exclusive to write).
-// A read surface may show a deferred bitmap's pixels where its source holds them (see
-// Bitmap::ReadView): nothing may be written through it. A call that reads from and writes
-// to the same bitmap takes its write surface first, so that both then show the bitmap's
-// own memory.
-struct Surface {
+// A source surface may show a deferred bitmap's pixels where its source holds them (see
+// Bitmap::ReadView). A call that reads from and writes to the same bitmap takes its write
+// surface first, so that both then show the bitmap's own memory.
+template <class View>
+struct SurfaceOf {
   DcState state;
   PixelAccess pixels;
-  PixelView view;  // pixels.view()
+  View view;  // pixels.writable() or pixels.view()
   Bitmap& bitmap() const { return *state.bitmap; }
 };
-std::optional<Surface> ReadSurface(HDC hdc);
-std::optional<Surface> ReadSurfaceOf(DcState state);
+using Surface = SurfaceOf<PixelView>;
+using SourceSurface = SurfaceOf<ConstPixelView>;
+std::optional<SourceSurface> ReadSurface(HDC hdc);
+std::optional<SourceSurface> ReadSurfaceOf(DcState state);
 std::optional<Surface> WriteSurface(HDC hdc);
 // The two steps of WriteSurface, for a call that may write every pixel of the bitmap
 // before reading any: the writable context first (its bitmap's size is known without
@@ -58,8 +61,9 @@ RGBQUAD* ColourTable(BITMAPINFO* info);
 const RGBQUAD* ColourTable(const BITMAPINFO* info);
 
 // A view of caller memory laid out as `format` says: `rows` rows of the layout's width,
-// the first of them at `bits`.
-PixelView CallerView(const DibFormat& format, uint8_t* bits, int32_t rows);
+// the first of them at `bits` (read-only for const memory).
+template <class Byte>
+pixels::BasicPixelView<Byte> CallerView(const DibFormat& format, Byte* bits, int32_t rows);
 
 // COLORREF 0x00BBGGRR to the B, G, R, X bytes the kernels use.
 inline void ColourToBgrx(COLORREF colour, uint8_t out[4]) {

@@ -13,7 +13,7 @@ void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp24(const pixels::PixelView& rows) {
+std::vector<uint8_t> EncodeBmp24(const pixels::ConstPixelView& rows) {
   const uint32_t stride = PaddedRowBytes(static_cast<uint32_t>(rows.width), 24);
   const uint32_t pixels = stride * static_cast<uint32_t>(rows.height);
   std::vector<uint8_t> out;

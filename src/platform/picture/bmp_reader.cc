@@ -22,8 +22,8 @@ bool CopyPlainBmp24(std::span<const uint8_t> bytes, const DecodeLimits& limits,
   return offset && CopyPlainDib24(ByteView(bytes.subspan(14)), *offset, limits, out);
 }
 
-std::optional<pixels::PixelView> PlainBmp24Rows(std::span<const uint8_t> bytes,
-                                                const DecodeLimits& limits) {
+std::optional<pixels::ConstPixelView> PlainBmp24Rows(std::span<const uint8_t> bytes,
+                                                     const DecodeLimits& limits) {
   const std::optional<size_t> offset = PixelOffset(ByteView(bytes));
   if (!offset) return std::nullopt;
   return PlainDib24Rows(ByteView(bytes.subspan(14)), *offset, limits);

@@ -324,8 +324,8 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
   return image;
 }
 
-std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offset,
-                                                const DecodeLimits& limits) {
+std::optional<pixels::ConstPixelView> PlainDib24Rows(ByteView dib, size_t pixel_offset,
+                                                     const DecodeLimits& limits) {
   DibHeader h;
   if (!ParseHeader(dib, h) || h.bits != 24 || h.compression != kRgb) return std::nullopt;
   // Everything DecodeDib checks, without its allocation; it makes sure, among the rest, that
@@ -334,19 +334,18 @@ std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offse
   check.size_only = true;
   const std::optional<Image> size = DecodeDib(dib, pixel_offset, false, check);
   if (!size) return std::nullopt;
-  // Read only: the view's type has no read-only form.
-  uint8_t* rows = const_cast<uint8_t*>(dib.data() + pixel_offset);
+  const uint8_t* rows = dib.data() + pixel_offset;
   const int32_t width = size->width, height = size->height;
   const uint32_t stride = PaddedRowBytes(static_cast<uint32_t>(width), 24);
   if (h.top_down)
-    return pixels::PixelView::Of(rows, width, height, static_cast<ptrdiff_t>(stride),
-                                 pixels::PixelFormat::kBgr24);
-  return pixels::PixelView::BottomUp(rows, width, height, stride, pixels::PixelFormat::kBgr24);
+    return pixels::ConstPixelView::Of(rows, width, height, static_cast<ptrdiff_t>(stride),
+                                      pixels::PixelFormat::kBgr24);
+  return pixels::ConstPixelView::BottomUp(rows, width, height, stride, pixels::PixelFormat::kBgr24);
 }
 
 bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limits,
                     const pixels::PixelView& out) {
-  const std::optional<pixels::PixelView> rows = PlainDib24Rows(dib, pixel_offset, limits);
+  const std::optional<pixels::ConstPixelView> rows = PlainDib24Rows(dib, pixel_offset, limits);
   if (!rows || rows->width != out.width || rows->height != out.height ||
       out.format != pixels::PixelFormat::kBgr24) {
     return false;

@@ -30,7 +30,7 @@ bool CopyPlainDib24(ByteView dib, size_t pixel_offset, const DecodeLimits& limit
 // The rows of such a DIB where they lie in `dib`, in the file's row order, as a 24-bit view
 // of the picture's size whose stride is the file's padded row (only ever read); nothing for
 // a DIB of any other kind or one DecodeDib refuses.
-std::optional<pixels::PixelView> PlainDib24Rows(ByteView dib, size_t pixel_offset,
-                                                const DecodeLimits& limits);
+std::optional<pixels::ConstPixelView> PlainDib24Rows(ByteView dib, size_t pixel_offset,
+                                                     const DecodeLimits& limits);
 
 }  // namespace pictora::picture

@@ -31,9 +31,10 @@ std::shared_ptr<KeptPixels::Rows> NewRows(uint32_t denominator, int32_t width, i
 
 }  // namespace
 
-pixels::PixelView KeptPixels::Rows::View() const {
-  return pixels::PixelView::Of(bits.get() + static_cast<size_t>(height - 1) * stride, width, height,
-                               -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
+pixels::ConstPixelView KeptPixels::Rows::View() const {
+  return pixels::ConstPixelView::Of(bits.get() + static_cast<size_t>(height - 1) * stride, width,
+                                    height, -static_cast<ptrdiff_t>(stride),
+                                    pixels::PixelFormat::kBgr24);
 }
 
 KeptPixels::KeptPixels() = default;
@@ -43,6 +44,22 @@ void KeptPixels::Clear() {
   std::lock_guard lock(mutex_);
   rows_.reset();
   bytes_.reset();
+  decodes_ = 0;
+}
+
+// What is held is about `bytes` from here on.
+void KeptPixels::ForBytesLocked(const SharedBytes& bytes) {
+  if (bytes_.get() == bytes.get()) return;
+  bytes_ = bytes;
+  rows_.reset();
+  decodes_ = 0;
+}
+
+// Rows at 1/denominator would be larger than those kept, or nothing is kept that may
+// still be used.
+bool KeptPixels::LargerLocked(uint32_t denominator) const {
+  return rows_ == nullptr || !SameLimits(rows_->limits, CurrentLimits()) ||
+         denominator < rows_->denominator;
 }
 
 uint32_t KeptPixels::denominator() const {
@@ -62,27 +79,23 @@ std::shared_ptr<const KeptPixels::Rows> KeptPixels::Find(const SharedBytes& byte
   // Rows decoded under other limits might not be decoded, or kept, now.
   if (!SameLimits(rows_->limits, CurrentLimits())) {
     rows_.reset();
-    bytes_.reset();
     return nullptr;
   }
   return rows_->denominator == denominator ? rows_ : nullptr;
 }
 
-bool KeptPixels::WantsLocked(const SharedBytes& bytes, uint32_t denominator) const {
-  return rows_ == nullptr || bytes_.get() != bytes.get() ||
-         !SameLimits(rows_->limits, CurrentLimits()) || denominator < rows_->denominator;
-}
-
-bool KeptPixels::Wants(const SharedBytes& bytes, uint32_t denominator) {
+bool KeptPixels::Decoding(const SharedBytes& bytes, uint32_t denominator) {
   std::lock_guard lock(mutex_);
-  return WantsLocked(bytes, denominator);
+  ForBytesLocked(bytes);
+  if (decodes_ < UINT32_MAX) ++decodes_;
+  return decodes_ > 1 && LargerLocked(denominator);
 }
 
 void KeptPixels::Offer(const SharedBytes& bytes, std::shared_ptr<const Rows> rows) {
   std::lock_guard lock(mutex_);
-  if (rows == nullptr || !WantsLocked(bytes, rows->denominator)) return;
+  ForBytesLocked(bytes);
+  if (rows == nullptr || !LargerLocked(rows->denominator)) return;
   rows_ = std::move(rows);
-  bytes_ = bytes;
 }
 
 namespace {
@@ -110,6 +123,7 @@ class KeepingSource final : public gdi::DeferredPixels {
       if (failure_ == gdi::PixelsFailure::kUnreadable) return false;
       if (failure_ == gdi::PixelsFailure::kOutOfMemory) throw std::bad_alloc();
     }
+    kept_->Decoding(bytes_, 1);  // into the bitmap's own memory: counted, not kept
     return inner_->Decode(bits, stride);
   }
 
@@ -123,8 +137,9 @@ class KeepingSource final : public gdi::DeferredPixels {
       *stride = rows->stride;
       return true;
     }
+    const bool keep = kept_->Decoding(bytes_, denominator);
     if (!inner_->DecodeReduced(denominator, width, height, bits, stride)) return false;
-    if (keeping_ == Keeping::kKeepAndReuse && kept_->Wants(bytes_, denominator)) {
+    if (keep && keeping_ == Keeping::kKeepAndReuse) {
       KeepCopy(denominator, *width, *height, bits->get(), *stride);
     }
     return true;
@@ -142,11 +157,11 @@ class KeepingSource final : public gdi::DeferredPixels {
   }
 
   // The whole picture where it lies: the inner source's own rows, the rows kept, or, for a
-  // picture that may keep, rows decoded now into memory that `kept` holds too. A reader
-  // asks this only when it needs the whole picture, so decoding it here costs nothing a
-  // decode into the bitmap's own memory would not.
-  std::optional<pixels::PixelView> ResidentView() const override {
-    if (std::optional<pixels::PixelView> view = inner_->ResidentView()) return view;
+  // picture that may keep, rows decoded now into memory of this source's that `kept` may
+  // hold too. A reader asks this only when it needs the whole picture, so decoding it here
+  // costs nothing a decode into the bitmap's own memory would not.
+  std::optional<pixels::ConstPixelView> ResidentView() const override {
+    if (std::optional<pixels::ConstPixelView> view = inner_->ResidentView()) return view;
     std::lock_guard lock(mutex_);
     if (resident_ == nullptr) resident_ = kept_->Find(bytes_, 1);
     if (resident_ == nullptr && keeping_ == Keeping::kKeepAndReuse &&
@@ -170,11 +185,12 @@ class KeepingSource final : public gdi::DeferredPixels {
     try {
       std::shared_ptr<Rows> rows = NewRows(1, width_, height_);
       if (rows == nullptr) return nullptr;  // the bitmap's own memory is tried instead
+      const bool keep = kept_->Decoding(bytes_, 1);
       if (!inner_->Decode(rows->bits.get(), rows->stride)) {
         failure_ = gdi::PixelsFailure::kUnreadable;
         return nullptr;
       }
-      kept_->Offer(bytes_, rows);
+      if (keep) kept_->Offer(bytes_, rows);
       return rows;
     } catch (const std::bad_alloc&) {
       failure_ = gdi::PixelsFailure::kOutOfMemory;

@@ -23,14 +23,15 @@ struct KeptPixels::Rows {
   ZeroedBytes bits;
 
   uint64_t bytes() const { return uint64_t{stride} * static_cast<uint64_t>(height); }
-  pixels::PixelView View() const;
+  pixels::ConstPixelView View() const;
 };
 
 // `inner`, the pixels of the width x height picture of `bytes`, served from `kept` where it
 // holds them (the whole picture read where it lies, a reduced decode copied out), and with
-// what it decodes whole put there when `keeping` allows it: the whole picture, decoded
-// into memory that `kept` then holds when something reads it, or a copy of a reduced
-// decode. Pixels the inner source already holds in memory (a plain BMP) are never kept.
+// what it decodes whole offered there when `keeping` allows it: the whole picture, decoded
+// into memory of its own when something reads it, or a copy of a reduced decode. Every
+// decode is counted there. Pixels the inner source already holds in memory (a plain BMP)
+// are never kept.
 std::unique_ptr<gdi::DeferredPixels> KeepingPixels(std::unique_ptr<gdi::DeferredPixels> inner,
                                                    SharedBytes bytes, int32_t width, int32_t height,
                                                    std::shared_ptr<KeptPixels> kept,

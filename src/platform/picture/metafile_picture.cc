@@ -77,7 +77,7 @@ class MetafilePicture final : public Picture {
       {
         // The surface's lock is held while it is played into, and let go before the copy.
         const gdi::PixelAccess access = surface.Write();
-        const pixels::PixelView& view = access.view();
+        const pixels::PixelView& view = access.writable();
         if (!surface.ok() || view.empty()) return false;
         for (int32_t row = 0; row < view.height; ++row)
           std::memset(view.Row(row), 0xFF, size_t{4} * view.width);

@@ -63,7 +63,7 @@ bool PlayMetafileInto(std::span<const uint8_t> bytes, const MetafileInfo& info,
   if (out.empty() || out.format != pixels::PixelFormat::kBgr24) return false;
   gdi::MemorySurface surface = gdi::MemorySurface::Create(out.width, -out.height, 32);
   const gdi::PixelAccess access = surface.Write();
-  const pixels::PixelView& view = access.view();
+  const pixels::PixelView& view = access.writable();
   if (!surface.ok() || view.empty()) throw std::bad_alloc();
   for (int32_t y = 0; y < view.height; ++y) std::memset(view.Row(y), 0xFF, size_t{4} * view.width);
   Placement placement;

@@ -215,7 +215,7 @@ void Canvas::Text(Point reference, const std::string& utf8, const Point* rect, b
     const int32_t bw = bx1 - bx0, bh = by1 - by0;
     gdi::MemorySurface scratch = gdi::MemorySurface::Create(bw, -bh, 32);
     const gdi::PixelAccess access = scratch.Write();  // held while the text is drawn into it
-    const pixels::PixelView& view = access.view();
+    const pixels::PixelView& view = access.writable();
     if (!scratch.ok() || view.empty()) {
       ok_ = false;
     } else {

@@ -145,9 +145,9 @@ class ReaderPixels final : public gdi::DeferredPixels {
   // The pixel array of a plain 24-bit BMP is the bitmap's layout already, where the file
   // pads its rows with zeros as the bitmap does (the padding is part of what a bitmap's
   // memory shows, as when it is saved).
-  std::optional<pixels::PixelView> ResidentView() const override {
+  std::optional<pixels::ConstPixelView> ResidentView() const override {
     if (DetectFormat(*bytes_) != Format::kBmp) return std::nullopt;
-    const std::optional<pixels::PixelView> rows = PlainBmp24Rows(*bytes_, DecodeLimits());
+    const std::optional<pixels::ConstPixelView> rows = PlainBmp24Rows(*bytes_, DecodeLimits());
     if (!rows || rows->width != width_ || rows->height != height_) return std::nullopt;
     std::call_once(padding_checked_, [&] { padding_zero_ = PaddingIsZero(*rows); });
     if (!padding_zero_) return std::nullopt;
@@ -155,7 +155,7 @@ class ReaderPixels final : public gdi::DeferredPixels {
   }
 
  private:
-  static bool PaddingIsZero(const pixels::PixelView& rows) {
+  static bool PaddingIsZero(const pixels::ConstPixelView& rows) {
     const size_t used = rows.RowBytes();
     const size_t padded = static_cast<size_t>(rows.stride < 0 ? -rows.stride : rows.stride);
     for (int32_t y = 0; y < rows.height; ++y) {

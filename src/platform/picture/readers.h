@@ -30,8 +30,8 @@ bool CopyPlainBmp24(std::span<const uint8_t> bytes, const DecodeLimits& limits,
 // The pixel rows of an uncompressed 24-bit BMP where they lie in `bytes` (see
 // PlainDib24Rows): a view only ever read, valid while the bytes are; nothing for any other
 // BMP or bytes that are none.
-std::optional<pixels::PixelView> PlainBmp24Rows(std::span<const uint8_t> bytes,
-                                                const DecodeLimits& limits);
+std::optional<pixels::ConstPixelView> PlainBmp24Rows(std::span<const uint8_t> bytes,
+                                                     const DecodeLimits& limits);
 // ICO and CUR: the largest entry, BMP (with its AND mask) or PNG.
 std::optional<Image> DecodeIco(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 std::optional<Image> DecodeGif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});

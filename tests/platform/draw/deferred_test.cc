@@ -412,7 +412,7 @@ class ResidentRows : public DeferredPixels {
       std::memcpy(bits + size_t{stride} * (h_ - 1 - y), view.Row(y), stride_);
     return true;
   }
-  std::optional<pixels::PixelView> ResidentView() const override {
+  std::optional<pixels::ConstPixelView> ResidentView() const override {
     if (!state_->resident) return std::nullopt;
     return View();
   }
@@ -458,7 +458,7 @@ using Read = std::vector<uint8_t> (*)(HDC dc, HBITMAP bitmap);
 std::vector<uint8_t> ReadThroughView(HDC, HBITMAP bitmap) {
   const PixelAccess pixels = PixelAccess::Read(bitmap);
   if (!pixels.ok()) return {};
-  const pixels::PixelView& view = pixels.view();
+  const pixels::ConstPixelView& view = pixels.view();
   std::vector<uint8_t> bytes;
   const size_t row = (3 * static_cast<size_t>(view.width) + 3) & ~size_t{3};  // with its padding
   for (int32_t y = 0; y < view.height; ++y)
@@ -591,7 +591,7 @@ TEST(DrawShared, WritingGivesTheBitmapItsOwnCopyFirst) {
        [](HDC, HBITMAP bitmap) {
          const PixelAccess pixels = PixelAccess::Write(bitmap);
          if (!pixels.ok()) return false;
-         pixels.view().Row(3)[7] = 1;
+         pixels.writable().Row(3)[7] = 1;
          return true;
        },
        1},

@@ -17,7 +17,7 @@ namespace pictora::gdi::testing {
 inline uint8_t* BitmapBits(HBITMAP bitmap) {
   const PixelAccess pixels = PixelAccess::Write(bitmap);
   if (!pixels.ok()) return nullptr;
-  const pixels::PixelView& v = pixels.view();
+  const pixels::PixelView& v = pixels.writable();
   return v.stride < 0 ? v.Row(v.height - 1) : v.top;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,10 +30,10 @@ class CountingSource : public DeferredPixels {
     for (int32_t y = 0; y < kH; ++y) std::memset(bits + y * stride, kByte, 3 * kW);
     return true;
   }
-  std::optional<pixels::PixelView> ResidentView() const override {
+  std::optional<pixels::ConstPixelView> ResidentView() const override {
     if (kind_ != SourceKind::kResident) return std::nullopt;
-    return pixels::PixelView::BottomUp(const_cast<uint8_t*>(rows_.data()), kW, kH, kStride,
-                                       pixels::PixelFormat::kBgr24);
+    return pixels::ConstPixelView::BottomUp(rows_.data(), kW, kH, kStride,
+                                            pixels::PixelFormat::kBgr24);
   }
 
  private:
@@ -135,6 +136,8 @@ TEST(PixelStoreTable, EveryTransitionAsTheTableSays) {
     const bool owns = store.state() == PixelStore::State::kOwned;
     EXPECT_EQ(owns, t.owns_memory);
     EXPECT_EQ(store.failure() != PixelsFailure::kNone, t.to == PixelStore::State::kFailed);
+    // Whatever the operation asked of the source, the source has answered unless it failed.
+    EXPECT_EQ(store.vouched(), t.to != PixelStore::State::kFailed);
     const bool refused =
         t.from == PixelStore::State::kFailed ||
         (t.from == PixelStore::State::kOwned && (t.operation == StoreOperation::kDecodeInto ||
@@ -142,6 +145,25 @@ TEST(PixelStoreTable, EveryTransitionAsTheTableSays) {
         (t.to == PixelStore::State::kFailed);
     EXPECT_EQ(handed[i] != 0, !refused);
   }
+}
+
+// A pending store is vouched for once its source has made or shown its pixels, not before,
+// and not by a decode the source cannot make.
+TEST(PixelStore, VouchedForOnceTheSourceHasAnswered) {
+  std::atomic<int> decodes{0};
+  PixelStore store(TestShape());
+  store.MakePending(std::make_unique<CountingSource>(SourceKind::kDecodes, &decodes));
+  EXPECT_FALSE(store.vouched());
+  EXPECT_FALSE(store.DecodeInto([](DeferredPixels&) { return std::optional<bool>(); }));
+  EXPECT_FALSE(store.vouched());
+  std::vector<uint8_t> rows(kStride * kH);
+  EXPECT_TRUE(store.DecodeInto([&](DeferredPixels& source) -> std::optional<bool> {
+    return source.Decode(rows.data(), kStride);
+  }));
+  EXPECT_TRUE(store.vouched());
+  EXPECT_EQ(store.state(), PixelStore::State::kPending);
+  store.MakePending(std::make_unique<CountingSource>(SourceKind::kDecodes, &decodes));
+  EXPECT_FALSE(store.vouched());  // a new source has answered nothing
 }
 
 // Readers that run at once on one store: a resident source is read where it lies by all of

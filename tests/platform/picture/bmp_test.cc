@@ -177,7 +177,7 @@ TEST(BmpReader, PlainTrueColourCopiesStraightIntoRows) {
           pixels::PixelView::Of(rows.data() + size_t{stride} * (kH - 1), kW, kH,
                                 -static_cast<ptrdiff_t>(stride), pixels::PixelFormat::kBgr24);
       const bool copied = CopyPlainBmp24(bytes, DecodeLimits(), view);
-      const std::optional<pixels::PixelView> in_place = PlainBmp24Rows(bytes, DecodeLimits());
+      const std::optional<pixels::ConstPixelView> in_place = PlainBmp24Rows(bytes, DecodeLimits());
       const bool plain = c.options.bits == 24 && bytes.size() == file.size();
       ASSERT_EQ(copied, plain) << bytes.size() << " bytes";
       ASSERT_EQ(in_place.has_value(), plain) << bytes.size() << " bytes";

@@ -1,7 +1,7 @@
-// Pictures of one file's bytes sharing a decode through KeptPixels: what each use keeps,
-// that a later picture reads it instead of decoding (the bytes are spoilt after the first
-// decode, so a second decode would fail), and that every use still sees the pixels a fresh
-// picture gives.
+// Pictures of one file's bytes sharing a decode through KeptPixels: what each use keeps
+// (nothing the first time), that a later picture reads it instead of decoding (the bytes
+// are spoilt once it is kept, so another decode would fail), and that every use still sees
+// the pixels a fresh picture gives.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -31,7 +31,7 @@ Bgr Pattern(int x, int y) {
 // A use of a picture and the pixels it gave (empty when it gave none).
 using Use = std::function<std::vector<uint8_t>(gdi::HBITMAP)>;
 
-std::vector<uint8_t> Rows(const pixels::PixelView& view) {
+std::vector<uint8_t> Rows(const pixels::ConstPixelView& view) {
   std::vector<uint8_t> out;
   for (int32_t y = 0; y < view.height; ++y) {
     const uint8_t* row = view.Row(y);
@@ -86,7 +86,7 @@ std::vector<uint8_t> CroppedPart(gdi::HBITMAP picture) {
 struct NamedUse {
   const char* name;
   Use use;
-  uint32_t kept_denominator;  // what a first use keeps
+  uint32_t kept_denominator;  // what a second use keeps
 };
 
 const NamedUse kUses[] = {
@@ -138,6 +138,8 @@ TEST_F(KeptPixelsTest, ALaterPictureReadsWhatTheFirstDecoded) {
     const std::vector<uint8_t> expected = Fresh(u.use, bytes_);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Kept(u.use), expected);
+    EXPECT_EQ(kept_->denominator(), 0u);
+    EXPECT_EQ(Kept(u.use), expected);
     EXPECT_EQ(kept_->denominator(), u.kept_denominator);
     Spoil();
     ASSERT_TRUE(Fresh(u.use, bytes_).empty());
@@ -153,7 +155,8 @@ TEST_F(KeptPixelsTest, EachScaleIsDecodedFromTheBytesAndTheLargerStays) {
   const struct {
     size_t use;
     uint32_t kept_after;
-  } steps[] = {{5, 8}, {3, 2}, {5, 2}, {4, 2}, {0, 1}, {5, 1}, {3, 1}, {6, 1}, {1, 1}, {2, 1}};
+  } steps[] = {{5, 0}, {5, 8}, {3, 2}, {5, 2}, {4, 2}, {0, 1},
+               {5, 1}, {3, 1}, {6, 1}, {1, 1}, {2, 1}};
   for (const auto& step : steps) {
     const NamedUse& u = kUses[step.use];
     SCOPED_TRACE(u.name);
@@ -164,13 +167,15 @@ TEST_F(KeptPixelsTest, EachScaleIsDecodedFromTheBytesAndTheLargerStays) {
 }
 
 TEST_F(KeptPixelsTest, WhatKeepsNothing) {
-  EXPECT_EQ(Kept(ReadInPlace, Keeping::kReuseOnly), Fresh(ReadInPlace, bytes_));
-  EXPECT_EQ(Kept(StretchedTo(20, 12), Keeping::kReuseOnly), Fresh(StretchedTo(20, 12), bytes_));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(Kept(ReadInPlace, Keeping::kReuseOnly), Fresh(ReadInPlace, bytes_));
+    EXPECT_EQ(Kept(StretchedTo(20, 12), Keeping::kReuseOnly), Fresh(StretchedTo(20, 12), bytes_));
+  }
   EXPECT_EQ(kept_->denominator(), 0u);
 
   // A plain BMP is read where it lies in its bytes already.
   bytes_ = std::make_shared<const Bytes>(WriteBmp24(kW, kH, Pattern));
-  EXPECT_EQ(Kept(ReadInPlace), Fresh(ReadInPlace, bytes_));
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(Kept(ReadInPlace), Fresh(ReadInPlace, bytes_));
   EXPECT_EQ(kept_->denominator(), 0u);
 
   // A source that does not decode fails every time, and for every picture.
@@ -189,12 +194,13 @@ TEST_F(KeptPixelsTest, WhatKeepsNothing) {
   // Past the bitmap limit nothing is decoded, so nothing is kept.
   *storage_ = good_;
   ASSERT_TRUE(SetLimits({kDefaultLimits.max_pixels, 1000, kDefaultLimits.max_scans}));
-  EXPECT_TRUE(Kept(ReadInPlace).empty());
+  for (int round = 0; round < 2; ++round) EXPECT_TRUE(Kept(ReadInPlace).empty());
   EXPECT_EQ(kept_->denominator(), 0u);
 }
 
 // Rows kept under other limits are not used: they might not be decoded, or kept, now.
 TEST_F(KeptPixelsTest, ChangedLimitsDropWhatIsKept) {
+  ASSERT_FALSE(Kept(ReadInPlace).empty());
   ASSERT_FALSE(Kept(ReadInPlace).empty());
   ASSERT_EQ(kept_->denominator(), 1u);
   Spoil();
@@ -208,9 +214,11 @@ TEST_F(KeptPixelsTest, ChangedLimitsDropWhatIsKept) {
 // Clear drops what is kept; a picture still reading the rows keeps them alive.
 TEST_F(KeptPixelsTest, ClearLeavesReadersTheirRows) {
   const std::vector<uint8_t> expected = Fresh(ReadInPlace, bytes_);
+  EXPECT_EQ(Kept(ReadInPlace), expected);
   const PicturePtr picture = LoadPictureFromShared(bytes_, kept_, Keeping::kKeepAndReuse);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(ReadInPlace(picture->Handle()), expected);
+  EXPECT_EQ(kept_->denominator(), 1u);
   kept_->Clear();
   EXPECT_EQ(kept_->denominator(), 0u);
   EXPECT_EQ(kept_->bytes(), 0u);
@@ -219,15 +227,17 @@ TEST_F(KeptPixelsTest, ClearLeavesReadersTheirRows) {
   {
     const gdi::PixelAccess rows = gdi::PixelAccess::Write(picture->Handle());
     ASSERT_TRUE(rows.ok());
-    std::memset(rows.view().Row(0), 0, 3 * kW);
+    std::memset(rows.writable().Row(0), 0, 3 * kW);
   }
+  EXPECT_EQ(Kept(ReadInPlace), expected);
   const PicturePtr other = LoadPictureFromShared(bytes_, kept_, Keeping::kKeepAndReuse);
   EXPECT_EQ(ReadInPlace(other->Handle()), expected);
+  EXPECT_EQ(kept_->denominator(), 1u);
   const PicturePtr third = LoadPictureFromShared(bytes_, kept_, Keeping::kReuseOnly);
   {
     const gdi::PixelAccess rows = gdi::PixelAccess::Write(third->Handle());
     ASSERT_TRUE(rows.ok());
-    std::memset(rows.view().Row(0), 0, 3 * kW);
+    std::memset(rows.writable().Row(0), 0, 3 * kW);
   }
   EXPECT_EQ(ReadInPlace(other->Handle()), expected);
   EXPECT_EQ(Kept(ReadInPlace), expected);

@@ -826,7 +826,7 @@ TEST(MetafileRecords, UnknownRecordsAreSkippedAndCounted) {
   ASSERT_TRUE(info);
   gdi::MemorySurface surface = gdi::MemorySurface::Create(kW, -kH, 32);
   const PlaybackResult result =
-      PlayMetafile(bytes, *info, surface.hdc(), surface.Write().view(), {});
+      PlayMetafile(bytes, *info, surface.hdc(), surface.Write().writable(), {});
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.skipped, 1u);
   EXPECT_EQ(result.records, 7u);  // header, brush, select x 2, rectangle, unknown, end
@@ -962,7 +962,7 @@ TEST(MetafileDrawing, ThumbnailsAndRenderPlayAtTheSizeDrawn) {
   gdi::SetStretchBltMode(target.hdc(), gdi::HALFTONE);
   ASSERT_TRUE(
       gdi::StretchBlt(target.hdc(), 0, 0, 60, 36, source.hdc(), 0, 0, kW, kH, gdi::SRCCOPY));
-  const pixels::PixelView thumb = target.Read().view();
+  const pixels::ConstPixelView thumb = target.Read().view();
   for (int32_t y = 0; y < 36; ++y) ASSERT_EQ(std::memcmp(thumb.Row(y), small->Row(y), 180), 0) << y;
 
   // Render at twice the size draws the records at that size, over white.
@@ -971,7 +971,7 @@ TEST(MetafileDrawing, ThumbnailsAndRenderPlayAtTheSizeDrawn) {
   gdi::MemorySurface canvas = gdi::MemorySurface::Create(2 * kW + 10, 2 * kH, 24);
   ASSERT_TRUE(picture->Render(canvas.hdc(), 10, 0, 2 * kW, 2 * kH, 0, picture->Height(),
                               picture->Width(), -picture->Height()));
-  const pixels::PixelView rendered = canvas.Read().view();
+  const pixels::ConstPixelView rendered = canvas.Read().view();
   for (int32_t y = 0; y < 2 * kH; ++y)
     ASSERT_EQ(std::memcmp(rendered.Row(y) + 30, big->Row(y), 6 * kW), 0) << y;
 
@@ -979,7 +979,7 @@ TEST(MetafileDrawing, ThumbnailsAndRenderPlayAtTheSizeDrawn) {
   const std::optional<Image> full = DecodeAny(bytes);
   const gdi::PixelAccess access = gdi::PixelAccess::Write(picture->Handle());
   ASSERT_TRUE(access.ok());
-  const pixels::PixelView& own = access.view();
+  const pixels::ConstPixelView& own = access.view();
   for (int32_t y = 0; y < kH; ++y) ASSERT_EQ(std::memcmp(own.Row(y), full->Row(y), 3 * kW), 0) << y;
 }
 

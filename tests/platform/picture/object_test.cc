@@ -338,7 +338,7 @@ TEST_F(PictureFiles, PlainBmpPixelsAreReadWhereTheyLieInTheBytes) {
   {
     const gdi::PixelAccess rows = gdi::PixelAccess::Read(picture->Handle());
     ASSERT_TRUE(rows.ok());
-    const pixels::PixelView& view = rows.view();
+    const pixels::ConstPixelView& view = rows.view();
     EXPECT_FALSE(view.top >= bytes->data() && view.top < bytes->data() + bytes->size());
     EXPECT_EQ(view.Row(kH - 1)[3 * kW], 0);
   }
