@@ -18,7 +18,6 @@ of the work alone is the scheduler's overhead per picture.
     PYTHONPATH=build/python /usr/bin/python3 bench/cluster_vs_local.py [PICTURES] [ROUNDS]
 """
 import json
-import multiprocessing
 import os
 import pathlib
 import shutil
@@ -28,25 +27,11 @@ import sys
 import tempfile
 import time
 
-import numpy as np
-from PIL import Image
+import make_photo
 
 PY = "/usr/bin/python3"
 SIZES = (1, 2, 4)
 H, W = 3000, 4000
-
-
-def make(args):
-    folder, i = args
-    y, x = np.mgrid[0:H, 0:W].astype(np.float32)
-    u, v = x / W, y / H
-    rng = np.random.default_rng(i)
-    a, b, c = rng.uniform(3, 30, 3)
-    wave = 40 * np.sin(u * a + v * b) + 25 * np.cos(v * c - u * 5)
-    grain = rng.normal(0, 5, (H, W)).astype(np.float32)
-    rgb = np.stack([60 + 140 * u + wave + grain, 200 - 120 * v + 0.5 * wave + grain,
-                    90 + 80 * u * v - wave + grain], axis=-1)
-    Image.fromarray(np.clip(rgb, 0, 255).astype(np.uint8)).save(f"{folder}/p{i:04}.jpg", quality=85)
 
 
 def thumbnails(src, out, *extra):
@@ -95,8 +80,7 @@ def main(count=400, rounds=2):
         src, out = f"{work}/src", f"{work}/out"
         os.mkdir(src)
         print(f"making {count} pictures of {W}x{H} ...", file=sys.stderr)
-        with multiprocessing.Pool(min(8, os.cpu_count())) as pool:
-            pool.map(make, [(src, i) for i in range(count)])
+        make_photo.folder(src, count)
         thumbnails(src, f"{work}/reference", "--jobs", "4")
         empty = f"{work}/empty"
         os.mkdir(empty)

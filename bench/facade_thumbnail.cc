@@ -1,6 +1,6 @@
 // Thumbnails through Resize. With "--once SOURCE TARGET spic|binary" it makes one
-// 200-pixel-wide thumbnail and exits (bench/thumbnail_vs_peers.sh times whole processes
-// that way); otherwise it runs as a Google Benchmark on the file named by
+// 200-pixel-wide thumbnail and exits (a whole process to time beside the peer tools);
+// otherwise it runs as a Google Benchmark on the file named by
 // PICTORA_BENCH_SOURCE.
 #include <benchmark/benchmark.h>
 

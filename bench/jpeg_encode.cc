@@ -1,7 +1,7 @@
 // Sampling and saving a 4000 x 3000 picture at quality 75, single-threaded, with the
 // default factors (2,2,1,1,1,1) and full-size chroma (4,4,4,4,4,4); the save alone; and
-// the making of one coded plane from quantised blocks. bench/jpeg_vs_cjpeg.sh
-// runs cjpeg beside it on the same pixels.
+// the making of one coded plane from quantised blocks. The jpeg_* rows
+// of bench/compare.py run cjpeg beside it on the same pixels.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

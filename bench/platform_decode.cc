@@ -2,7 +2,7 @@
 // picture takes (LoadPictureFromBytes, then the first touch of the pixels decodes them),
 // and the reader alone; then the reduced decodes (1/2, 1/4, and the 1/8 that thumbnails are
 // drawn from).
-// bench/decode_vs_djpeg.sh sets these side by side with djpeg.
+// The decode row of bench/compare.py sets the first side by side with djpeg.
 //
 // The JPEG is generated (a smooth scene with fine texture, quality 90, 4:2:0) and kept in
 // the file that PICTORA_BENCH_JPEG names (default /tmp/pictora_bench_6000x4000.jpg), so a

@@ -3,7 +3,7 @@
 // "Mpixels" counts source megapixels per second.
 //
 // --ppm=PATH takes the source pixels from a binary PPM of that size instead of random
-// ones (bench/stretch_vs_vips.sh uses it to give vips and this benchmark the same input).
+// ones (the stretch_* rows of bench/compare.py give vips and this benchmark the same input).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

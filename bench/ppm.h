@@ -1,4 +1,4 @@
-// Reads the binary PPM files the peer scripts write (bench/kernel_bench.sh's random_ppm),
+// Reads the binary PPM files bench/compare.py writes for its rows (random_ppm),
 // so that a kernel benchmark times the very pixels the peer tools are given.
 #pragma once
 

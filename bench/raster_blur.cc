@@ -3,7 +3,8 @@
 // whole of FastBlur's work: it reads the saved pixels and writes the surface.
 //
 // --ppm=PATH takes the pixels from a binary PPM of that size instead of random ones
-// (bench/blur_vs_peers.sh gives Pillow, ImageMagick and this benchmark the same input).
+// (the blur_* rows of bench/compare.py give Pillow, ImageMagick and this benchmark the same
+// input).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -585,19 +585,3 @@ OPERATIONS = {
     # Not offered as an operation: the page asks for it to show an upload it cannot show.
     "preview": ("Preview", "OutputSpic", preview),
 }
-
-# The call that tells whether an operation's member exists in this build (see
-# Demo._probe_members): an empty target path, and arguments of the right count; a Resize
-# member unless another class is named first.
-PROBES = {
-    "thumbnail": ("OutputSpic", ("", 0, 0, 0)),
-    "crop": ("CropImage", ("", 0, 0, 1, 1)),
-    "rotate": ("RotateImg", ("", 0, 0)),
-    "text": ("AddTxtMark", ("", "x", 0, 0, 0)),
-    "image": ("AddImgMark", ("", 0, 0, 0, 100)),
-    "png": ("AddImgMarkByPng", ("", "", 0, 0, 100)),
-    "bitmap": ("Pictora.cImage", "Rotate", (0,)),  # an angle that makes no copy
-    "blur": ("Test2", ("", "", 0, 0, 0)),  # raises 91 for no picture: the member is there
-    "pipeline": None,  # the package's pictora.Image: there when the package has it
-    "preview": ("OutputSpic", ("", 0, 0, 0)),
-}

@@ -74,7 +74,6 @@ class Demo:
         self.slots = threading.BoundedSemaphore(workers)
         component.set_limits(max_pixels=operations.MAX_PIXELS, max_bitmap_bytes=MAX_BITMAP_BYTES)
         self.sizes = {name: self.measure(path) for name, path in self.samples.items()}
-        self.available = self._probe_members(samples_dir)
 
     # -- answers to GET --------------------------------------------------------------
 
@@ -84,8 +83,7 @@ class Demo:
         r.Free()
         return {
             "copyright": copyright,
-            "operations": [{"name": name, "label": label, "member": member,
-                            "available": self.available[name]}
+            "operations": [{"name": name, "label": label, "member": member}
                            for name, (label, member, _) in operations.OPERATIONS.items()],
             "samples": [{"name": name, "kind": kind, "size": self.sizes[name],
                          "bytes": os.path.getsize(self.samples[name])}
@@ -101,34 +99,6 @@ class Demo:
         path = self.samples[name]
         with open(path, "rb") as f:
             return f.read(), TYPES[os.path.splitext(path)[1]]
-
-    def _probe_members(self, folder):
-        """Which operations this build has: each member is called once on a source that
-        is not a picture, so it returns 0 at once and writes nothing, while a member that
-        is not built yet answers DispatchError 438."""
-        probe = os.path.join(folder, "not-a-picture.txt")
-        with open(probe, "w") as f:
-            f.write("not a picture\n")
-        available = {}
-        for name, probe_call in operations.PROBES.items():
-            if probe_call is None:
-                available[name] = hasattr(self.pictora, "open") and hasattr(self.pictora, "Shadow")
-                continue
-            prog_id, member, args = (probe_call if len(probe_call) == 3
-                                     else ("Pictora.Resize", *probe_call))
-            try:
-                obj = self.pictora.CreateObject(prog_id)
-                if prog_id == "Pictora.Resize":
-                    obj.LoadSoucePic(probe)
-                try:
-                    getattr(obj, member)(*args)
-                finally:
-                    if prog_id == "Pictora.Resize":
-                        obj.Free()
-                available[name] = True
-            except self.pictora.DispatchError as e:
-                available[name] = e.number not in (438, 429)
-        return available
 
     def measure(self, path):
         """[width, height] of a picture file as the component sees it, or None."""

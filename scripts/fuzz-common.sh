@@ -3,11 +3,16 @@
 # Absolute: the dispatch target works in a folder of its own (chdir), and libFuzzer then
 # writes the corpus and artifacts relative to that.
 build=$PWD/build/fuzz
-targets=(bmp ico jpeg jpeg_eighth gif png png_alpha webp heif metafile profile exif text dispatch encoder php_values pipeline)
-# Seeds of each target: those of its format (the alpha-keeping entry reads PNG files, the
-# fast 1/8 decode JPEG files, the pipeline's reads WebP files).
-# The text, dispatch, encoder and php_values targets start without seeds.
-declare -A seeds_of=([png_alpha]=png [jpeg_eighth]=jpeg [pipeline]=webp)
+# The targets, the folder of seed inputs each starts from and its runs in the test
+# command's step, from fuzz/targets.txt (which says what each column means).
+targets=()
+declare -A seeds_of=() runs_of=()
+while read -r name _ seeds runs; do
+  case $name in '' | '#'*) continue ;; esac
+  targets+=("$name")
+  seeds_of[$name]=$seeds
+  runs_of[$name]=$runs
+done <fuzz/targets.txt
 # What every libFuzzer run is held to. Out of memory is a failure like a crash (libFuzzer
 # stops with exit code 71): no single block over 256 MB, which no input of at most 64 KB
 # under the fuzzers' pixel cap needs (a 61-byte PNG that made libpng take 2 GB stopped
@@ -31,7 +36,7 @@ make_seeds() {
   seeds=$build/seeds
   rm -rf "$seeds"
   "$build/fuzz/write_fuzz_seeds" "$seeds"
-  for t in "${targets[@]}"; do mkdir -p "$seeds/${seeds_of[$t]:-$t}"; done
+  for t in "${targets[@]}"; do mkdir -p "$seeds/${seeds_of[$t]}"; done
 }
 
-seeds_for() { echo "$build/seeds/${seeds_of[$1]:-$1}"; }
+seeds_for() { echo "$build/seeds/${seeds_of[$1]}"; }

@@ -111,10 +111,6 @@ function showParams() {
     set.hidden = !mine;
     set.disabled = !mine;
   }
-  const note = $("unavailable");
-  note.hidden = op.available;
-  note.textContent = op.available ? "" :
-    `${op.member} is not in this build of the component yet; running it shows the component's answer.`;
 }
 
 function showOriginal() {
@@ -228,7 +224,7 @@ async function start() {
   const ops = $("operation");
   for (const op of info.operations) {
     if (op.name === "preview") continue; // asked for by the page itself, for uploads
-    ops.add(new Option(op.available ? op.label : `${op.label} (not yet built)`, op.name));
+    ops.add(new Option(op.label, op.name));
   }
   $("limits").textContent = `Up to ${mib(info.limits.file)} a picture and ` +
     `${mib(info.limits.body)} a request; results up to ${info.limits.side} pixels a side.`;

@@ -106,20 +106,6 @@ std::vector<uint8_t> ToLatin1(std::string_view utf8) {
   return out;
 }
 
-std::u16string ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  for (char32_t cp : DecodeUtf8(utf8)) {
-    if (cp < 0x10000) {
-      out.push_back(static_cast<char16_t>(cp));
-    } else {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-  }
-  return out;
-}
-
 std::string FromUtf16(std::u16string_view utf16) {
   std::u32string cps;
   for (size_t i = 0; i < utf16.size(); ++i) {

@@ -23,8 +23,7 @@ size_t CharacterCount(std::string_view utf8);
 // One byte per character for code points 0 to 255; any other character is failure 6.
 std::vector<uint8_t> ToLatin1(std::string_view utf8);
 
-// UTF-16 code units (what a script's string length counts) and back.
-std::u16string ToUtf16(std::string_view utf8);
+// UTF-8 of UTF-16 code units (a metafile's strings); an unpaired surrogate becomes U+FFFD.
 std::string FromUtf16(std::u16string_view utf16);
 
 // ASCII-only case folding, for matching member and class names without regard to case.

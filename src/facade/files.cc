@@ -1,9 +1,6 @@
-// ReadFileBytes, FileExists and DeleteIfExists.
+// ReadFileBytes and the notices of what a load found.
 #include "platform/files.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -83,36 +80,6 @@ std::string LoadNotice(std::string_view method, const std::string& path,
     }
   }
   return std::string(method) + ": cannot load \"" + quoted + "\": " + problem;
-}
-
-bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
-  int error;
-  switch (files::KindOfPath(path, &error)) {
-    case files::PathKind::kRegular:
-    case files::PathKind::kSystem:
-      return true;
-    case files::PathKind::kMissing:
-    case files::PathKind::kDirectory:
-    case files::PathKind::kLink:
-      return false;  // never: links are followed
-    case files::PathKind::kFailed:
-      break;
-  }
-  throw files::FailureOf(error);
-}
-
-void DeleteIfExists(const std::string& path) {
-  if (!FileExists(path)) return;
-  // A FIFO, socket or device named directly is never removed (a script naming /dev/null
-  // must not take it away); a link to one is removed as the link it is.
-  int error;
-  if (files::KindOfEntry(path, &error) == files::PathKind::kSystem)
-    throw Failure(FailureCode::kPathAccess);
-  // Removing a directory entry needs no write permission on the file itself, so a
-  // read-only file goes without changing its mode first (which, through a link, would
-  // change the file the link points to).
-  if (unlink(path.c_str()) != 0) throw files::FailureOf(errno);
 }
 
 }  // namespace pictora::facade

@@ -45,15 +45,6 @@ picture::PicturePtr PictureFromBytes(const std::shared_ptr<const ByteArray>& byt
                                      const std::shared_ptr<picture::KeptPixels>& kept,
                                      picture::Keeping keeping);
 
-// True when `path` is not empty and names a file of any kind (hidden and system files
-// included) that is not a directory. A failing lookup throws its file Failure.
-bool FileExists(const std::string& path);
-
-// Deletes the file when FileExists finds it; a read-only file is deleted too. A link is
-// removed itself, never what it points to. A FIFO, socket or device at the name itself is
-// left alone: failure 75. Failures are thrown.
-void DeleteIfExists(const std::string& path);
-
 // The notice text of an absorbed failure: "<number> - <description>".
 std::string FailureNotice(const Failure& failure);
 

@@ -28,7 +28,8 @@ TEST(Text, Utf8RoundTripsAndRejectsMalformed) {
   const std::string s = "宋体 a\xF0\x9F\x98\x80";
   EXPECT_EQ(EncodeUtf8(DecodeUtf8(s)), s);
   EXPECT_EQ(CharacterCount(s), 5u);
-  EXPECT_EQ(FromUtf16(ToUtf16(s)), s);
+  EXPECT_EQ(FromUtf16(u"宋体 a\U0001F600"), s);
+  EXPECT_EQ(FromUtf16(std::u16string{0xD800, u'a'}), "\uFFFDa");  // an unpaired surrogate
   // Overlong, truncated, surrogate: each bad byte becomes one U+FFFD.
   EXPECT_EQ(DecodeUtf8("\xC0\xAF"), std::u32string(U"\uFFFD\uFFFD"));
   EXPECT_EQ(DecodeUtf8("a\xE4\xB8"), std::u32string(U"a\uFFFD\uFFFD"));

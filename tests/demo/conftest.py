@@ -21,7 +21,7 @@ def samples_dir(tmp_path_factory):
 def stub(monkeypatch):
     monkeypatch.setattr(stub_pictora, "calls", [])
     monkeypatch.setattr(stub_pictora, "folders", {})
-    monkeypatch.setattr(stub_pictora, "watermarks_built", False)
+    monkeypatch.setattr(stub_pictora, "watermark_error", None)
     return stub_pictora
 
 

@@ -2,7 +2,7 @@
 
 It behaves like the component where the server depends on it: pictures are read from
 files when a method runs, methods return 1 or 0 and leave their message for ErrorInfo,
-members not built answer DispatchError 438. PIL stands in for the drawing and the encoder.
+unknown properties answer DispatchError 438. PIL stands in for the drawing and the encoder.
 It records every call, and the folder each path lay in, so tests can check what the
 server handed over.
 """
@@ -15,7 +15,7 @@ from PIL import Image
 NO_PICTURE = "装载文件失败,请检查原文件的合法性!"
 calls = []  # (member, args) of every call on every object
 folders = {}  # folder of every path handed over -> its permission bits at that time
-watermarks_built = False
+watermark_error = None  # a DispatchError the watermark methods raise, when set
 
 
 class DispatchError(Exception):
@@ -219,8 +219,8 @@ class Resize:
 
     def _watermark(self, member, path, *args):
         self._record(member, path, *args)
-        if not watermarks_built:
-            raise DispatchError(438, "对象不支持该属性或方法")
+        if watermark_error:
+            raise watermark_error
         size = self._source()
         if size is None:
             self._state["error"] = NO_PICTURE

@@ -131,16 +131,10 @@ def test_a_failing_method_shows_the_components_message(demo, stub, samples_dir):
     assert "result" not in answer
 
 
-def test_members_not_built_report_438_and_are_marked_unavailable(demo, stub, samples_dir):
-    available = {op["name"]: op["available"] for op in demo.info()["operations"]}
-    assert available == {"thumbnail": True, "crop": True, "rotate": True,
-                         "text": False, "image": False, "png": False, "bitmap": True,
-                         "blur": True, "pipeline": True, "preview": True}
+def test_a_dispatch_error_shows_its_number_and_description(demo, stub):
+    stub.watermark_error = stub.DispatchError(5, "无效的过程调用或参数")
     answer = demo.run({"operation": "text", "source_choice": "tower", "strText": "hi"}, {})
-    assert not answer["ok"] and answer["message"] == "438:对象不支持该属性或方法"
-    stub.watermarks_built = True
-    later = server.Demo(stub, samples_dir)
-    assert all(op["available"] for op in later.info()["operations"])
+    assert not answer["ok"] and answer["message"] == "5:无效的过程调用或参数"
 
 
 def test_the_pipeline_operation_and_other_formats(demo, stub):
@@ -169,7 +163,6 @@ def test_the_pipeline_operation_and_other_formats(demo, stub):
 
 
 def test_watermarks_get_their_pictures_and_colour_orders(demo, stub, samples_dir):
-    stub.watermarks_built = True
     answer = demo.run({"operation": "image", "source_choice": "harbour", "mark_choice": "logo",
                        "mask_choice": "upload", "lTop": "5", "lLeft": "7",
                        "TransColor": "#112233", "nOpacity": "50"}, {"mask": b"BM mask"})
@@ -248,7 +241,6 @@ def test_the_blur_operation_shows_both_bitmaps(demo, stub):
     ("tower", (8, 581, 19)),      # 480 x 640: em 32, margin 19, lTop 640 - 19 - 40
 ])
 def test_text_watermark_defaults_follow_the_picture(demo, stub, sample, expected):
-    stub.watermarks_built = True
     answer = demo.run({"operation": "text", "source_choice": sample, "strText": "x"}, {})
     assert answer["ok"], answer
     height = next(a[0] for m, a in stub.calls if m == "TxtMarkHeight")
@@ -262,7 +254,6 @@ def test_text_watermark_defaults_follow_the_picture(demo, stub, sample, expected
 
 
 def test_bundled_marks_are_scaled_to_the_picture_and_uploads_are_not(demo, stub, samples_dir):
-    stub.watermarks_built = True
     assert demo.run({"operation": "image", "source_choice": "tower", "mark_choice": "logo",
                      "mask_choice": "logo-mask"}, {})["ok"]
     (_, args), = [c for c in stub.calls if c[0] == "AddImgMark"]
@@ -293,12 +284,13 @@ def test_a_preview_is_the_picture_as_the_component_reads_it(demo, stub):
     ({"operation": "thumbnail", "w": "100"}, {}),  # success
     ({"operation": "thumbnail", "w": "100", "source_choice": "upload"},
      {"source": TEXT_FILE}),  # the method returns 0
-    ({"operation": "png", "png_choice": "upload"}, {"png": b"x"}),  # DispatchError 438
+    ({"operation": "png", "png_choice": "upload"}, {"png": b"x"}),  # a DispatchError
     ({"operation": "image", "mark_choice": "upload"}, {}),  # refused: no file given
     ({"operation": "crop", "lWidth": "4000", "lHeight": "4000"}, {}),  # refused: too big
 ])
 def test_each_request_works_in_a_private_folder_that_is_removed(demo, stub, samples_dir,
                                                                 monkeypatch, fields, uploads):
+    stub.watermark_error = stub.DispatchError(5, "无效的过程调用或参数")  # only png's row calls one
     made = []
     real_mkdtemp = server.tempfile.mkdtemp
     monkeypatch.setattr(server.tempfile, "mkdtemp",

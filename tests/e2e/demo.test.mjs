@@ -131,11 +131,6 @@ async function run(operation, params = {}) {
   });
 }
 
-async function available() {
-  const info = await (await fetch(new URL("/api/info", base))).json();
-  return Object.fromEntries(info.operations.map((op) => [op.name, op.available]));
-}
-
 test("the page offers the picture, the operations and the component's copyright", async () => {
   const ops = await page.locator("#operation option").evaluateAll((o) => o.map((e) => e.value));
   assert.deepEqual(ops, ["thumbnail", "crop", "rotate", "text", "image", "png", "bitmap", "blur",
@@ -266,8 +261,7 @@ test("a crop reaching past the picture says what fills the outside", async () =>
   assert.equal(await page.isHidden("#notes"), true);
 });
 
-test("the text watermark is placed from the picture's size and a failure is explained", async (t) => {
-  if (!(await available()).text) return t.skip("AddTxtMark is not built");
+test("the text watermark is placed from the picture's size and a failure is explained", async () => {
   const shown = await run("text", { strText: "Pictora", lTop: "", lLeft: "", TxtMarkHeight: "",
     nShadeBlur: 2, nShadeOpacity: 60 });
   assert.deepEqual([shown.width, shown.height], [SOURCE.width, SOURCE.height]);
@@ -283,18 +277,13 @@ test("the text watermark is placed from the picture's size and a failure is expl
   await page.screenshot({ path: path.join(OUT, "text-overflow.png"), fullPage: true });
 });
 
-test("each watermark that this build has keeps the picture's size", async (t) => {
-  const built = await available();
+test("each watermark keeps the picture's size", async () => {
   const params = {
     text: { strText: "Pictora 水印", nShadeDistance: 3, nShadeBlur: 2 },
     image: { mark_choice: "logo", mask_choice: "logo-mask", nOpacity: 60 },
     png: { png_choice: "badge", nOpacity: 80 },
   };
   for (const [op, values] of Object.entries(params)) {
-    if (!built[op]) {
-      t.diagnostic(`${op} watermark is not built yet: skipped`);
-      continue;
-    }
     const shown = await run(op, values);
     assert.deepEqual([shown.width, shown.height], [SOURCE.width, SOURCE.height],
       `${op}: ${JSON.stringify(shown)}`);

@@ -1,5 +1,4 @@
-// ReadFileBytes, FileExists and DeleteIfExists on files the tests make in a folder of
-// their own.
+// ReadFileBytes on files the tests make in a folder of their own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,59 +92,6 @@ TEST_F(FilesTest, AMalformedPathIsABadFileNameNotice) {
   const std::string path = Make("a.jpg", "data") + std::string(1, '\0') + ".txt";
   EXPECT_FALSE(ReadFileBytes(path).allocated());
   EXPECT_EQ(notices_, std::vector<std::string>{"52 - 文件名或文件号错误"});
-  try {
-    FileExists(path);
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number(), 52);
-  }
-}
-
-TEST_F(FilesTest, FileExistsFindsHiddenAndSystemFilesButNoFolders) {
-  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
-  fs::create_directory(Path("folder"));
-  const std::string hidden = Make(".hidden", "x");
-  EXPECT_TRUE(FileExists(hidden));
-  EXPECT_FALSE(ReadFileBytes(hidden).allocated());  // the same file, not found for reading
-  EXPECT_TRUE(FileExists(Make("plain", "x")));
-  EXPECT_TRUE(FileExists(Path("fifo")));
-  EXPECT_FALSE(FileExists(Path("folder")));
-  EXPECT_FALSE(FileExists(Path("missing")));
-  EXPECT_FALSE(FileExists(Path("missing-folder/x")));
-  EXPECT_FALSE(FileExists(""));
-  EXPECT_TRUE(notices_.empty());
-}
-
-TEST_F(FilesTest, DeleteIfExistsRemovesReadOnlyFilesAndLinksThemselves) {
-  const std::string read_only = Make("ro.jpg", "x");
-  ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
-  DeleteIfExists(read_only);
-  EXPECT_FALSE(fs::exists(read_only));
-
-  const std::string target = Make("target", "x");
-  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
-  ASSERT_EQ(symlink(target.c_str(), Path("link").c_str()), 0);
-  DeleteIfExists(Path("link"));
-  EXPECT_FALSE(fs::is_symlink(Path("link")));
-  EXPECT_TRUE(fs::exists(target));
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::none);
-
-  DeleteIfExists(Path("missing"));  // nothing to do
-  fs::create_directory(Path("folder"));
-  DeleteIfExists(Path("folder"));  // folders are never found
-  EXPECT_TRUE(fs::exists(Path("folder")));
-}
-
-TEST_F(FilesTest, DeleteIfExistsThrowsWhenTheFileCannotGo) {
-  // Files under /proc cannot be removed, not even by root.
-  ASSERT_TRUE(FileExists("/proc/version"));
-  try {
-    DeleteIfExists("/proc/version");
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number(), 70);
-    EXPECT_EQ(f.description(), "拒绝的权限");
-  }
 }
 
 }  // namespace

@@ -107,17 +107,19 @@ const Output kOutputs[] = {
     {"RotateImg", [](Resize& r, const std::string& t) { return r.RotateImg(t, 30, 0xFFFFFF); }},
 };
 
-// A FIFO, a socket or a device named as the target stays exactly where it is: 75.
+// A folder, a FIFO, a socket or a device named as the target stays exactly where it is:
+// 75.
 TEST_F(OutputTarget, NothingButAFileIsReplaced) {
   const std::string fifo = folder_.File("fifo"), socket_path = folder_.File("socket"),
-                    device = folder_.File("null");
+                    device = folder_.File("null"), folder = folder_.File("folder");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(fs::create_directory(folder));
   const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  std::vector<std::string> nodes = {fifo, socket_path};
+  std::vector<std::string> nodes = {folder, fifo, socket_path};
   if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
     nodes.push_back(device);  // as root only
   for (const std::string& node : nodes) {

@@ -1,92 +1,136 @@
 #!/usr/bin/env python3
-"""Fails when an #include in src/ or bindings/ breaks the dependency order.
+"""Fails when an #include in src/ or bindings/ reaches past what its library links.
 
-The order: base <- platform_core <- draw <- {picture, text} <- {jpeg, raster, watermark}
-<- {facade, pipeline} <- component <- bindings. A file may include headers of its own part, and the
-public headers (as its CMake target exports them) of parts below it; never a header of a
-part above it, of a peer (picture and text; jpeg, raster and watermark; facade and pipeline), or a private
-header of another part. The parts of the platform may also include the few private
-headers another platform part shares with them (marked "platform").
+A file may include the headers of its own library, and the public headers (as their
+CMake targets export them) of the libraries its library links, directly or through
+others; never a header of a library it does not link (one above it, or a peer), nor a
+private header of another library. The parts of the platform may also include the few
+private headers another platform part shares with them. The facts come from CMake
+(pictora_write_layering in cmake/Warnings.cmake), so the order is the DEPS of the
+CMake lists and is written nowhere else.
 
-Usage: check_includes.py ROOT PUBLIC_HEADERS_FILE, where the file holds one
-"part:path/under/src.h" line per exported header, or "part:path:platform" per shared one.
+A file under src/ belongs to the library of its folder (src/platform/<part>/ to
+pictora_<part>; the headers directly under src/platform/ to the library that exports
+them, else pictora_platform_core). A source under bindings/ belongs to the libraries
+that compile it, and a header there to those that compile a file of its folder; files
+that no library of this build compiles are not checked.
+
+Usage: check_includes.py ROOT LAYERING_FILE
 """
+import collections
 import os
 import re
 import sys
 
-RANK = {
-    "base": 0,
-    "platform_core": 1,
-    "draw": 2,
-    "picture": 3, "text": 3,
-    "jpeg": 4, "raster": 4, "watermark": 4,
-    "facade": 5, "pipeline": 5,
-    "component": 6,
-    "bindings": 7,
-}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+SOURCE_SUFFIXES = (".h", ".cc", ".cpp", ".hpp")
 
 
-def part_of(path_under_src, owner_of_public):
-    """The part that owns a file, given its path under src/."""
-    pieces = path_under_src.split("/")
-    if pieces[0] == "platform":
-        if len(pieces) > 2:
-            return pieces[1]  # platform/draw/..., platform/picture/..., platform/text/...
-        return owner_of_public.get(path_under_src, "platform_core")
-    return pieces[0]
+class Layering:
+    def __init__(self, path):
+        self.public = collections.defaultdict(set)
+        self.shared = collections.defaultdict(set)
+        self.links = {}
+        self.compiles = collections.defaultdict(set)
+        with open(path) as f:
+            for line in f:
+                fields = line.split()
+                if not fields:
+                    continue
+                kind, library, rest = fields[0], fields[1], fields[2:]
+                if kind == "public":
+                    self.public[library].add(rest[0])
+                elif kind == "platform":
+                    self.shared[library].add(rest[0])
+                elif kind == "links":
+                    self.links[library] = rest
+                elif kind == "compiles":
+                    for file in rest:
+                        self.compiles[file].add(library)
+        self.exporter = {h: lib for lib, headers in self.public.items() for h in headers}
+        self.closures = {}
+
+    def reach(self, library):
+        """The libraries LIBRARY links, directly or through others."""
+        if library not in self.closures:
+            seen, pending = set(), list(self.links.get(library, []))
+            while pending:
+                dep = pending.pop()
+                if dep not in seen:
+                    seen.add(dep)
+                    pending.extend(self.links.get(dep, []))
+            self.closures[library] = seen
+        return self.closures[library]
+
+    def owner(self, path_under_src):
+        pieces = path_under_src.split("/")
+        if pieces[0] == "platform":
+            if len(pieces) > 2:
+                return "pictora_" + pieces[1]
+            return self.exporter.get(path_under_src, "pictora_platform_core")
+        return "pictora_" + pieces[0]
+
+    def binding_owners(self, path_under_root):
+        if not path_under_root.endswith(".h"):
+            return self.compiles.get(path_under_root, set())
+        folder = os.path.dirname(path_under_root)
+        return {lib for file, libs in self.compiles.items() if os.path.dirname(file) == folder
+                for lib in libs}
 
 
-def main():
-    root, public_file = sys.argv[1], sys.argv[2]
+def problem_of(layering, here, in_platform, header):
+    """What is wrong with the libraries HERE including HEADER (a path under src/), or None."""
+    there = layering.owner(header)
+    if there in here:
+        return None
+    if not any(there in layering.reach(h) for h in here):
+        names = " and ".join(sorted(here))
+        if any(h in layering.reach(there) for h in here):
+            return f"{there} is above {names}"
+        return f"{names} does not link {there}"
+    if header in layering.public[there]:
+        return None
+    if in_platform and header in layering.shared[there]:
+        return None
+    return f"a private header of {there}"
+
+
+def check(root, layering):
     src = os.path.join(root, "src")
-    public = {}
-    shared = {}
-    owner_of_public = {}
-    with open(public_file) as f:
-        for line in f:
-            fields = line.strip().split(":")
-            if len(fields) == 2:
-                public.setdefault(fields[0], set()).add(fields[1])
-                owner_of_public[fields[1]] = fields[0]
-            elif len(fields) == 3 and fields[2] == "platform":
-                shared.setdefault(fields[0], set()).add(fields[1])
     problems = []
-    for top, name in ((src, None), (os.path.join(root, "bindings"), "bindings")):
+    for top in (src, os.path.join(root, "bindings")):
         for folder, _, files in os.walk(top):
             for file in sorted(files):
-                if not file.endswith((".h", ".cc", ".cpp", ".hpp")):
+                if not file.endswith(SOURCE_SUFFIXES):
                     continue
                 path = os.path.join(folder, file)
-                here = name or part_of(os.path.relpath(path, src), owner_of_public)
-                if here not in RANK:
-                    problems.append(f"{path}: part '{here}' is not in the dependency order")
-                    continue
+                in_bindings = top != src
+                if in_bindings:
+                    here = layering.binding_owners(os.path.relpath(path, root))
+                    if not here:
+                        continue  # not built in this configuration
+                else:
+                    here = {layering.owner(os.path.relpath(path, src))}
+                    if not here <= layering.links.keys():
+                        problems.append(f"{os.path.relpath(path, root)}: {next(iter(here))} is no library")
+                        continue
+                in_platform = not in_bindings and os.path.relpath(path, src).startswith("platform/")
                 text = open(path, encoding="utf-8").read()
                 for match in INCLUDE.finditer(text):
                     header = match.group(1)
-                    if os.path.exists(os.path.join(folder, header)) and name:
+                    if in_bindings and os.path.exists(os.path.join(folder, header)):
                         continue  # a binding's own header beside it
                     if not os.path.exists(os.path.join(src, header)):
                         continue  # not the project's (a library's, or generated)
-                    there = part_of(header, owner_of_public)
-                    if there == here:
-                        continue
-                    line = text.count("\n", 0, match.start()) + 1
-                    where = f"{os.path.relpath(path, root)}:{line}: {here} includes {header}"
-                    if there not in RANK:
-                        problems.append(f"{where}: part '{there}' is not in the dependency order")
-                    elif RANK[there] > RANK[here]:
-                        problems.append(f"{where}: {there} is above {here}")
-                    elif RANK[there] == RANK[here]:
-                        problems.append(f"{where}: {here} and {there} are peers and never include each other")
-                    elif header in public.get(there, set()):
-                        continue
-                    elif header in shared.get(there, set()) and RANK[here] <= RANK["text"]:
-                        continue
-                    else:
-                        problems.append(f"{where}: a private header of {there}")
+                    problem = problem_of(layering, here, in_platform, header)
+                    if problem:
+                        line = text.count("\n", 0, match.start()) + 1
+                        problems.append(f"{os.path.relpath(path, root)}:{line}: includes {header}: {problem}")
+    return problems
+
+
+def main():
+    problems = check(sys.argv[1], Layering(sys.argv[2]))
     for problem in problems:
         print(problem)
     return 1 if problems else 0

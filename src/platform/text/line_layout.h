@@ -38,7 +38,6 @@ class ResolvedFont {
   // The chosen face's ascender and descender at this size, in pixels (descent negative).
   double ascent() const { return ascent_; }
   double descent() const { return descent_; }
-  size_t face_count() const { return candidates_.size(); }
   // The face at `i` of the chain, loading it on first use; null when it does not load.
   std::shared_ptr<LoadedFace> Face(size_t i) const;
   bool FaceHas(size_t i, char32_t c) const;
