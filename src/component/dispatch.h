@@ -31,7 +31,8 @@ const MemberInfo* FindCalledMember(const InterfaceInfo& interface_info, std::str
                                    MemberKind kind);
 
 // Whether the argument at `position`, or the one named `argument`, of any member called
-// `name` names a file (NamesAFile): what a host asks before it converts an argument.
+// `name` names a file (ParamInfo::names_a_file): what a host asks before it converts an
+// argument.
 bool ArgumentNamesAFile(const InterfaceInfo& interface_info, std::string_view name,
                         size_t position);
 bool ArgumentNamesAFile(const InterfaceInfo& interface_info, std::string_view name,

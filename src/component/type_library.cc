@@ -23,19 +23,29 @@ constexpr ParamInfo OptText(std::string_view name, std::string_view text) {
 constexpr ParamInfo OptBool(std::string_view name, bool value) {
   return {name, kBool, false, true, {kBool, value ? kTrue : kFalse, {}}};
 }
+// A string parameter that names a file the call reads, or one it writes.
+constexpr ParamInfo Reads(ParamInfo param) {
+  param.names_a_file = true;
+  return param;
+}
+constexpr ParamInfo Writes(ParamInfo param) {
+  param.names_a_file = true;
+  param.writes_the_file = true;
+  return param;
+}
 
 // ---- _Resize ----
 constexpr ParamInfo kLongValue[] = {In("value", kInt32)};
 constexpr ParamInfo kStringValue[] = {In("value", kString)};
 constexpr ParamInfo kBoolValue[] = {In("value", kBool)};
-constexpr ParamInfo kFilePath[] = {In("FilePath", kString)};
-constexpr ParamInfo kOutputSpic[] = {In("strOutputPic", kString), In("w", kSingle),
+constexpr ParamInfo kFilePath[] = {Reads(In("FilePath", kString))};
+constexpr ParamInfo kOutputSpic[] = {Writes(In("strOutputPic", kString)), In("w", kSingle),
                                      In("h", kSingle), In("lngType", kInt32)};
 constexpr ParamInfo kOutputBinary[] = {In("w", kInt32), In("h", kInt32), In("lngType", kInt32)};
-constexpr ParamInfo kCropImage[] = {In("TargetFile", kString), In("lLeft", kInt32),
+constexpr ParamInfo kCropImage[] = {Writes(In("TargetFile", kString)), In("lLeft", kInt32),
                                     In("lTop", kInt32), In("lWidth", kInt32),
                                     In("lHeight", kInt32)};
-constexpr ParamInfo kAddTxtMark[] = {In("TargetFile", kString),
+constexpr ParamInfo kAddTxtMark[] = {Writes(In("TargetFile", kString)),
                                      In("strText", kString),
                                      In("TextColor", kInt32),
                                      In("lTop", kInt32),
@@ -46,15 +56,15 @@ constexpr ParamInfo kAddTxtMark[] = {In("TargetFile", kString),
                                      Opt("nShadeAngle", kInt32, 45),
                                      Opt("nShadeDistance", kInt32, 0),
                                      Opt("nShadeBlur", kInt32, 0)};
-constexpr ParamInfo kAddImgMark[] = {In("TargetFile", kString), In("lTop", kInt32),
-                                     In("lLeft", kInt32),       In("TransColor", kInt32),
-                                     In("nOpacity", kInt32),    OptText("MaskFile", "")};
-constexpr ParamInfo kAddImgMarkByPng[] = {In("TargetFile", kString), In("pngFile", kString),
-                                          In("lTop", kInt32), In("lLeft", kInt32),
-                                          In("nOpacity", kInt32)};
-constexpr ParamInfo kRotateImg[] = {In("TargetFile", kString), In("nAngle", kInt32),
+constexpr ParamInfo kAddImgMark[] = {
+    Writes(In("TargetFile", kString)), In("lTop", kInt32),     In("lLeft", kInt32),
+    In("TransColor", kInt32),          In("nOpacity", kInt32), Reads(OptText("MaskFile", ""))};
+constexpr ParamInfo kAddImgMarkByPng[] = {Writes(In("TargetFile", kString)),
+                                          Reads(In("pngFile", kString)), In("lTop", kInt32),
+                                          In("lLeft", kInt32), In("nOpacity", kInt32)};
+constexpr ParamInfo kRotateImg[] = {Writes(In("TargetFile", kString)), In("nAngle", kInt32),
                                     In("bgColor", kInt32), OptBool("autoSize", true)};
-constexpr ParamInfo kDebugInfo[] = {In("srcFile", kString), In("SaveFile", kString),
+constexpr ParamInfo kDebugInfo[] = {Reads(In("srcFile", kString)), Writes(In("SaveFile", kString)),
                                     In("crMask", kInt32), In("desDC", kInt32),
                                     In("BlurValue", kInt32)};
 constexpr ParamInfo kGetSourceInfo[] = {ByRef("Width", kVariant), ByRef("Height", kVariant)};
@@ -93,7 +103,7 @@ constexpr ParamInfo kSamplingFrequencies[] = {In("H1", kInt32), In("V1", kInt32)
                                               In("V2", kInt32), In("H3", kInt32), In("V3", kInt32)};
 constexpr ParamInfo kSampleHDC[] = {In("lHDC", kInt32), In("lWidth", kInt32), In("lHeight", kInt32),
                                     Opt("lSrcLeft", kInt32, 0), Opt("lSrcTop", kInt32, 0)};
-constexpr ParamInfo kFilename[] = {In("Filename", kString)};
+constexpr ParamInfo kFilename[] = {Writes(In("Filename", kString))};
 
 constexpr MemberInfo kJpegMembers[] = {
     {"Quality", kPropertyPut, 1, kLongValue, kVoid},

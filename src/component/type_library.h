@@ -38,6 +38,11 @@ struct ParamInfo {
   bool by_ref = false;
   bool optional = false;
   DefaultValue default_value;
+  // A string that names a file. A script host may pass such a name as the file's own bytes,
+  // which need not be UTF-8, and maps it where it maps paths (PHP's path map).
+  bool names_a_file = false;
+  // For a file name: the call writes that file; else it reads it.
+  bool writes_the_file = false;
 };
 
 struct MemberInfo {
@@ -89,10 +94,5 @@ struct MemberDescription {
 // a property's get and put. Nothing for a name that is no member.
 std::optional<MemberDescription> DescribeMember(std::string_view interface_name,
                                                 std::string_view member);
-
-// True for a parameter whose string names a file (FilePath, strOutputPic, TargetFile,
-// MaskFile, pngFile, srcFile, SaveFile, Filename). A script host may pass such a name as
-// the file's own bytes, which need not be UTF-8.
-bool NamesAFile(const ParamInfo& param);
 
 }  // namespace pictora::component

@@ -6,19 +6,25 @@
 namespace pictora::pixels {
 namespace {
 
+// A bitmap's channels are never empty, lie within its pixel and leave room for another.
 bool MakeChannel(uint32_t mask, uint32_t bits_per_pixel, Channel* out) {
   if (mask == 0) return false;
   if (bits_per_pixel < 32 && (mask >> bits_per_pixel) != 0) return false;
-  int shift = std::countr_zero(mask);
-  uint32_t run = mask >> shift;
-  if ((run & (run + 1)) != 0) return false;  // not one contiguous run of ones
-  int bits = std::popcount(mask);
-  if (bits >= 32) return false;
-  *out = Channel{mask, static_cast<uint8_t>(shift), static_cast<uint8_t>(bits)};
+  const std::optional<Channel> channel = Channel::Of(mask);
+  if (!channel || channel->bits >= 32) return false;
+  *out = *channel;
   return true;
 }
 
 }  // namespace
+
+std::optional<Channel> Channel::Of(uint32_t mask) {
+  if (mask == 0) return Channel{};
+  const int shift = std::countr_zero(mask);
+  const uint32_t run = mask >> shift;
+  if ((run & (run + 1)) != 0) return std::nullopt;  // not one contiguous run of ones
+  return Channel{mask, static_cast<uint8_t>(shift), static_cast<uint8_t>(std::popcount(mask))};
+}
 
 uint16_t BitsPerPixel(PixelFormat format) {
   switch (format) {

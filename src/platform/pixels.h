@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
+
+#include "base/numeric.h"
 
 namespace pictora::gdi {
 struct RGBQUAD;  // the drawing layer's colour-table entry: B, G, R, reserved
@@ -27,11 +30,26 @@ enum class PixelFormat : uint8_t {
 uint16_t BitsPerPixel(PixelFormat format);
 inline bool IsIndexed(PixelFormat format) { return format <= PixelFormat::kIndex8; }
 
-// One channel of a bit-field format: the mask, its lowest bit and its width in bits.
+// One channel of a bit-field format: the mask, its lowest bit and its width in bits (0 for
+// a channel the format does not have).
 struct Channel {
   uint32_t mask = 0;
   uint8_t shift = 0;
   uint8_t bits = 0;
+
+  // The channel whose bits `mask` sets (none set: a channel without bits); nothing for a
+  // mask whose bits are not one contiguous run.
+  static std::optional<Channel> Of(uint32_t mask);
+  // This channel's value in `word` scaled to 0..255, rounding half up (bits > 0).
+  uint8_t Expand(uint32_t word) const {
+    const uint64_t top = (uint64_t{1} << bits) - 1;
+    return static_cast<uint8_t>(DivideRoundHalfUp(((word & mask) >> shift) * uint64_t{255}, top));
+  }
+  // An 8-bit value scaled to this channel, rounding half up, in its place in a word.
+  uint32_t Compress(uint8_t value) const {
+    const uint64_t top = (uint64_t{1} << bits) - 1;
+    return static_cast<uint32_t>(DivideRoundHalfUp(value * top, 255)) << shift;
+  }
 };
 // Red, green and blue channels of a 16- or 32-bit bit-field format.
 struct ChannelMasks {

@@ -102,6 +102,39 @@ TEST(TypeLibrary, OptionalParametersAndTheirDefaults) {
   EXPECT_TRUE(Param(img, "Mirror", "Vertical").by_ref);
 }
 
+// Every parameter that names a file, and whether the call writes it: what a host maps or
+// passes as bytes. Nothing else is flagged, and only strings are.
+TEST(TypeLibrary, FileNameParametersAndWhetherTheyAreWritten) {
+  std::set<std::string> flagged;
+  for (const InterfaceInfo& i : PictoraTypeLibrary().interfaces) {
+    for (const MemberInfo& m : i.members) {
+      for (const ParamInfo& p : m.params) {
+        EXPECT_TRUE(p.names_a_file || !p.writes_the_file) << m.name << "." << p.name;
+        if (!p.names_a_file) continue;
+        EXPECT_EQ(p.type, VarType::kString) << m.name << "." << p.name;
+        flagged.insert(std::string(m.name) + "." + std::string(p.name) +
+                       (p.writes_the_file ? " writes" : " reads"));
+      }
+    }
+  }
+  const std::set<std::string> expected = {"LoadSoucePic.FilePath reads",
+                                          "LoadImgMarkPic.FilePath reads",
+                                          "OutputSpic.strOutputPic writes",
+                                          "CropImage.TargetFile writes",
+                                          "AddTxtMark.TargetFile writes",
+                                          "AddImgMark.TargetFile writes",
+                                          "AddImgMark.MaskFile reads",
+                                          "AddImgMarkByPng.TargetFile writes",
+                                          "AddImgMarkByPng.pngFile reads",
+                                          "RotateImg.TargetFile writes",
+                                          "DebugInfo.srcFile reads",
+                                          "DebugInfo.SaveFile writes",
+                                          "Test2.srcFile reads",
+                                          "Test2.SaveFile writes",
+                                          "SaveFile.Filename writes"};
+  EXPECT_EQ(flagged, expected);
+}
+
 TEST(CreateObject, ByProgramIdentifierInAnyCase) {
   for (std::string_view id :
        {"Pictora.Resize", "pictora.resize", "PICTORA.CJPEG", "Pictora.cImage"}) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
@@ -55,6 +56,50 @@ TEST(PixelView, SubOfAPackedFormatStartsOnlyOnAByte) {
   const PixelView nibbles = PixelView::Of(memory.data(), 6, 3, 4, PixelFormat::kIndex4);
   EXPECT_EQ(nibbles.Sub(2, 0, 2, 1).Row(0), memory.data() + 1);
   EXPECT_TRUE(nibbles.Sub(1, 0, 2, 1).empty());
+}
+
+// A channel mask as a shift and a width, and its values scaled to 8 bits and back: every
+// value of a narrow channel survives the round trip, and the extremes stay extremes.
+TEST(Channel, DecodesAMaskAndScalesItsValuesToEightBits) {
+  struct Case {
+    uint32_t mask;
+    bool valid;
+    uint8_t shift, bits;
+  };
+  const Case cases[] = {
+      {0x7C00, true, 10, 5},     {0x03E0, true, 5, 5},      {0x0001, true, 0, 1},
+      {0xFF000000, true, 24, 8}, {0xFFFFFFFF, true, 0, 32}, {0, true, 0, 0},  // no channel
+      {0x0F0F, false, 0, 0},     {0x80000001, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.mask);
+    const std::optional<Channel> channel = Channel::Of(c.mask);
+    ASSERT_EQ(channel.has_value(), c.valid);
+    if (!channel || channel->bits == 0) continue;
+    EXPECT_EQ(channel->shift, c.shift);
+    EXPECT_EQ(channel->bits, c.bits);
+    EXPECT_EQ(channel->Expand(0), 0);
+    EXPECT_EQ(channel->Expand(c.mask), 255);
+    EXPECT_EQ(channel->Compress(255), c.mask);
+    EXPECT_EQ(channel->Compress(0), 0u);
+    if (c.bits <= 8) {
+      for (uint32_t v = 0; v < (1u << c.bits); ++v) {
+        EXPECT_EQ(channel->Compress(channel->Expand(v << c.shift)), v << c.shift) << v;
+      }
+    }
+  }
+  // Rounding half up: 16 of 31 is 131.6, 1 of 3 is 85, half of a 32-bit channel is 128.
+  EXPECT_EQ(Channel::Of(0x1F)->Expand(16), 132);
+  EXPECT_EQ(Channel::Of(0x3)->Expand(1), 85);
+  EXPECT_EQ(Channel::Of(0xFFFFFFFF)->Expand(0x80000000u), 128);
+  // A bitmap's masks refuse what a file's channel may be: empty, beyond the pixel, all 32 bits.
+  ChannelMasks masks;
+  EXPECT_TRUE(ChannelMasks::Make(0xF800, 0x07E0, 0x001F, 16, &masks));
+  EXPECT_EQ(masks.green.bits, 6);
+  EXPECT_FALSE(ChannelMasks::Make(0, 0x07E0, 0x001F, 16, &masks));
+  EXPECT_FALSE(ChannelMasks::Make(0x1F0000, 0x07E0, 0x001F, 16, &masks));
+  EXPECT_FALSE(ChannelMasks::Make(0xFFFFFFFF, 0, 0, 32, &masks));
+  EXPECT_FALSE(ChannelMasks::Make(0xF800, 0x0FE0, 0x001F, 16, &masks));  // overlapping
 }
 
 // A view reads as a read-only view of the same pixels; nothing turns one back into a view

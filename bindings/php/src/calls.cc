@@ -27,18 +27,10 @@ bool IsMissing(const zval* arg) {
          state->content.integer == hresult::kParamNotFound;
 }
 
-// The parameters whose file the call writes; the other file names are read.
-bool WritesFile(const ParamInfo& param) {
-  for (std::string_view name : {"strOutputPic", "TargetFile", "SaveFile", "Filename"}) {
-    if (param.name == name) return true;
-  }
-  return false;
-}
-
 Variant ArgumentValue(const zval* arg, const ParamInfo& param, uint32_t page) {
   Variant value = ToComponent(FromPhp(arg, page));
-  if (component::NamesAFile(param) && value.type() == component::VarType::kString) {
-    return Variant::String(PrepareFileName(value.string(), WritesFile(param)));
+  if (param.names_a_file && value.type() == component::VarType::kString) {
+    return Variant::String(PrepareFileName(value.string(), param.writes_the_file));
   }
   return value;
 }

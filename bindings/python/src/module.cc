@@ -18,7 +18,7 @@ py::dict ParamDict(const component::ParamInfo& p, std::string_view meaning) {
   d["type"] = component::TypeName(p.type);
   d["by_ref"] = p.by_ref;
   d["optional"] = p.optional;
-  d["file_name"] = component::NamesAFile(p);
+  d["file_name"] = p.names_a_file;
   d["default"] = p.optional ? FromVariant(component::DefaultOf(p)) : py::none();
   d["meaning"] = std::string(meaning);
   return d;

@@ -4,21 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/numeric.h"
-
 namespace pictora::gdi::draw {
 namespace {
-
-uint8_t Expand(uint32_t word, const Channel& c) {
-  uint32_t value = (word & c.mask) >> c.shift;
-  uint32_t top = (1u << c.bits) - 1;  // bits <= 31: masks of 32-bit words never fill 32 bits
-  return static_cast<uint8_t>(DivideRoundHalfUp(value * uint64_t{255}, top));
-}
-
-uint32_t Compress(uint8_t value, const Channel& c) {
-  uint64_t top = (uint64_t{1} << c.bits) - 1;
-  return static_cast<uint32_t>(DivideRoundHalfUp(value * top, 255)) << c.shift;
-}
 
 uint32_t Load16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
 uint32_t Load32(const uint8_t* p) {
@@ -104,9 +91,9 @@ void ReadBgrx(const ConstPixelView& view, int32_t x, int32_t y, int32_t count, u
     case PixelFormat::kMasked32:
       for (int32_t i = 0; i < count; ++i, out += 4) {
         uint32_t word = GetPixelValue(view, x + i, y);
-        out[0] = Expand(word, view.masks.blue);
-        out[1] = Expand(word, view.masks.green);
-        out[2] = Expand(word, view.masks.red);
+        out[0] = view.masks.blue.Expand(word);
+        out[1] = view.masks.green.Expand(word);
+        out[2] = view.masks.red.Expand(word);
         out[3] = 0;
       }
       return;
@@ -133,8 +120,8 @@ uint32_t PixelWriter::Encode(uint8_t blue, uint8_t green, uint8_t red, uint8_t r
              static_cast<uint32_t>(reserved) << 24;
     case PixelFormat::kMasked16:
     case PixelFormat::kMasked32:
-      return Compress(red, view_.masks.red) | Compress(green, view_.masks.green) |
-             Compress(blue, view_.masks.blue);
+      return view_.masks.red.Compress(red) | view_.masks.green.Compress(green) |
+             view_.masks.blue.Compress(blue);
     default:
       return nearest_->Find(red, green, blue);
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -122,25 +121,11 @@ bool ReadColourTable(const ByteView& dib, const DibHeader& h, std::optional<size
   return true;
 }
 
-// One mask as a shift and a width of contiguous bits; false for a mask with gaps.
-struct Channel {
-  uint32_t mask = 0, shift = 0, max = 0;
-  uint8_t Scale(uint32_t pixel, uint8_t when_absent) const {
-    if (max == 0) return when_absent;
-    const uint64_t v = (pixel & mask) >> shift;
-    return static_cast<uint8_t>((v * 255 + max / 2) / max);
-  }
-};
+using pixels::Channel;
 
-bool MakeChannel(uint32_t mask, Channel& c) {
-  c = Channel{};
-  if (mask == 0) return true;
-  c.mask = mask;
-  c.shift = static_cast<uint32_t>(std::countr_zero(mask));
-  const uint32_t run = mask >> c.shift;
-  if ((run & (run + 1)) != 0) return false;
-  c.max = run;
-  return true;
+// A channel's 8-bit value in `pixel`; `when_absent` for a channel the file's masks leave out.
+uint8_t Scale(const Channel& c, uint32_t pixel, uint8_t when_absent) {
+  return c.bits == 0 ? when_absent : c.Expand(pixel);
 }
 
 uint8_t IndexAt(const uint8_t* row, int64_t x, uint32_t bits) {
@@ -225,10 +210,10 @@ void DecodeRows(ByteView data, uint64_t stride, const DibHeader& h, const std::v
       } else {
         const uint32_t px =
             h.bits == 16 ? data.U16LE(i * stride + x * 2) : data.U32LE(i * stride + x * 4);
-        out[0] = ch[2].Scale(px, 0);
-        out[1] = ch[1].Scale(px, 0);
-        out[2] = ch[0].Scale(px, 0);
-        if (!alpha.empty()) alpha[static_cast<size_t>(y) * h.width + x] = ch[3].Scale(px, 255);
+        out[0] = Scale(ch[2], px, 0);
+        out[1] = Scale(ch[1], px, 0);
+        out[2] = Scale(ch[0], px, 0);
+        if (!alpha.empty()) alpha[static_cast<size_t>(y) * h.width + x] = Scale(ch[3], px, 255);
       }
     }
   }
@@ -277,13 +262,16 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
       h.masks[3] = alpha;
     }
     for (size_t i = 0; i < 4; ++i) {
-      if (!MakeChannel(h.masks[i], ch[i])) return std::nullopt;
+      const std::optional<Channel> channel = Channel::Of(h.masks[i]);
+      if (!channel) return std::nullopt;
+      ch[i] = *channel;
     }
   }
 
   const bool rle = h.compression == kRle8 || h.compression == kRle4;
-  const uint64_t stride = ((static_cast<uint64_t>(h.width) * h.bits + 31) / 32) * 4;
-  const uint64_t mask_stride = ((static_cast<uint64_t>(h.width) + 31) / 32) * 4;
+  // Rows of at most 65535 pixels (SizeAllowed above) of at most 32 bits: never 0 here.
+  const uint64_t stride = PaddedRowBytes(static_cast<uint32_t>(h.width), h.bits);
+  const uint64_t mask_stride = PaddedRowBytes(static_cast<uint32_t>(h.width), 1);
   if (!rle && SizeAllowed(h.width, h.height, limits)) {
     const uint64_t needed = stride * h.height + (icon ? mask_stride * h.height : 0);
     if (needed > data.size()) return std::nullopt;  // the header claims more than the bytes hold
@@ -296,7 +284,7 @@ std::optional<Image> DecodeDib(ByteView dib, std::optional<size_t> pixel_offset,
   }
 
   std::vector<uint8_t> alpha;
-  if (ch[3].max != 0) alpha.assign(static_cast<size_t>(h.width * h.height), 0);
+  if (ch[3].bits != 0) alpha.assign(static_cast<size_t>(h.width * h.height), 0);
   DecodeRows(data, stride, h, palette, ch, *image, alpha);
   // An alpha channel that is zero everywhere is a fourth byte the writer left unused: such
   // a bitmap is opaque.
