@@ -57,6 +57,14 @@ def jobs(work):
                  f("v_mark.jpg") + "[Q=75,subsample-mode=off]", "over", "--x", "1800",
                  "--y", "1400"]
     return [
+        # Copies of the picture: decoded into the encoder a band of rows at a time.
+        ("re-encode", f"r.OutputSpic({f('spic.jpg')!r}, 4000, 3000, 0)",
+         [["vips", "copy", src, f("v_copy.jpg") + "[Q=75]"]], 0.5),
+        ("crop", f"r.CropImage({f('crop.jpg')!r}, 1000, 750, 2000, 1500)",
+         [["vips", "crop", src, f("v_crop.jpg") + "[Q=75]", "1000", "750", "2000", "1500"]],
+         0.5),
+        ("OutputBinary", "int(len(r.OutputBinary(4000, 3000, 0)) > 0)",
+         [["vips", "copy", src, f("v_bin.jpg") + "[Q=75,subsample-mode=off]"]], 1.0),
         ("quarter turn", f"r.RotateImg({f('r90.jpg')!r}, 90, 0xFFFFFF, True)",
          [["vips", "rot", src, f("v90.jpg") + "[Q=75]", "d90"]], 1.0),
         ("30 degree turn", f"r.RotateImg({f('r30.jpg')!r}, 30, 0xFFFFFF, True)",

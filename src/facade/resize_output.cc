@@ -72,9 +72,9 @@ gdi::HDC MakeWorkingCanvas(ResizeState& state, int32_t cx, int32_t cy, BitmapSlo
   return canvas;
 }
 
-jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t width,
-                                  int32_t height, FactorSet factors) {
-  RequireStreamSize(width, height);
+namespace {
+
+jpeg::cJpeg& NewEncoder(ResizeState& state, FactorSet factors) {
   state.jpeg_encoder = std::make_unique<jpeg::cJpeg>();
   jpeg::cJpeg& encoder = *state.jpeg_encoder;
   encoder.SetQuality(state.quality);
@@ -83,6 +83,15 @@ jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t w
   } else {
     encoder.SetSamplingFrequencies(4, 4, 4, 4, 4, 4);
   }
+  return encoder;
+}
+
+}  // namespace
+
+jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t width,
+                                  int32_t height, FactorSet factors) {
+  RequireStreamSize(width, height);
+  jpeg::cJpeg& encoder = NewEncoder(state, factors);
   // The status is not needed: an encoder without planes fails at the save.
   encoder.SampleHDC(canvas, width, height, 0, 0);
   // A canvas whose memory could not be taken when it was first drawn on has given the
@@ -92,6 +101,24 @@ jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t w
     throw Failure(FailureCode::kOutOfMemory);
   }
   return encoder;
+}
+
+jpeg::cJpeg* SampleSourceRowsIntoNewEncoder(ResizeState& state, int32_t x, int32_t y, int32_t width,
+                                            int32_t height, FactorSet factors,
+                                            BitmapSlot& bitmap_slot) {
+  RequireStreamSize(width, height);
+  const std::unique_ptr<gdi::RowDecoder> rows =
+      gdi::DecodeRowsOf(state.source_picture->Handle(), x, y, width, height);
+  if (rows == nullptr) return nullptr;
+  state.canvas_dc.Release();
+  bitmap_slot.Release();
+  jpeg::cJpeg& encoder = NewEncoder(state, factors);
+  const int32_t status = encoder.SampleRows(
+      width, height, [&](const pixels::PixelView& out) { return rows->Read(out); });
+  // The sides are checked, so only memory for the sampling's own rows can be missing.
+  if (status == 1) throw Failure(FailureCode::kOutOfMemory);
+  if (status != 0 || !rows->Finish()) throw NoSourcePixels{};
+  return &encoder;
 }
 
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path) {
@@ -113,17 +140,25 @@ void OutputJpegFileKeepingPictures(ResizeState& state, gdi::HDC canvas, int32_t 
   SaveEncoderFile(SampleIntoNewEncoder(state, canvas, width, height, factors), path);
 }
 
+void SaveJpegFileAndRelease(ResizeState& state, jpeg::cJpeg& encoder, const std::string& path) {
+  SaveEncoderFile(encoder, path);
+  ReleaseAfterOutput(state);
+}
+
+ByteArray JpegBytesAndRelease(ResizeState& state, jpeg::cJpeg& encoder) {
+  ByteArray bytes = encoder.SaveBinary();
+  ReleaseAfterOutput(state);
+  return bytes;
+}
+
 void OutputJpegFile(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path) {
-  OutputJpegFileKeepingPictures(state, canvas, width, height, factors, path);
-  ReleaseAfterOutput(state);
+  SaveJpegFileAndRelease(state, SampleIntoNewEncoder(state, canvas, width, height, factors), path);
 }
 
 ByteArray OutputJpegBytes(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                           FactorSet factors) {
-  ByteArray bytes = SampleIntoNewEncoder(state, canvas, width, height, factors).SaveBinary();
-  ReleaseAfterOutput(state);
-  return bytes;
+  return JpegBytesAndRelease(state, SampleIntoNewEncoder(state, canvas, width, height, factors));
 }
 
 }  // namespace pictora::facade

@@ -64,6 +64,17 @@ gdi::HDC MakeWorkingCanvas(ResizeState& state, int32_t cx, int32_t cy, BitmapSlo
 // made for fails with 6.
 jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t width,
                                   int32_t height, FactorSet factors);
+// The same for a canvas that would be a one-to-one copy of the width x height rectangle
+// from (x, y) of the source picture with nothing drawn on it: the picture's rows are
+// decoded straight into the encoder a few at a time, and no canvas is made (the object's
+// earlier canvas context and `bitmap_slot` are released, as a new canvas would release
+// them). Null, with nothing done, when the picture cannot be decoded that way (its pixels
+// are made already, it is no JPEG, it is turned by its orientation, ...): the caller then
+// draws the canvas. Throws NoSourcePixels when the data proves damaged, and 6 for a side
+// above the largest a stream is made for.
+jpeg::cJpeg* SampleSourceRowsIntoNewEncoder(ResizeState& state, int32_t x, int32_t y, int32_t width,
+                                            int32_t height, FactorSet factors,
+                                            BitmapSlot& bitmap_slot);
 // Replaces `path` with the encoder's stream, made whole first: the old file stays until
 // the new one takes its name in one step, so a failure or a kill at any moment leaves the
 // old file or the new one, whole. Fails when the file is not written: 52 for an empty or
@@ -74,6 +85,9 @@ void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path);
 // stay held (the watermark methods).
 void OutputJpegFileKeepingPictures(ResizeState& state, gdi::HDC canvas, int32_t width,
                                    int32_t height, FactorSet factors, const std::string& path);
+// The last steps of the file and byte-array forms for an encoder sampled already.
+void SaveJpegFileAndRelease(ResizeState& state, jpeg::cJpeg& encoder, const std::string& path);
+ByteArray JpegBytesAndRelease(ResizeState& state, jpeg::cJpeg& encoder);
 // The full file form of the sequence, then the encoder and the source picture released.
 void OutputJpegFile(ResizeState& state, gdi::HDC canvas, int32_t width, int32_t height,
                     FactorSet factors, const std::string& path);

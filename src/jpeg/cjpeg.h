@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,14 @@ class cJpeg {
   // is not 1 to kMaxStreamSide.
   int32_t SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t src_left = 0,
                     int32_t src_top = 0);
+  // The planes of a width x height picture whose rows come from `read`, top row first: each
+  // call fills its view (24-bit B,G,R, `width` pixels) with the next view.height rows and
+  // says whether it could. The same planes as SampleHDC of a bitmap holding those rows,
+  // with only a few dozen rows in memory at a time; every row is read once. 0 when the
+  // planes were built, 1 as for SampleHDC, 2 when `read` failed (the planes are then
+  // incomplete and the save fails).
+  using RowSource = std::function<bool(const pixels::PixelView& rows)>;
+  int32_t SampleRows(int32_t width, int32_t height, const RowSource& read);
   // Writes the stream to a file. Returns 0 when written, 1 for an empty name, 2 when the file
   // already exists; every later failure is thrown.
   int32_t SaveFile(const std::string& filename);

@@ -59,11 +59,9 @@ uint16_t* TokeniseBlock(const int16_t* block, uint64_t mask, uint16_t* out,
 }
 
 // Memory for `count` tokens; out of memory is std::bad_alloc, as from the heap.
-ZeroedBytes TokenMemory(size_t count) {
+std::unique_ptr<uint16_t[]> TokenMemory(size_t count) {
   if (count > SIZE_MAX / sizeof(uint16_t)) throw std::bad_alloc();
-  ZeroedBytes memory = MakeZeroedBytes(count * sizeof(uint16_t));
-  if (memory == nullptr) throw std::bad_alloc();
-  return memory;
+  return std::make_unique_for_overwrite<uint16_t[]>(count);
 }
 
 }  // namespace
@@ -92,7 +90,7 @@ void CodedPlane::Start(int32_t blocks_across, int32_t blocks_down) {
 void CodedPlane::EnsureRoom(size_t n) {
   if (capacity_ - size_ >= n) return;
   const size_t capacity = std::max(size_ + n, 2 * capacity_);
-  ZeroedBytes grown = TokenMemory(capacity);
+  std::unique_ptr<uint16_t[]> grown = TokenMemory(capacity);
   if (size_ > 0) std::memcpy(grown.get(), tokens_.get(), size_ * sizeof(uint16_t));
   tokens_ = std::move(grown);
   capacity_ = capacity;

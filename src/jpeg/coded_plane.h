@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/zeroed_memory.h"
 #include "jpeg/block_kernels.h"
 #include "jpeg/huffman_table.h"
 #include "jpeg/value_category.h"
@@ -69,11 +68,11 @@ class CodedPlane {
   int32_t rows_ = 0;
   std::vector<int16_t> dc_;
   std::vector<size_t> row_starts_;  // token index where each block row begins
-  // The tokens' memory comes from the system in one block (huge pages when it is large),
-  // so that a plane costs a few page faults, not one per page, whatever the heap does
-  // with blocks of its size.
-  uint16_t* tokens() const { return reinterpret_cast<uint16_t*>(tokens_.get()); }
-  ZeroedBytes tokens_;
+  // The tokens' memory is in ordinary pages, not huge ones: a huge page counts whole
+  // once touched, and a plane's tokens rarely end near a huge page's end (a luminance
+  // plane of 2.6 MB would hold 4 MB). Not cleared: tokens are written before they are read.
+  uint16_t* tokens() const { return tokens_.get(); }
+  std::unique_ptr<uint16_t[]> tokens_;
   size_t size_ = 0;
   size_t capacity_ = 0;
   SymbolCounts ac_counts_{};

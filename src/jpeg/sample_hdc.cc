@@ -1,26 +1,18 @@
 // SampleHDC: captures the source rectangle through the drawing layer into a 24-bit
 // surface, one capture per distinct padded plane size, and samples the planes from it;
 // strip by strip into a small surface when the rectangle lies inside the source bitmap.
+// Also the capture surface and the padding that SampleRows shares.
 #include <algorithm>
 #include <cstddef>
 #include <optional>
 
+#include "jpeg/capture_strip.h"
 #include "jpeg/cjpeg.h"
 #include "jpeg/encoder_state.h"
 #include "jpeg/sampling.h"
 
 namespace pictora::jpeg {
 namespace {
-
-// The capture surface of one call: a 24-bit bottom-up DIB section of whole blocks in its
-// own memory context, stretched into with HALFTONE, whose pixels are sampled through its
-// view. It goes, with its context, whichever way the call ends.
-using CaptureSurface = gdi::MemorySurface;
-CaptureSurface MakeCaptureSurface(const CaptureSize& size) {
-  CaptureSurface surface = gdi::MemorySurface::Create(size.width8, size.height8, 24);
-  if (surface.ok()) gdi::SetStretchBltMode(surface.hdc(), gdi::HALFTONE);
-  return surface;
-}
 
 // Whether the source rectangle lies wholly inside the bitmap of the source context. Then
 // every captured pixel is drawn, and the planes can be captured strip by strip into a small
@@ -34,9 +26,6 @@ bool SourceCoversRectangle(gdi::HDC hdc, int32_t width, int32_t height, int32_t 
   return left >= 0 && top >= 0 && int64_t{left} + width <= bitmap.bmWidth &&
          int64_t{top} + height <= bitmap_height;
 }
-
-// Plane rows captured into a strip surface at each call.
-constexpr int32_t kStripRows = 32;
 
 // The source's own pixels as the strip of plane rows [first, first + rows), when copying
 // them would change nothing: a 24-bit source read at its own size, with no padding columns
@@ -57,6 +46,24 @@ std::optional<pixels::ConstPixelView> SourceRowsAsStrip(const pixels::ConstPixel
 
 }  // namespace
 
+gdi::MemorySurface MakeCaptureSurface(const CaptureSize& size) {
+  gdi::MemorySurface surface = gdi::MemorySurface::Create(size.width8, size.height8, 24);
+  if (surface.ok()) gdi::SetStretchBltMode(surface.hdc(), gdi::HALFTONE);
+  return surface;
+}
+
+void PadCapturedRows(gdi::HDC mem, const PlaneGeometry& p, int32_t first, int32_t rows,
+                     int32_t top) {
+  const int32_t start = top + first;
+  const int32_t real_rows = std::min(rows, p.height - first);
+  for (int32_t x = p.width; x < p.padded_width; ++x) {
+    gdi::BitBlt(mem, x, start, 1, real_rows, mem, x - 1, start, gdi::SRCCOPY);
+  }
+  for (int32_t y = start + real_rows; y < start + rows; ++y) {
+    gdi::BitBlt(mem, 0, y, p.padded_width, 1, mem, 0, y - 1, gdi::SRCCOPY);
+  }
+}
+
 int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t src_left,
                          int32_t src_top) {
   EncoderState& s = *state_;
@@ -69,7 +76,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
   CaptureSize size = CaptureSurfaceSize(width, height);
   const bool strips = SourceCoversRectangle(hdc, width, height, src_left, src_top);
   if (strips) size.height8 = std::min(size.height8, kStripRows);
-  const CaptureSurface surface = MakeCaptureSurface(size);
+  const gdi::MemorySurface surface = MakeCaptureSurface(size);
   // The capture surface, written and sampled, and the source's bitmap, read, are locked
   // together for the whole call: every transfer below then takes the locks as this
   // thread's own, and no other thread writes the source while its rows are sampled.
@@ -92,14 +99,7 @@ int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t sr
       gdi::StretchBlt(mem, 0, top, p.width, p.height, hdc, src_left, src_top, width, height,
                       gdi::SRCCOPY);
     }
-    const int32_t start = top + first;
-    const int32_t real_rows = std::min(rows, p.height - first);
-    for (int32_t x = p.width; x < p.padded_width; ++x) {
-      gdi::BitBlt(mem, x, start, 1, real_rows, mem, x - 1, start, gdi::SRCCOPY);
-    }
-    for (int32_t y = start + real_rows; y < start + rows; ++y) {
-      gdi::BitBlt(mem, 0, y, p.padded_width, 1, mem, 0, y - 1, gdi::SRCCOPY);
-    }
+    PadCapturedRows(mem, p, first, rows, top);
   };
   if (strips) {
     // The source's rows are only read: a canvas still sharing its picture's pixels is

@@ -10,6 +10,21 @@
 
 namespace pictora::gdi {
 
+// The rows of a picture, or of a rectangle of it, decoded from its top a few at a time for
+// a caller that reads each once and keeps none (an encoder sampling a copy of the
+// picture): the pixels Decode gives them, without the picture's size in memory.
+class RowDecoder {
+ public:
+  virtual ~RowDecoder() = default;
+  // The next out.height rows into `out` (24-bit B,G,R, the rectangle's width). False when
+  // the data cannot be decoded (corrupt, cut short, over a limit) or more rows are asked
+  // than are left; throws std::bad_alloc when memory runs out.
+  virtual bool Read(const pixels::PixelView& out) = 0;
+  // After the last row: reads the data through to its end and checks it as Decode does.
+  // True when every row was read and the data is whole.
+  virtual bool Finish() = 0;
+};
+
 // Pixels that arrive later. A picture whose pixels are expensive (a JPEG) makes its bitmap
 // with a deferred source: the size is known at once, the pixels are decoded the first time
 // anything reads or writes them. A HALFTONE StretchBlt that shrinks an undecoded bitmap to
@@ -61,6 +76,13 @@ class DeferredPixels {
   virtual std::optional<bool> DecodeRegion(int32_t /*x*/, int32_t /*y*/,
                                            const pixels::PixelView& /*out*/) {
     return std::nullopt;
+  }
+  // A decoder of the rows of the width x height rectangle from (x, y) (rows from the
+  // picture's top), independent of this source once made; or nothing when this source
+  // cannot decode rows that way (the caller then decodes as usual).
+  virtual std::unique_ptr<RowDecoder> DecodeRows(int32_t /*x*/, int32_t /*y*/, int32_t /*width*/,
+                                                 int32_t /*height*/) {
+    return nullptr;
   }
   // The pixels where this source already holds them in the bitmap's own layout: 24-bit
   // B,G,R rows of the picture's size, each padded with zeros to a multiple of 4 bytes, in

@@ -288,6 +288,13 @@ PixelsFailure PixelsFailureOf(HBITMAP bitmap);
 // again, since the source makes the same pixels on every call.
 PixelsFailure CheckPixels(HBITMAP bitmap);
 
+// The rows of the width x height rectangle from (x, y) of a deferred bitmap whose pixels
+// are not made yet, decoded from the top as they are read (DeferredPixels::DecodeRows);
+// the bitmap stays as it is. Nothing when it has pixels of its own or its source cannot;
+// memory running out while it opens leaves the bitmap without pixels, as its decode would.
+std::unique_ptr<RowDecoder> DecodeRowsOf(HBITMAP bitmap, int32_t x, int32_t y, int32_t width,
+                                         int32_t height);
+
 // A memory context with a bitmap selected into it, for code that draws into or reads from a
 // bitmap of its own. When it goes, whichever way its owner ends, the context's previous
 // bitmap is put back, the bitmap is deleted if the surface made it, and the context is

@@ -88,6 +88,20 @@ const Method kMethods[] = {
      [](Resize& r, const std::string& t) {
        return r.CropImage(t, 4, 4, 20, 20) == 0 && r.ErrorInfo() == kNoPicture;
      }},
+    // The copies of the picture, decoded into the encoder a few rows at a time.
+    {"OutputSpic at the source's size",
+     [](Resize& r, const std::string& t) {
+       return r.OutputSpic(t, 64, 48, 0) == 0 && r.ErrorInfo() == kNoPictureAppended;
+     }},
+    {"OutputBinary at the source's size",
+     [](Resize& r, const std::string&) {
+       return r.OutputBinary(64, 48, 0).kind == BinaryResult::Kind::kEmpty &&
+              r.ErrorInfo() == kNoPicture;
+     }},
+    {"CropImage of the whole",
+     [](Resize& r, const std::string& t) {
+       return r.CropImage(t, 0, 0, 64, 48) == 0 && r.ErrorInfo() == kNoPicture;
+     }},
     {"RotateImg",
      [](Resize& r, const std::string& t) {
        return r.RotateImg(t, 45, 0xFFFFFF) == 0 && r.ErrorInfo() == kNoPicture;
@@ -148,23 +162,28 @@ TEST(DamagedSource, OutOfMemoryDuringTheLazyDecodeIsFailureSeven) {
                                          }),
                                50));
   const std::string target = folder.File("out.jpg");
-  // A small crop decodes only its part of the picture, which fits: it succeeds.
+  // A small crop decodes only its part of the picture, which fits: it succeeds. So do the
+  // copies of the whole picture (a crop of all of it, the outputs at its own size), which
+  // are decoded a few rows at a time into the encoder.
   const bool kWritten = true;
   const struct {
     const char* name;
     std::function<bool(Resize&)> run;
     bool written = false;
   } cases[] = {
-      {"CropImage of the whole",
-       [&](Resize& r) { return r.CropImage(target, 0, 0, 4000, 3000) == 0; }},
       {"OutputSpic", [&](Resize& r) { return r.OutputSpic(target, 2000, 0, 1) == 0; }},
       {"OutputBinary",
        [&](Resize& r) { return r.OutputBinary(2000, 0, 1).kind == BinaryResult::Kind::kZero; }},
       {"CropImage of a small part",
        [&](Resize& r) { return r.CropImage(target, 1000, 1000, 16, 16) == 1; }, kWritten},
+      {"CropImage of the whole",
+       [&](Resize& r) { return r.CropImage(target, 0, 0, 4000, 3000) == 1; }, kWritten},
+      {"OutputSpic at the source's size",
+       [&](Resize& r) { return r.OutputSpic(target, 4000, 3000, 0) == 1; }, kWritten},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::filesystem::remove(target);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -1,5 +1,6 @@
 // SampleHDC through the drawing layer: a canvas in a memory context, captured, encoded and
-// decoded back.
+// decoded back; and SampleRows, which must give SampleHDC's stream from rows that arrive
+// from the top.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -203,6 +204,67 @@ TEST(SampleHDC, EmptyNegativeOrUnreadableSizeBuildsNoPlane) {
   // A bad source context draws nothing: the planes are the surface's zero bytes.
   EXPECT_EQ(encoder.SampleHDC(0xDEAD, 8, 8), 0);
   EXPECT_NO_THROW(encoder.SaveBinary());
+}
+
+// Rows of `p` from the top, as many as each call asks; false once `fail_at` rows are
+// asked past.
+cJpeg::RowSource RowsOf(const Picture& p, int32_t* next, int32_t fail_at = INT32_MAX) {
+  return [&p, next, fail_at](const pixels::PixelView& out) {
+    if (out.width != p.width || *next + out.height > p.height) return false;
+    if (*next + out.height > fail_at) return false;
+    for (int32_t y = 0; y < out.height; ++y, ++*next) {
+      for (int32_t x = 0; x < p.width; ++x) {
+        const uint8_t* px = p.at(x, *next);
+        uint8_t* o = out.Row(y) + 3 * x;
+        o[0] = px[2], o[1] = px[1], o[2] = px[0];
+      }
+    }
+    return true;
+  };
+}
+
+TEST(SampleRows, GivesTheStreamOfSampleHdcOnABitmapOfTheRows) {
+  // Every kind of factor: copies, exact halvings, other reductions (3 and 4 to 1, 2 to 1
+  // on odd sides), both ways; sides that are not whole MCUs, and pictures many windows
+  // tall, so that the window slides and its strips are drawn at every offset.
+  const int factor_sets[][6] = {{2, 2, 1, 1, 1, 1}, {4, 4, 4, 4, 4, 4}, {1, 1, 0, 0, 0, 0},
+                                {2, 1, 1, 1, 1, 1}, {3, 3, 1, 1, 1, 1}, {2, 1, 1, 2, 1, 1},
+                                {4, 3, 2, 1, 3, 2}};
+  const int sizes[][2] = {{1, 1}, {9, 7}, {16, 16}, {61, 77}, {90, 301}, {33, 650}, {8, 129}};
+  for (const auto& f : factor_sets) {
+    for (const auto& s : sizes) {
+      const Picture p = testing::RandomPicture(s[0], s[1], uint32_t(s[0] * 1000 + s[1]));
+      Canvas canvas(p);
+      cJpeg expected;
+      expected.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+      ASSERT_EQ(expected.SampleHDC(canvas.dc(), p.width, p.height), 0);
+      cJpeg banded;
+      banded.SetSamplingFrequencies(f[0], f[1], f[2], f[3], f[4], f[5]);
+      int32_t next = 0;
+      ASSERT_EQ(banded.SampleRows(p.width, p.height, RowsOf(p, &next)), 0);
+      EXPECT_EQ(next, p.height) << "every row read once";
+      EXPECT_EQ(banded.SaveBinary(), expected.SaveBinary())
+          << f[0] << f[1] << f[2] << f[3] << f[4] << f[5] << " " << s[0] << "x" << s[1];
+    }
+  }
+}
+
+TEST(SampleRows, ASourceThatFailsOrASizeNoStreamTakesBuildsNoStream) {
+  const Picture p = testing::RandomPicture(40, 300, 5);
+  for (int32_t fail_at : {0, 1, 150, 299}) {
+    cJpeg encoder;
+    int32_t next = 0;
+    EXPECT_EQ(encoder.SampleRows(p.width, p.height, RowsOf(p, &next, fail_at)), 2) << fail_at;
+    EXPECT_LE(next, fail_at);
+    EXPECT_EQ(testing::FailureNumberOf([&] { encoder.SaveBinary(); }), 9) << fail_at;
+  }
+  int32_t next = 0;
+  cJpeg encoder;
+  for (auto [w, h] :
+       {std::pair{65501, 8}, std::pair{8, 65501}, std::pair{0, 8}, std::pair{8, -1}}) {
+    EXPECT_EQ(encoder.SampleRows(w, h, RowsOf(p, &next)), 1) << w << "x" << h;
+  }
+  EXPECT_EQ(next, 0);
 }
 
 }  // namespace

@@ -104,6 +104,22 @@ bool Bitmap::DecodeRegionCopy(int32_t x, int32_t y, const PixelView& out) {
   return store_.DecodeInto([&](DeferredPixels& source) { return source.DecodeRegion(x, y, out); });
 }
 
+std::unique_ptr<RowDecoder> Bitmap::DecodeRows(int32_t x, int32_t y, int32_t width,
+                                               int32_t height) {
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t{x} + width > layout_.width ||
+      int64_t{y} + height > layout_.height) {
+    return nullptr;
+  }
+  // Opening the decoder proves nothing of the pixels yet: the store is left as it was,
+  // neither vouched for nor failed (unless memory runs out while it opens).
+  std::unique_ptr<RowDecoder> rows;
+  store_.DecodeInto([&](DeferredPixels& source) -> std::optional<bool> {
+    rows = source.DecodeRows(x, y, width, height);
+    return std::nullopt;
+  });
+  return rows;
+}
+
 uint8_t* Bitmap::Bits() { return store_.Write(PixelStore::Coverage::kPart); }
 
 PixelView Bitmap::WriteView() { return ViewOf(Bits()); }

@@ -99,6 +99,8 @@ class Bitmap final : public Object {
   // The same for the part of the picture from (x, y) that fills the 24-bit view `out`;
   // false as well when the source cannot decode a part alone (nothing is written then).
   bool DecodeRegionCopy(int32_t x, int32_t y, const PixelView& out);
+  // A decoder of the rows of a rectangle of a still undecoded bitmap (DecodeRowsOf).
+  std::unique_ptr<RowDecoder> DecodeRows(int32_t x, int32_t y, int32_t width, int32_t height);
 
  private:
   Bitmap(const BitmapLayout& layout, uint32_t stride);

@@ -49,6 +49,12 @@ PixelsFailure CheckPixels(HBITMAP handle) {
   return bitmap->failure();
 }
 
+std::unique_ptr<RowDecoder> DecodeRowsOf(HBITMAP handle, int32_t x, int32_t y, int32_t width,
+                                         int32_t height) {
+  auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
+  return bitmap == nullptr ? nullptr : bitmap->DecodeRows(x, y, width, height);
+}
+
 uint32_t PixelToken(HBITMAP handle) {
   auto bitmap = Find<Bitmap>(handle, Kind::kBitmap);
   return bitmap == nullptr || bitmap->stock() ? 0 : bitmap->token();

@@ -241,3 +241,83 @@ std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimi
 }
 
 }  // namespace pictora::picture
+
+namespace pictora::picture {
+
+std::unique_ptr<JpegRowDecoder> JpegRowDecoder::Open(std::span<const uint8_t> bytes,
+                                                     const JpegInfo& info, int32_t x, int32_t y,
+                                                     int32_t width, int32_t height,
+                                                     uint32_t max_scans) {
+  if (info.orientation != 1 || !EndsWithEndMarker(bytes) || x < 0 || y < 0 || width <= 0 ||
+      height <= 0 || int64_t{x} + width > info.width || int64_t{y} + height > info.height) {
+    return nullptr;
+  }
+  const bool region = x != 0 || y != 0 || width != info.width || height != info.height;
+  if (region && !info.icc.empty()) return nullptr;
+  std::unique_ptr<JpegRowDecoder> rows(new JpegRowDecoder());
+  rows->shim_ = std::make_unique<JpegShim>();
+  JpegShim* shim = rows->shim_.get();
+  rows->scratch_.reset(new uint8_t[static_cast<size_t>(info.width) * 4]);
+  rows->region_ = region;
+  rows->width_ = width;
+  rows->rows_left_ = height;
+  if (!OpenShim(shim, bytes, 1, max_scans, static_cast<uint32_t>(info.width),
+                static_cast<uint32_t>(info.height))) {
+    rows->ok_ = false;
+    return rows;
+  }
+  if (region && shim->cmyk) return nullptr;  // the destructor closes the shim
+  if (!info.icc.empty()) {
+    const ColourInput input = !shim->cmyk      ? ColourInput::kBgr
+                              : shim->inverted ? ColourInput::kCmykInverted
+                                               : ColourInput::kCmyk;
+    rows->transform_ = TransformToSrgb(info.icc, input);
+    if (shim->cmyk) shim->cmyk_transform = rows->transform_.get();
+  }
+  rows->ok_ = region ? JpegShimStartRegion(shim, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                           static_cast<uint32_t>(width),
+                                           static_cast<uint32_t>(height), rows->scratch_.get())
+                     : JpegShimStart(shim);
+  return rows;
+}
+
+JpegRowDecoder::~JpegRowDecoder() {
+  if (shim_) JpegShimClose(shim_.get());
+}
+
+bool JpegRowDecoder::Failed() {
+  ok_ = false;
+  if (shim_->out_of_memory) throw std::bad_alloc();
+  return false;
+}
+
+bool JpegRowDecoder::Read(const pixels::PixelView& out) {
+  if (!ok_) return false;
+  if (out.width != width_ || out.height > rows_left_ || out.height < 0 ||
+      out.format != pixels::PixelFormat::kBgr24) {
+    ok_ = false;
+    return false;
+  }
+  if (out.height == 0) return true;
+  const auto count = static_cast<uint32_t>(out.height);
+  JpegShim* shim = shim_.get();
+  const bool read = region_
+                        ? JpegShimReadRegionRows(shim, out.top, out.stride, count, scratch_.get())
+                        : JpegShimReadRows(shim, out.top, out.stride, count, scratch_.get());
+  if (!read) return Failed();
+  rows_left_ -= out.height;
+  // A profile converts B,G,R rows as they come: the conversion is pixel by pixel.
+  if (transform_ && !shim->cmyk) transform_->ConvertRows(out);
+  return true;
+}
+
+bool JpegRowDecoder::Finish() {
+  if (!ok_ || rows_left_ != 0) return false;
+  const bool whole =
+      region_ ? JpegShimFinishRegion(shim_.get(), scratch_.get()) : JpegShimFinish(shim_.get());
+  if (!whole) return Failed();
+  ok_ = false;  // nothing more to read
+  return true;
+}
+
+}  // namespace pictora::picture

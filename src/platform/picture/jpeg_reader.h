@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -49,5 +50,45 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, const JpegInfo& info, uint32
 std::optional<bool> DecodeJpegRegion(std::span<const uint8_t> bytes, const JpegInfo& info,
                                      int32_t x, int32_t y, const pixels::PixelView& out,
                                      uint32_t max_scans = CurrentLimits().max_scans);
+
+struct JpegShim;
+class ColourTransform;
+
+// The rows of the picture, or of a rectangle of it, decoded from the top a few at a time
+// for a caller that reads each once and keeps none: what DecodeJpegInto (the whole
+// picture) or DecodeJpegRegion (a part) gives them, with their checks, without the
+// picture's size in memory.
+class JpegRowDecoder {
+ public:
+  // Nothing for a picture turned by its EXIF orientation, bytes without their end marker,
+  // a rectangle not inside the picture, or a part of a picture DecodeJpegRegion cannot
+  // decode alone. The bytes must outlive the decoder.
+  static std::unique_ptr<JpegRowDecoder> Open(std::span<const uint8_t> bytes, const JpegInfo& info,
+                                              int32_t x, int32_t y, int32_t width, int32_t height,
+                                              uint32_t max_scans = CurrentLimits().max_scans);
+  ~JpegRowDecoder();
+  JpegRowDecoder(const JpegRowDecoder&) = delete;
+  JpegRowDecoder& operator=(const JpegRowDecoder&) = delete;
+
+  // The next out.height rows into `out` (24 bits, the rectangle's width). False when the
+  // data proves corrupt or cut short, or more rows are asked than are left; it then stays
+  // false. Throws std::bad_alloc when memory runs out.
+  bool Read(const pixels::PixelView& out);
+  // After the last row: reads the data through to its end, checking it as the whole
+  // decode does. True when every row was read and the data is whole.
+  bool Finish();
+
+ private:
+  JpegRowDecoder() = default;
+  bool Failed();
+
+  std::unique_ptr<JpegShim> shim_;
+  std::unique_ptr<uint8_t[]> scratch_;
+  std::shared_ptr<const ColourTransform> transform_;
+  bool region_ = false;
+  bool ok_ = true;
+  int32_t width_ = 0;
+  int32_t rows_left_ = 0;
+};
 
 }  // namespace pictora::picture

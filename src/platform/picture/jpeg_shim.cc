@@ -171,18 +171,27 @@ std::span<const uint8_t> JpegShimUnread(const JpegShim* shim) {
   return {next, source.bytes_in_buffer};
 }
 
-bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch) {
+bool JpegShimStart(JpegShim* shim) {
   if (setjmp(shim->jump)) return false;
   jpeg_decompress_struct* cinfo = &shim->cinfo;
   if (!jpeg_start_decompress(cinfo)) return false;
-  if (cinfo->output_width != shim->width || cinfo->output_height != shim->height) return false;
+  return cinfo->output_width == shim->width && cinfo->output_height == shim->height;
+}
+
+bool JpegShimReadRows(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint32_t count,
+                      uint8_t* scratch) {
+  if (setjmp(shim->jump)) return false;
+  jpeg_decompress_struct* cinfo = &shim->cinfo;
+  if (count > cinfo->output_height - cinfo->output_scanline) return false;
+  const JDIMENSION first = cinfo->output_scanline;
+  const JDIMENSION end = first + count;
   JSAMPROW rows[16];
-  while (cinfo->output_scanline < cinfo->output_height) {
+  while (cinfo->output_scanline < end) {
     const JDIMENSION y = cinfo->output_scanline;
+    uint8_t* out = first_row + static_cast<ptrdiff_t>(y - first) * row_step;
     if (shim->cmyk) {
       rows[0] = scratch;
       if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
-      uint8_t* out = first_row + static_cast<ptrdiff_t>(y) * row_step;
       if (shim->cmyk_transform != nullptr) {
         shim->cmyk_transform->Convert(scratch, out, shim->width);
       } else {
@@ -190,18 +199,26 @@ bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_
       }
       continue;
     }
-    JDIMENSION count = cinfo->output_height - y;
-    if (count > 16) count = 16;
-    for (JDIMENSION i = 0; i < count; ++i) {
-      rows[i] = first_row + static_cast<ptrdiff_t>(y + i) * row_step;
-    }
-    if (jpeg_read_scanlines(cinfo, rows, count) == 0) return false;
+    JDIMENSION n = end - y;
+    if (n > 16) n = 16;
+    for (JDIMENSION i = 0; i < n; ++i) rows[i] = out + static_cast<ptrdiff_t>(i) * row_step;
+    if (jpeg_read_scanlines(cinfo, rows, n) == 0) return false;
   }
-  return FinishReading(cinfo);
+  return true;
 }
 
-bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                        uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch) {
+bool JpegShimFinish(JpegShim* shim) {
+  if (setjmp(shim->jump)) return false;
+  return FinishReading(&shim->cinfo);
+}
+
+bool JpegShimRead(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch) {
+  return JpegShimStart(shim) &&
+         JpegShimReadRows(shim, first_row, row_step, shim->height, scratch) && JpegShimFinish(shim);
+}
+
+bool JpegShimStartRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                         uint8_t* scratch) {
   if (setjmp(shim->jump)) return false;
   jpeg_decompress_struct* cinfo = &shim->cinfo;
   if (shim->cmyk || !jpeg_start_decompress(cinfo)) return false;
@@ -214,18 +231,35 @@ bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint
   JDIMENSION left = x > margin_x ? x - margin_x : 0;
   JDIMENSION width = (x + w + margin_x < shim->width ? x + w + margin_x : shim->width) - left;
   jpeg_crop_scanline(cinfo, &left, &width);
-  const size_t first_column = 3 * static_cast<size_t>(x - left);
+  shim->region_column = 3 * static_cast<size_t>(x - left);
+  shim->region_width = w;
   JSAMPROW rows[1] = {scratch};
   const JDIMENSION top = y > margin_y ? y - margin_y : 0;
   if (top > 0 && jpeg_skip_scanlines(cinfo, top) != top) return false;
   while (cinfo->output_scanline < y) {
     if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
   }
-  for (uint32_t j = 0; j < h; ++j) {
+  return true;
+}
+
+bool JpegShimReadRegionRows(JpegShim* shim, uint8_t* first_row, ptrdiff_t row_step, uint32_t count,
+                            uint8_t* scratch) {
+  if (setjmp(shim->jump)) return false;
+  jpeg_decompress_struct* cinfo = &shim->cinfo;
+  if (count > cinfo->output_height - cinfo->output_scanline) return false;
+  JSAMPROW rows[1] = {scratch};
+  for (uint32_t j = 0; j < count; ++j) {
     if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
-    std::memcpy(first_row + static_cast<ptrdiff_t>(j) * row_step, scratch + first_column,
-                3 * static_cast<size_t>(w));
+    std::memcpy(first_row + static_cast<ptrdiff_t>(j) * row_step, scratch + shim->region_column,
+                3 * static_cast<size_t>(shim->region_width));
   }
+  return true;
+}
+
+bool JpegShimFinishRegion(JpegShim* shim, uint8_t* scratch) {
+  if (setjmp(shim->jump)) return false;
+  jpeg_decompress_struct* cinfo = &shim->cinfo;
+  JSAMPROW rows[1] = {scratch};
   // The rest of the data is read through as well: skipping to the last row decodes every
   // block before it, and reading that row the blocks of the last row of blocks. (A skip
   // to the very end would stop reading.)
@@ -233,6 +267,13 @@ bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint
   if (rest > 1 && jpeg_skip_scanlines(cinfo, rest - 1) != rest - 1) return false;
   if (rest > 0 && jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
   return FinishReading(cinfo);
+}
+
+bool JpegShimReadRegion(JpegShim* shim, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                        uint8_t* first_row, ptrdiff_t row_step, uint8_t* scratch) {
+  return JpegShimStartRegion(shim, x, y, w, h, scratch) &&
+         JpegShimReadRegionRows(shim, first_row, row_step, h, scratch) &&
+         JpegShimFinishRegion(shim, scratch);
 }
 
 void JpegShimClose(JpegShim* shim) {

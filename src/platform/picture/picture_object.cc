@@ -103,6 +103,17 @@ class JpegPixels final : public gdi::DeferredPixels {
     return DecodeJpegRegion(*bytes_, info_, x, y, out, limits.max_scans);
   }
 
+  std::unique_ptr<gdi::RowDecoder> DecodeRows(int32_t x, int32_t y, int32_t width,
+                                              int32_t height) override {
+    const DecodeLimits limits;
+    // Over the limit the usual decode refuses the picture, and says why.
+    if (!SizeAllowed(info_.width, info_.height, limits)) return nullptr;
+    std::unique_ptr<JpegRowDecoder> rows =
+        JpegRowDecoder::Open(*bytes_, info_, x, y, width, height, limits.max_scans);
+    if (rows == nullptr) return nullptr;
+    return std::make_unique<Rows>(bytes_, std::move(rows));
+  }
+
  private:
   // The bytes with an end marker: shared as they are when they have one, else a copy.
   static SharedBytes Ended(SharedBytes bytes) {
@@ -111,6 +122,19 @@ class JpegPixels final : public gdi::DeferredPixels {
     AddMissingEndMarker(*copy);
     return copy;
   }
+
+  // The row decoder keeps the bytes it reads alive, whatever becomes of this source.
+  class Rows final : public gdi::RowDecoder {
+   public:
+    Rows(SharedBytes bytes, std::unique_ptr<JpegRowDecoder> rows)
+        : bytes_(std::move(bytes)), rows_(std::move(rows)) {}
+    bool Read(const pixels::PixelView& out) override { return rows_->Read(out); }
+    bool Finish() override { return rows_->Finish(); }
+
+   private:
+    SharedBytes bytes_;
+    std::unique_ptr<JpegRowDecoder> rows_;
+  };
 
   SharedBytes bytes_;
   JpegInfo info_;
