@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """What one output costs a server's object that has loaded an upload and makes several
-outputs of it: the second and later calls on a loaded 4000 x 3000 q90 JPEG, timed inside
-the process, beside whole cjpeg processes encoding a PPM of the same pixels. Targets:
+outputs of it: the calls after the first on a loaded 4000 x 3000 q90 JPEG, timed inside
+the process, beside whole cjpeg processes encoding a PPM of the same pixels. The object
+keeps nothing from the first decode of its file and keeps the second, so the second call
+is shown on its own and the later calls' median is the figure. Targets:
 OutputSpic at the source's size at most 1.0x `cjpeg -quality 75 -sample 2x2`, OutputBinary
 at the source's size at most 1.0x `cjpeg -sample 1x1` (quality 75, the object's default).
 
@@ -29,14 +31,16 @@ ROOT = os.path.dirname(HERE)
 PY = "/usr/bin/python3"
 PIN = ["taskset", "-c", str(os.cpu_count() - 1)]
 
-# The child: one object, one load, one untimed first call, then the timed calls alternating.
+# The child: one object, one load, an untimed first call, the second call, then the later
+# calls alternating.
 PER_CALL = r"""
 import json, sys, time, pictora
 src, out, calls = sys.argv[1], sys.argv[2], int(sys.argv[3])
 r = pictora.CreateObject("Pictora.Resize")
 r.LoadSoucePic(src)
 assert r.OutputSpic(out, 4000, 3000, 0) == 1
-times = {"OutputSpic": [], "OutputBinary": []}
+t = time.perf_counter(); assert r.OutputSpic(out, 4000, 3000, 0) == 1
+times = {"second": [(time.perf_counter() - t) * 1000], "OutputSpic": [], "OutputBinary": []}
 for _ in range(calls):
     t = time.perf_counter(); assert r.OutputSpic(out, 4000, 3000, 0) == 1
     times["OutputSpic"].append((time.perf_counter() - t) * 1000)
@@ -94,7 +98,7 @@ def main():
             subprocess.run(["djpeg", "-pnm", src], stdout=f, check=True)
         envs = [dict(os.environ, PYTHONPATH=os.path.join(b, "python")) for b in builds]
 
-        per_call = [{"OutputSpic": [], "OutputBinary": []} for _ in builds]
+        per_call = [{"second": [], "OutputSpic": [], "OutputBinary": []} for _ in builds]
         peers = {k: [] for k in PEERS}
         server_kb = [[] for _ in builds]
         bare_kb = []
@@ -120,8 +124,11 @@ def main():
               f"best {min(peers[name]):7.1f} ms")
         for build, times in zip(builds, per_call):
             ours = statistics.median(times[name])
-            print(f"  {name} at the source's size, later calls [{build}]: median {ours:7.1f} ms, "
+            print(f"  {name} at the source's size, third and later calls [{build}]: median {ours:7.1f} ms, "
                   f"best {min(times[name]):7.1f} ms  {ours / peer:.2f}x (target at most 1.00x)")
+    for build, times in zip(builds, per_call):
+        print(f"  the second call (OutputSpic at the source's size) [{build}]: "
+              f"median {statistics.median(times['second']):7.1f} ms")
     bare = statistics.median(bare_kb)
     for build, kb in zip(builds, server_kb):
         print(f"server job peak above a bare interpreter [{build}]: "

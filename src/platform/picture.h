@@ -87,6 +87,8 @@ class KeptPixels {
   // its rows are to be offered: not for the first decode of the bytes, nor when as large a
   // scale is kept already.
   bool Decoding(const SharedBytes& bytes, uint32_t denominator);
+  // What Decoding would tell, without counting a decode.
+  bool WouldKeep(const SharedBytes& bytes, uint32_t denominator);
   // Keeps `rows` of `bytes` unless as large a scale of them is kept, dropping what was
   // kept before.
   void Offer(const SharedBytes& bytes, std::shared_ptr<const Rows> rows);

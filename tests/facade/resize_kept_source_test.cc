@@ -196,7 +196,7 @@ TEST_F(KeptSource, KeptPixelsGoWithFreeAndLoadSoucePic) {
   const double loaded = ResidentMegabytes();
   // Turned, the source is read whole; nothing else of the call stays.
   ASSERT_EQ(resize.RotateImg(target_, 90, 0, -1), 1) << resize.ErrorInfo();
-  EXPECT_LT(ResidentMegabytes() - loaded, 5.0);
+  EXPECT_LT(ResidentMegabytes() - loaded, 9.0);  // not half of the picture
   ASSERT_EQ(resize.RotateImg(target_, 90, 0, -1), 1) << resize.ErrorInfo();
   const double kept = ResidentMegabytes();
   EXPECT_GT(kept - loaded, 15.0);

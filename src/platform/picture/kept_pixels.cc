@@ -91,6 +91,11 @@ bool KeptPixels::Decoding(const SharedBytes& bytes, uint32_t denominator) {
   return decodes_ > 1 && LargerLocked(denominator);
 }
 
+bool KeptPixels::WouldKeep(const SharedBytes& bytes, uint32_t denominator) {
+  std::lock_guard lock(mutex_);
+  return bytes_.get() == bytes.get() && decodes_ > 0 && LargerLocked(denominator);
+}
+
 void KeptPixels::Offer(const SharedBytes& bytes, std::shared_ptr<const Rows> rows) {
   std::lock_guard lock(mutex_);
   ForBytesLocked(bytes);
@@ -101,6 +106,32 @@ void KeptPixels::Offer(const SharedBytes& bytes, std::shared_ptr<const Rows> row
 namespace {
 
 using Rows = KeptPixels::Rows;
+
+// The rows of a rectangle of kept rows, read from its top.
+class KeptRowReader final : public gdi::RowDecoder {
+ public:
+  KeptRowReader(std::shared_ptr<const Rows> rows, int32_t x, int32_t y, int32_t width,
+                int32_t height)
+      : rows_(std::move(rows)), x_(x), next_(y), end_(y + height), width_(width) {}
+
+  bool Read(const pixels::PixelView& out) override {
+    if (out.width != width_ || out.height > end_ - next_) return false;
+    const pixels::ConstPixelView from = rows_->View();
+    for (int32_t i = 0; i < out.height; ++i) {
+      std::memcpy(out.Row(i), from.Row(next_ + i) + static_cast<size_t>(x_) * 3,
+                  static_cast<size_t>(width_) * 3);
+    }
+    next_ += out.height;
+    return true;
+  }
+  bool Finish() override { return next_ == end_; }
+
+ private:
+  const std::shared_ptr<const Rows> rows_;
+  const int32_t x_;
+  int32_t next_;
+  const int32_t end_, width_;
+};
 
 class KeepingSource final : public gdi::DeferredPixels {
  public:
@@ -148,6 +179,24 @@ class KeepingSource final : public gdi::DeferredPixels {
   bool DecodeScaled(int32_t width, int32_t height, std::unique_ptr<uint8_t[]>* bits,
                     uint32_t* stride) override {
     return inner_->DecodeScaled(width, height, bits, stride);
+  }
+
+  // Rows for a caller that reads each once and keeps none: copied from the rows kept, or
+  // decoded a few at a time by the inner source when these are the bytes' first decode.
+  // From the second on, nothing, so that the caller decodes the whole picture, to be kept.
+  std::unique_ptr<gdi::RowDecoder> DecodeRows(int32_t x, int32_t y, int32_t width,
+                                              int32_t height) override {
+    if (std::shared_ptr<const Rows> rows = WholeRows()) {
+      if (x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t{x} + width > rows->width ||
+          int64_t{y} + height > rows->height) {
+        return nullptr;
+      }
+      return std::make_unique<KeptRowReader>(std::move(rows), x, y, width, height);
+    }
+    if (keeping_ == Keeping::kKeepAndReuse && kept_->WouldKeep(bytes_, 1)) return nullptr;
+    std::unique_ptr<gdi::RowDecoder> rows = inner_->DecodeRows(x, y, width, height);
+    if (rows != nullptr) kept_->Decoding(bytes_, 1);
+    return rows;
   }
 
   // Kept rows are read where they lie instead (ResidentView), as a whole copy is.
