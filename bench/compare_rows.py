@@ -188,6 +188,7 @@ FIXTURES = {
     "photo_png": make_photo(4000, 3000, "png"),
     # heif-enc writes no thumbnail unless asked (-t).
     "heic": derived("photo_4000x3000.heic", ["photo_png"], "heif-enc", "-q", "80", "{photo_png}", "-o", "{path}"),
+    "avif": derived("photo_4000x3000.avif", ["photo_png"], "avifenc", "-j", "4", "-y", "420", "{photo_png}", "{path}"),
     "photo_bmp": Input("photo_4000x3000.bmp", bmp_of_photo((4000, 3000)), ("photo",)),
     "canvas_90": Input("canvas_90.bmp", bmp_of_photo(rotation_canvas(90)), ("photo",)),
     "canvas_30": Input("canvas_30.bmp", bmp_of_photo(rotation_canvas(30)), ("photo",)),
@@ -352,6 +353,15 @@ ROWS = [
         resize("r.OutputSpic('{out}/spic.jpg', 200, 0, 1)", "{heic}"),
         {"vipsthumbnail": Cmd(["vipsthumbnail", "{heic}", "-s", "200", "-o", "{out}/vips.jpg[Q=75]"])},
         inputs=("heic",), target="at most 1.00x vipsthumbnail's time"),
+    Row("avif_thumbnail", "a 200-wide JPEG thumbnail of a 4000x3000 AVIF (4:2:0), against avifdec writing the "
+        "decoded picture as it is (.y4m) or as a JPEG, each plus a bare interpreter's start (all decode with "
+        "libavif and dav1d, one thread)",
+        resize("r.OutputSpic('{out}/spic.jpg', 200, 0, 1)", "{avif}"),
+        {"avifdec .y4m + start": Cmd(["avifdec", "-c", "dav1d", "-j", "1", "{avif}", "{out}/a.y4m"],
+                                     plus=[[PY, "-c", "pass"]]),
+         "avifdec .jpg + start": Cmd(["avifdec", "-c", "dav1d", "-j", "1", "{avif}", "{out}/a.jpg"],
+                                     plus=[[PY, "-c", "pass"]])},
+        inputs=("avif",), target="at most 1.05x avifdec + the interpreter's start"),
     Row("full_spic", "OutputSpic of a 4000x3000 JPEG at its size",
         resize("r.OutputSpic('{out}/spic.jpg', 4000, 3000, 0)"), {"vips copy [Q=75]": vips("copy", "{photo}", "{out}/v.jpg[Q=75]")},
         inputs=("photo",), target="at most 1.00x vips"),
