@@ -83,12 +83,11 @@ class KeptPixels {
 
   // For the pictures that use it: the rows kept for `bytes` at 1/denominator, or null.
   std::shared_ptr<const Rows> Find(const SharedBytes& bytes, uint32_t denominator);
-  // Counts a decode of `bytes` at 1/denominator that is about to run, and tells whether
-  // its rows are to be offered: not for the first decode of the bytes, nor when as large a
-  // scale is kept already.
-  bool Decoding(const SharedBytes& bytes, uint32_t denominator);
-  // What Decoding would tell, without counting a decode.
+  // Whether rows of `bytes` decoded at 1/denominator now would be kept: not on the bytes'
+  // first decode, nor when as large a scale is kept already.
   bool WouldKeep(const SharedBytes& bytes, uint32_t denominator);
+  // Counts a decode of `bytes` that ran (whole, reduced, in bands, kept or not).
+  void CountDecode(const SharedBytes& bytes);
   // Keeps `rows` of `bytes` unless as large a scale of them is kept, dropping what was
   // kept before.
   void Offer(const SharedBytes& bytes, std::shared_ptr<const Rows> rows);

@@ -84,11 +84,10 @@ std::shared_ptr<const KeptPixels::Rows> KeptPixels::Find(const SharedBytes& byte
   return rows_->denominator == denominator ? rows_ : nullptr;
 }
 
-bool KeptPixels::Decoding(const SharedBytes& bytes, uint32_t denominator) {
+void KeptPixels::CountDecode(const SharedBytes& bytes) {
   std::lock_guard lock(mutex_);
   ForBytesLocked(bytes);
   if (decodes_ < UINT32_MAX) ++decodes_;
-  return decodes_ > 1 && LargerLocked(denominator);
 }
 
 bool KeptPixels::WouldKeep(const SharedBytes& bytes, uint32_t denominator) {
@@ -154,7 +153,7 @@ class KeepingSource final : public gdi::DeferredPixels {
       if (failure_ == gdi::PixelsFailure::kUnreadable) return false;
       if (failure_ == gdi::PixelsFailure::kOutOfMemory) throw std::bad_alloc();
     }
-    kept_->Decoding(bytes_, 1);  // into the bitmap's own memory: counted, not kept
+    kept_->CountDecode(bytes_);  // into the bitmap's own memory: counted, not kept
     return inner_->Decode(bits, stride);
   }
 
@@ -168,8 +167,10 @@ class KeepingSource final : public gdi::DeferredPixels {
       *stride = rows->stride;
       return true;
     }
-    const bool keep = kept_->Decoding(bytes_, denominator);
+    const bool keep = kept_->WouldKeep(bytes_, denominator);
+    // False as well from a source without reduced decodes, which counts as no decode.
     if (!inner_->DecodeReduced(denominator, width, height, bits, stride)) return false;
+    kept_->CountDecode(bytes_);
     if (keep && keeping_ == Keeping::kKeepAndReuse) {
       KeepCopy(denominator, *width, *height, bits->get(), *stride);
     }
@@ -195,7 +196,7 @@ class KeepingSource final : public gdi::DeferredPixels {
     }
     if (keeping_ == Keeping::kKeepAndReuse && kept_->WouldKeep(bytes_, 1)) return nullptr;
     std::unique_ptr<gdi::RowDecoder> rows = inner_->DecodeRows(x, y, width, height);
-    if (rows != nullptr) kept_->Decoding(bytes_, 1);
+    if (rows != nullptr) kept_->CountDecode(bytes_);
     return rows;
   }
 
@@ -234,7 +235,8 @@ class KeepingSource final : public gdi::DeferredPixels {
     try {
       std::shared_ptr<Rows> rows = NewRows(1, width_, height_);
       if (rows == nullptr) return nullptr;  // the bitmap's own memory is tried instead
-      const bool keep = kept_->Decoding(bytes_, 1);
+      const bool keep = kept_->WouldKeep(bytes_, 1);
+      kept_->CountDecode(bytes_);
       if (!inner_->Decode(rows->bits.get(), rows->stride)) {
         failure_ = gdi::PixelsFailure::kUnreadable;
         return nullptr;

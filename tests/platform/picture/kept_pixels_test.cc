@@ -178,6 +178,18 @@ TEST_F(KeptPixelsTest, WhatKeepsNothing) {
   for (int round = 0; round < 2; ++round) EXPECT_EQ(Kept(ReadInPlace), Fresh(ReadInPlace, bytes_));
   EXPECT_EQ(kept_->denominator(), 0u);
 
+  // A PNG has no reduced decode: shrinking it decodes it whole, and the first time keeps
+  // nothing of that either.
+  bytes_ = std::make_shared<const Bytes>(WritePng(PngOptions{}, kW, kH, [](int x, int y) {
+    const Bgr c = Pattern(x, y);
+    return std::vector<uint16_t>{c.r, c.g, c.b};
+  }));
+  EXPECT_EQ(Kept(StretchedTo(10, 6)), Fresh(StretchedTo(10, 6), bytes_));
+  EXPECT_EQ(kept_->denominator(), 0u);
+  EXPECT_EQ(Kept(StretchedTo(10, 6)), Fresh(StretchedTo(10, 6), bytes_));
+  EXPECT_EQ(kept_->denominator(), 1u);
+  kept_->Clear();
+
   // A source that does not decode fails every time, and for every picture.
   bytes_ = storage_;
   Spoil();
