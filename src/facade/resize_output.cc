@@ -112,13 +112,21 @@ jpeg::cJpeg* SampleSourceRowsIntoNewEncoder(ResizeState& state, int32_t x, int32
   if (rows == nullptr) return nullptr;
   state.canvas_dc.Release();
   bitmap_slot.Release();
+  jpeg::cJpeg& encoder = SampleRowsIntoNewEncoder(
+      state, width, height, factors, [&](const pixels::PixelView& out) { return rows->Read(out); });
+  if (!rows->Finish()) throw NoSourcePixels{};
+  return &encoder;
+}
+
+jpeg::cJpeg& SampleRowsIntoNewEncoder(ResizeState& state, int32_t width, int32_t height,
+                                      FactorSet factors, const jpeg::cJpeg::RowSource& read) {
+  RequireStreamSize(width, height);
   jpeg::cJpeg& encoder = NewEncoder(state, factors);
-  const int32_t status = encoder.SampleRows(
-      width, height, [&](const pixels::PixelView& out) { return rows->Read(out); });
+  const int32_t status = encoder.SampleRows(width, height, read);
   // The sides are checked, so only memory for the sampling's own rows can be missing.
   if (status == 1) throw Failure(FailureCode::kOutOfMemory);
-  if (status != 0 || !rows->Finish()) throw NoSourcePixels{};
-  return &encoder;
+  if (status != 0) throw NoSourcePixels{};
+  return encoder;
 }
 
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path) {

@@ -72,6 +72,12 @@ jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t w
 jpeg::cJpeg* SampleSourceRowsIntoNewEncoder(ResizeState& state, int32_t x, int32_t y, int32_t width,
                                             int32_t height, FactorSet factors,
                                             BitmapSlot& bitmap_slot);
+// A new encoder in JpegEncoder, as SampleIntoNewEncoder, whose width x height picture comes
+// from `read` a few rows at a time, top first (cJpeg::SampleRows), with no canvas. Throws
+// NoSourcePixels when `read` fails, 7 when the sampling's own rows cannot be made, and 6 for
+// a side above the largest a stream is made for.
+jpeg::cJpeg& SampleRowsIntoNewEncoder(ResizeState& state, int32_t width, int32_t height,
+                                      FactorSet factors, const jpeg::cJpeg::RowSource& read);
 // Replaces `path` with the encoder's stream, made whole first: the old file stays until
 // the new one takes its name in one step, so a failure or a kill at any moment leaves the
 // old file or the new one, whole. Fails when the file is not written: 52 for an empty or
