@@ -66,7 +66,7 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
   int32_t result = 0;
   RunFramed(s.error_text, [&] {
     try {
-      if (!BuildSourcePicture(s)) throw NoSourcePixels{};
+      if (!BuildSourcePicture(s, picture::Keeping::kReuseOnly)) throw NoSourcePixels{};
       s.SetMarkPicture(PictureFromBytes(s.mark_bytes));
       if (s.mark_picture == nullptr || MakePixels(s.mark_picture->Handle())) {
         if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
@@ -108,18 +108,22 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
 int32_t Resize::AddImgMarkByPng(const std::string& target_file, const std::string& png_file,
                                 int32_t top, int32_t left, int32_t opacity) {
   ResizeState& s = *state_;
-  return RunOnSourcePicture(s, [&] {
-    SelectSourceIntoNewCanvas(s);
-    const watermark::PngMark png =
-        SourceFirst(s, [&] { return watermark::LoadPngMark(png_file, opacity); });
-    // DrawPng takes `top` across and `left` down.
-    OutputMarked(
-        s, left, static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{left} + png.png.height)),
-        [&](gdi::HDC canvas, int32_t first) {
-          watermark::DrawPngMark(png, canvas, top, static_cast<int32_t>(int64_t{left} - first));
-        },
-        target_file);
-  });
+  return RunOnSourcePicture(
+      s,
+      [&] {
+        SelectSourceIntoNewCanvas(s);
+        const watermark::PngMark png =
+            SourceFirst(s, [&] { return watermark::LoadPngMark(png_file, opacity); });
+        // DrawPng takes `top` across and `left` down.
+        OutputMarked(
+            s, left,
+            static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{left} + png.png.height)),
+            [&](gdi::HDC canvas, int32_t first) {
+              watermark::DrawPngMark(png, canvas, top, static_cast<int32_t>(int64_t{left} - first));
+            },
+            target_file);
+      },
+      picture::Keeping::kReuseOnly);
 }
 
 }  // namespace pictora::facade
