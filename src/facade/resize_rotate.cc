@@ -5,6 +5,7 @@
 #include "facade/resize_output.h"
 #include "facade/resize_sizing.h"
 #include "facade/rotate_draw.h"
+#include "facade/rotate_from_top.h"
 
 namespace pictora::facade {
 namespace {
@@ -38,9 +39,22 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     const gdi::MemorySurface canvas_bitmap =
         gdi::MemorySurface::AdoptInto(canvas, MakeResourceCanvas(size.cx, size.cy));
     PaintBackground(canvas, size, bg_color);
-    RotateDraw(canvas, RoundToInt32(size.cx / 2.0), RoundToInt32(size.cy / 2.0), source, picture,
-               bg_color, angle, 1);
-    if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
+    const int32_t xc = RoundToInt32(size.cx / 2.0), yc = RoundToInt32(size.cy / 2.0);
+    // A source turned by an odd quarter is drawn as its rows decode, where they can be
+    // decoded that way, without its whole pixels.
+    std::optional<bool> drawn;
+    if (TurnsByAnOddQuarter(angle)) {
+      if (const auto rows =
+              gdi::DecodeRowsOf(picture, 0, 0, source_size.width, source_size.height)) {
+        drawn = QuarterTurnFromTop(*rows, source_size.width, source_size.height,
+                                   canvas_bitmap.bitmap(), xc, yc, angle, KeyColourOf(bg_color, 1));
+      }
+    }
+    if (drawn == false) throw NoSourcePixels{};
+    if (!drawn) {
+      RotateDraw(canvas, xc, yc, source, picture, bg_color, angle, 1);
+      if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
+    }
     // Nothing reads the source again: its pixels go before the encoder's are made (the
     // output releases the picture anyway, and every method builds it again).
     s.SetSourcePicture(nullptr);
