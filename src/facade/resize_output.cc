@@ -6,8 +6,8 @@
 
 namespace pictora::facade {
 
-bool BuildSourcePicture(ResizeState& state) {
-  state.SetSourcePicture(PictureFromBytes(state.source_bytes));
+bool BuildSourcePicture(ResizeState& state, picture::Keeping keeping) {
+  state.SetSourcePicture(PictureFromBytes(state.source_bytes, state.kept_source, keeping));
   return state.source_picture != nullptr;
 }
 

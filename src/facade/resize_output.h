@@ -23,8 +23,11 @@ struct SourceSize {
   int32_t height;
 };
 
-// SourcePicture := the picture of SourceBytes. False when the bytes give none.
-bool BuildSourcePicture(ResizeState& state);
+// SourcePicture := the picture of SourceBytes. False when the bytes give none. Its pixels
+// come from what an earlier output kept where it matches; what it decodes whole is kept
+// for the next, unless the caller draws on the picture itself (kReuseOnly).
+bool BuildSourcePicture(ResizeState& state,
+                        picture::Keeping keeping = picture::Keeping::kKeepAndReuse);
 // A bitmap's size in pixels (0 x 0 for a handle that is none).
 SourceSize BitmapSize(gdi::HBITMAP bitmap);
 // The source picture's bitmap size in pixels.
@@ -97,11 +100,12 @@ ByteArray OutputJpegBytes(ResizeState& state, gdi::HDC canvas, int32_t width, in
 // picture (also when its pixels prove undecodable: NoSourcePixels) or a failure was
 // trapped.
 template <typename Steps>
-int32_t RunOnSourcePicture(ResizeState& state, Steps&& steps) {
+int32_t RunOnSourcePicture(ResizeState& state, Steps&& steps,
+                           picture::Keeping keeping = picture::Keeping::kKeepAndReuse) {
   int32_t result = 0;
   RunFramed(state.error_text, [&] {
     try {
-      if (!BuildSourcePicture(state)) throw NoSourcePixels{};
+      if (!BuildSourcePicture(state, keeping)) throw NoSourcePixels{};
       steps();
       result = 1;
     } catch (const NoSourcePixels&) {

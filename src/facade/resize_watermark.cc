@@ -34,7 +34,8 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
   int32_t result = 0;
   RunFramed(s.error_text, [&] {
     // Pictures whose data proves corrupt when decoded count as no picture.
-    if (!BuildSourcePicture(s) || MakePixels(s.source_picture->Handle())) {
+    if (!BuildSourcePicture(s, picture::Keeping::kReuseOnly) ||
+        MakePixels(s.source_picture->Handle())) {
       s.error_text = kNoSourcePicture;
       return;
     }
@@ -69,14 +70,17 @@ int32_t Resize::AddImgMark(const std::string& target_file, int32_t top, int32_t 
 int32_t Resize::AddImgMarkByPng(const std::string& target_file, const std::string& png_file,
                                 int32_t top, int32_t left, int32_t opacity) {
   ResizeState& s = *state_;
-  return RunOnSourcePicture(s, [&] {
-    if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
-    const SourceSize size = SourcePictureSize(s);
-    const gdi::HDC canvas = SelectSourceIntoNewCanvas(s);
-    watermark::DrawPng(png_file, canvas, top, left, opacity);
-    OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma,
-                                  target_file);
-  });
+  return RunOnSourcePicture(
+      s,
+      [&] {
+        if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
+        const SourceSize size = SourcePictureSize(s);
+        const gdi::HDC canvas = SelectSourceIntoNewCanvas(s);
+        watermark::DrawPng(png_file, canvas, top, left, opacity);
+        OutputJpegFileKeepingPictures(s, canvas, size.width, size.height, FactorSet::kFullChroma,
+                                      target_file);
+      },
+      picture::Keeping::kReuseOnly);
 }
 
 }  // namespace pictora::facade
