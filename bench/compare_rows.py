@@ -186,6 +186,7 @@ FIXTURES = {
     "photo": make_photo(4000, 3000),
     "photo_6000": make_photo(6000, 4000),
     "photo_png": make_photo(4000, 3000, "png"),
+    "photo_ppm": derived("photo_4000x3000.ppm", ["photo"], "sh", "-c", "djpeg -pnm {photo} > {path}"),
     # heif-enc writes no thumbnail unless asked (-t).
     "heic": derived("photo_4000x3000.heic", ["photo_png"], "heif-enc", "-q", "80", "{photo_png}", "-o", "{path}"),
     "avif": derived("photo_4000x3000.avif", ["photo_png"], "avifenc", "-j", "4", "-y", "420", "{photo_png}", "{path}"),
@@ -338,6 +339,32 @@ def folder_row(fmt, ending):
                inputs=("folder",), target="at most 0.80x vipsthumbnail's time", pinned=False, default=False)
 
 
+# One Resize object of a server: it loads the photo and makes the same output again and again.
+# The first call decodes and keeps nothing, the second decodes and keeps the pixels; the
+# median of the five calls after them is printed (milliseconds, inside the process).
+PER_CALL = """import statistics, sys, time, pictora
+r = pictora.CreateObject('Pictora.Resize')
+r.LoadSoucePic(sys.argv[1])
+call = lambda: {call}
+assert call() and call()
+times = []
+for _ in range(5):
+    start = time.perf_counter()
+    assert call()
+    times.append((time.perf_counter() - start) * 1000)
+print(statistics.median(times))
+"""
+
+
+def per_call_row(name, method, call, sampling):
+    cjpeg = ["cjpeg", "-quality", "75", "-sample", sampling, "-outfile", "{out}/c.jpg", "{photo_ppm}"]
+    return Row(name, f"{method} at its size on a 4000x3000 JPEG loaded once, the third and later calls of one "
+               "object, beside a whole cjpeg process encoding a PPM of the same pixels",
+               Cmd([PY, "-c", PER_CALL.format(call=call), "{photo}", "{out}"], timer="stdout"),
+               {f"cjpeg -q 75 -sample {sampling} (whole)": Cmd(cjpeg)}, inputs=("photo", "photo_ppm"),
+               target="at most 1.00x cjpeg")
+
+
 def kernel(name, what, program, benchmark, *flags):
     """A benchmark of ours alone, for setting one build against another (--build-dir twice)."""
     return Row(name, what, gbench(program, benchmark, *flags), {}, target="none (for before/after runs)")
@@ -418,6 +445,13 @@ ROWS = [
              "r.Test2('{photo}', '{out}/blur.bmp', 0, 0, 10)\n"]),
         {"vips convasep (21-tap box)": vips("convasep", "{photo}", "{out}/v.v", "{box_21}")},
         inputs=("photo", "box_21"), target="peak above bare at most 1.00x vips's"),
+    per_call_row("per_call_spic", "OutputSpic", "r.OutputSpic(sys.argv[2] + '/s.jpg', 4000, 3000, 0) == 1", "2x2"),
+    per_call_row("per_call_binary", "OutputBinary", "len(r.OutputBinary(4000, 3000, 0)) > 1000", "1x1"),
+    Row("server_job", "a server's object: a 4000x3000 JPEG loaded, then OutputSpic at its size, an 800-wide "
+        "and a 200-wide thumbnail (for before/after runs of the peak)",
+        resize("r.OutputSpic('{out}/a.jpg', 4000, 3000, 0) * r.OutputSpic('{out}/b.jpg', 800, 0, 1) * "
+               "(len(r.OutputBinary(200, 0, 1)) > 100)"),
+        {}, inputs=("photo",), target="none (for before/after runs)"),
     kernel("bitblt_24", "BitBlt of a 6000x4000 24-bit bitmap onto a 24-bit one", "bench_platform_stretch", "BM_BitBlt/24"),
     kernel("bitblt_32", "BitBlt of a 6000x4000 24-bit bitmap onto a 32-bit one", "bench_platform_stretch", "BM_BitBlt/32"),
     Row("import", "import pictora, beside the bare interpreter (8 runs a round)",

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -75,6 +76,25 @@ jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t w
 jpeg::cJpeg* SampleSourceRowsIntoNewEncoder(ResizeState& state, int32_t x, int32_t y, int32_t width,
                                             int32_t height, FactorSet factors,
                                             BitmapSlot& bitmap_slot);
+// The same for a canvas that would be the source picture at its size with marks drawn on
+// rows [marked_top, marked_bottom) of it: the picture's rows are decoded straight into the
+// encoder, and each band of them that crosses those rows is first copied onto a 24-bit
+// bitmap of the band's size, where `draw(band, first)` draws what it would draw on the
+// canvas moved up by `first` (the band's first row), and copied back. Null, with nothing
+// done, when the picture cannot be decoded that way; throws NoSourcePixels when its data
+// proves damaged. A canvas the marks would have been drawn on (`canvas_slot`, when given)
+// is released with the canvas context, as a new canvas would release them.
+using BandDraw = std::function<void(gdi::HDC band, int32_t first)>;
+jpeg::cJpeg* SampleMarkedSourceRowsIntoNewEncoder(ResizeState& state, FactorSet factors,
+                                                  int32_t marked_top, int32_t marked_bottom,
+                                                  const BandDraw& draw,
+                                                  BitmapSlot* canvas_slot = nullptr);
+// A new encoder in JpegEncoder, as SampleIntoNewEncoder, whose width x height picture comes
+// from `read` a few rows at a time, top first (cJpeg::SampleRows), with no canvas. Throws
+// NoSourcePixels when `read` fails, 7 when the sampling's own rows cannot be made, and 6 for
+// a side above the largest a stream is made for.
+jpeg::cJpeg& SampleRowsIntoNewEncoder(ResizeState& state, int32_t width, int32_t height,
+                                      FactorSet factors, const jpeg::cJpeg::RowSource& read);
 // Replaces `path` with the encoder's stream, made whole first: the old file stays until
 // the new one takes its name in one step, so a failure or a kill at any moment leaves the
 // old file or the new one, whole. Fails when the file is not written: 52 for an empty or

@@ -179,16 +179,16 @@ std::optional<YuvWeights> KernelWeights(const Primary& p, bool alpha) {
 void KernelRows(const Primary& p, const YuvWeights& w, uint32_t first, uint32_t count, uint8_t* to,
                 ptrdiff_t stride) {
   const avifImage& image = *p.decoder->image;
-  const int shift_x = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV444 ? 0 : 1;
-  const int shift_y = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV420 ? 1 : 0;
-  const YuvRowFunction row = ChosenYuvKernels().row;
-  for (uint32_t j = 0; j < count; ++j, to += stride) {
-    const size_t y = p.crop.y + first + j, c = y >> shift_y, x = p.crop.x;
-    row(image.yuvPlanes[AVIF_CHAN_Y] + y * image.yuvRowBytes[AVIF_CHAN_Y] + x,
-        image.yuvPlanes[AVIF_CHAN_U] + c * image.yuvRowBytes[AVIF_CHAN_U] + (x >> shift_x),
-        image.yuvPlanes[AVIF_CHAN_V] + c * image.yuvRowBytes[AVIF_CHAN_V] + (x >> shift_x),
-        p.crop.width, shift_x, w, to);
-  }
+  const YuvPlanes planes{image.yuvPlanes[AVIF_CHAN_Y],
+                         image.yuvPlanes[AVIF_CHAN_U],
+                         image.yuvPlanes[AVIF_CHAN_V],
+                         image.yuvRowBytes[AVIF_CHAN_Y],
+                         image.yuvRowBytes[AVIF_CHAN_U],
+                         image.yuvRowBytes[AVIF_CHAN_V],
+                         image.yuvFormat == AVIF_PIXEL_FORMAT_YUV444 ? 0 : 1,
+                         image.yuvFormat == AVIF_PIXEL_FORMAT_YUV420 ? 1 : 0};
+  YuvRowsToBgr(ChosenYuvKernels(), planes, w, p.crop.x, p.crop.width, p.crop.y + first, count, to,
+               stride);
 }
 
 // Converts the decoded picture's clean aperture to 8-bit B,G,R (`alpha`: B,G,R,A, the

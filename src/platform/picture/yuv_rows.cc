@@ -1,5 +1,7 @@
 #include "platform/picture/yuv_rows.h"
 
+#include <vector>
+
 #include "base/simd_policy.h"
 
 namespace pictora::picture {
@@ -10,17 +12,25 @@ uint8_t Quantised(float v) {
   return static_cast<uint8_t>(0.5f + c * 255.0f);
 }
 
-void YuvRowScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, size_t count,
-                  int chroma_shift, const YuvWeights& w, uint8_t* bgr) {
+void ChromaScalar(const uint8_t* u, const uint8_t* v, size_t count, const YuvWeights& w, float* r,
+                  float* g, float* b) {
+  for (size_t i = 0; i < count; ++i) {
+    const float cb = (static_cast<float>(u[i]) - w.bias_uv) / w.range_uv;
+    const float cr = (static_cast<float>(v[i]) - w.bias_uv) / w.range_uv;
+    r[i] = w.r_cr * cr;
+    b[i] = w.b_cb * cb;
+    g[i] = (2.0f * (w.g_cr * cr + w.g_cb * cb)) / w.kg;
+  }
+}
+
+void LumaScalar(const uint8_t* y, size_t count, int shift, const YuvWeights& w, const float* r,
+                const float* g, const float* b, uint8_t* bgr) {
   for (size_t i = 0; i < count; ++i, bgr += 3) {
-    const size_t c = i >> chroma_shift;
     const float luma = (static_cast<float>(y[i]) - w.bias_y) / w.range_y;
-    const float cb = (static_cast<float>(u[c]) - w.bias_uv) / w.range_uv;
-    const float cr = (static_cast<float>(v[c]) - w.bias_uv) / w.range_uv;
-    const float r = luma + w.r_cr * cr;
-    const float b = luma + w.b_cb * cb;
-    const float g = luma - (2.0f * (w.g_cr * cr + w.g_cb * cb)) / w.kg;
-    bgr[0] = Quantised(b), bgr[1] = Quantised(g), bgr[2] = Quantised(r);
+    const size_t c = i >> shift;
+    bgr[0] = Quantised(luma + b[c]);
+    bgr[1] = Quantised(luma - g[c]);
+    bgr[2] = Quantised(luma + r[c]);
   }
 }
 
@@ -62,7 +72,27 @@ std::optional<YuvWeights> WeightsOf(int matrix, bool full_range) {
   return w;
 }
 
-YuvKernels ScalarYuvKernels() { return {YuvRowScalar}; }
+void YuvRowsToBgr(const YuvKernels& kernels, const YuvPlanes& p, const YuvWeights& w, size_t x,
+                  size_t width, size_t first, size_t count, uint8_t* to, ptrdiff_t stride) {
+  const size_t samples = (width + static_cast<size_t>(p.shift_x)) >> p.shift_x;
+  // The terms of a chroma row, R, G and B in turn, each with room for whole vectors.
+  const size_t room = samples + kTermSlack;
+  std::vector<float> terms(3 * room);
+  float* const r = terms.data();
+  float* const g = r + room;
+  float* const b = g + room;
+  size_t done = SIZE_MAX;  // the chroma row whose terms are there
+  for (size_t j = first; j < first + count; ++j, to += stride) {
+    const size_t c = j >> p.shift_y, at = x >> p.shift_x;
+    if (c != done) {
+      kernels.chroma(p.u + c * p.u_stride + at, p.v + c * p.v_stride + at, samples, w, r, g, b);
+      done = c;
+    }
+    kernels.luma(p.y + j * p.y_stride + x, width, p.shift_x, w, r, g, b, to);
+  }
+}
+
+YuvKernels ScalarYuvKernels() { return {ChromaScalar, LumaScalar}; }
 
 const YuvKernels& ChosenYuvKernels() { return SelectKernels(ScalarYuvKernels, VectorYuvKernels); }
 

@@ -25,13 +25,37 @@ struct YuvWeights {
 // limited range; nothing for the others, which libavif converts its own way.
 std::optional<YuvWeights> WeightsOf(int matrix, bool full_range);
 
-// One row of `count` pixels: y[i] with u and v at i >> chroma_shift (0 or 1), into B,G,R.
-using YuvRowFunction = void (*)(const uint8_t* y, const uint8_t* u, const uint8_t* v, size_t count,
-                                int chroma_shift, const YuvWeights& w, uint8_t* bgr);
+// The conversion in two steps, so that a chroma sample's share is worked out once for the
+// pixels that take it (two or four of them when chroma is subsampled):
+//   chroma: for `count` chroma samples, the terms each adds to R and B and takes from G;
+//   luma: for `count` pixels, pixel i with the terms of chroma sample i >> shift, its
+//   B,G,R bytes. The term arrays may be read up to kTermSlack floats past their last
+//   sample (whole vectors).
+inline constexpr size_t kTermSlack = 64;
+using ChromaFunction = void (*)(const uint8_t* u, const uint8_t* v, size_t count,
+                                const YuvWeights& w, float* r, float* g, float* b);
+using LumaFunction = void (*)(const uint8_t* y, size_t count, int shift, const YuvWeights& w,
+                              const float* r, const float* g, const float* b, uint8_t* bgr);
 
 struct YuvKernels {
-  YuvRowFunction row;
+  ChromaFunction chroma;
+  LumaFunction luma;
 };
+// One picture's planes: rows of 8-bit samples `*_stride` bytes apart, chroma subsampled
+// across by 2 ^ shift_x and down by 2 ^ shift_y (each 0 or 1).
+struct YuvPlanes {
+  const uint8_t *y, *u, *v;
+  size_t y_stride, u_stride, v_stride;
+  int shift_x, shift_y;
+};
+
+// Rows `first` to `first + count` of the picture, `width` pixels from column `x` (even
+// where chroma is subsampled across), into B,G,R rows `stride` bytes apart from `to`. Each
+// chroma row's terms are worked out once for the rows that share it. Memory running out
+// throws std::bad_alloc.
+void YuvRowsToBgr(const YuvKernels& kernels, const YuvPlanes& planes, const YuvWeights& w, size_t x,
+                  size_t width, size_t first, size_t count, uint8_t* to, ptrdiff_t stride);
+
 YuvKernels ScalarYuvKernels();
 YuvKernels VectorYuvKernels();
 // The kernels the process runs (the scalar ones when PICTORA_SCALAR is set).

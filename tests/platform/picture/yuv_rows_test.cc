@@ -71,10 +71,8 @@ TEST(YuvRows, EveryKernelGivesLibavifsBytes) {
       ASSERT_TRUE(w.has_value());
       for (const YuvKernels& k : {ScalarYuvKernels(), VectorYuvKernels()}) {
         std::vector<uint8_t> ours(g.y.size() * 3);
-        for (size_t row = 0; row < g.rows; ++row) {
-          k.row(g.y.data() + row * 256, g.u.data() + row * 256, g.v.data() + row * 256, 256, 0, *w,
-                ours.data() + row * 256 * 3);
-        }
+        const YuvPlanes planes{g.y.data(), g.u.data(), g.v.data(), 256, 256, 256, 0, 0};
+        YuvRowsToBgr(k, planes, *w, 0, 256, 0, g.rows, ours.data(), 256 * 3);
         EXPECT_TRUE(ours == expected);
       }
     }
@@ -83,21 +81,42 @@ TEST(YuvRows, EveryKernelGivesLibavifsBytes) {
   for (int matrix : {0, 3, 8, 10, 11, 12, 13, 14}) EXPECT_FALSE(WeightsOf(matrix, true)) << matrix;
 }
 
-// Subsampled chroma at every row length up to a few vectors: the vectorised kernel's chunks
-// and tail give the scalar kernel's bytes.
-TEST(YuvRows, HalfWidthChromaOfEveryLength) {
+// Subsampled chroma (across, and across and down) at every row length up to a few vectors
+// and from an even column: the vectorised kernels' tails give the scalar kernels' bytes,
+// and a pixel takes the chroma sample it lies on.
+TEST(YuvRows, SubsampledChromaOfEveryLength) {
   std::mt19937 random(26);
   const YuvWeights w = *WeightsOf(1, false);
-  for (size_t count = 1; count <= 600; count += count < 80 ? 1 : 37) {
-    for (int shift : {0, 1}) {
-      std::vector<uint8_t> y(count), u((count + shift) >> shift), v(u.size());
-      for (auto* plane : {&y, &u, &v}) {
-        for (uint8_t& b : *plane) b = static_cast<uint8_t>(random());
-      }
-      std::vector<uint8_t> scalar(count * 3), vector(count * 3);
-      ScalarYuvKernels().row(y.data(), u.data(), v.data(), count, shift, w, scalar.data());
-      VectorYuvKernels().row(y.data(), u.data(), v.data(), count, shift, w, vector.data());
-      EXPECT_TRUE(scalar == vector) << count << " pixels, shift " << shift;
+  constexpr size_t kStride = 700, kRows = 4;
+  std::vector<uint8_t> y(kStride * kRows), u(kStride * kRows), v(kStride * kRows);
+  for (auto* plane : {&y, &u, &v}) {
+    for (uint8_t& b : *plane) b = static_cast<uint8_t>(random());
+  }
+  for (size_t width = 1; width <= 600; width += width < 80 ? 1 : 37) {
+    for (const auto& [shift_x, shift_y] : {std::pair{0, 0}, {1, 0}, {1, 1}}) {
+      SCOPED_TRACE(::testing::Message() << width << " pixels, shifts " << shift_x << shift_y);
+      const YuvPlanes planes{y.data(), u.data(), v.data(), kStride,
+                             kStride,  kStride,  shift_x,  shift_y};
+      const size_t x = 2 * (width % 3);
+      std::vector<uint8_t> scalar(width * 3 * kRows), vector(width * 3 * kRows);
+      YuvRowsToBgr(ScalarYuvKernels(), planes, w, x, width, 0, kRows, scalar.data(),
+                   static_cast<ptrdiff_t>(width * 3));
+      YuvRowsToBgr(VectorYuvKernels(), planes, w, x, width, 0, kRows, vector.data(),
+                   static_cast<ptrdiff_t>(width * 3));
+      EXPECT_TRUE(scalar == vector);
+      // The last pixel of the last row, by its own chroma sample.
+      std::vector<uint8_t> one(3);
+      const size_t row = kRows - 1, c = row >> shift_y, i = x + width - 1;
+      const YuvPlanes alone{y.data() + row * kStride + i,
+                            u.data() + c * kStride + (i >> shift_x),
+                            v.data() + c * kStride + (i >> shift_x),
+                            1,
+                            1,
+                            1,
+                            0,
+                            0};
+      YuvRowsToBgr(ScalarYuvKernels(), alone, w, 0, 1, 0, 1, one.data(), 3);
+      EXPECT_TRUE(std::equal(one.begin(), one.end(), scalar.end() - 3));
     }
   }
 }
