@@ -40,6 +40,10 @@ void WritePhoneSeeds(const fs::path& root) {
   HeifOptions turned;
   turned.avif = true, turned.orientation = 7, turned.lossless = true;
   WriteSeed(root / "avif", "transversed-rgb", WriteHeif(turned, 8, 6, pixel, opaque));
+  // As libheif 1.15 writes it: the shown size in its image boxes (libheif reads it).
+  turned.shown_size_in_ispe = true;
+  WriteSeed(root / "heif", "avif-transversed-shown-size", WriteHeif(turned, 8, 6, pixel, opaque));
+  WriteSeed(root / "avif", "transversed-shown-size", WriteHeif(turned, 8, 6, pixel, opaque));
   const Bytes png = WritePng({}, 8, 6, [](int x, int y) {
     return std::vector<uint16_t>{uint16_t(x * 20), uint16_t(y * 30), 77};
   });

@@ -52,7 +52,8 @@ struct Primary {
 };
 
 std::optional<Primary> OpenPrimary(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
-  if (!IsAvif(bytes) || !DeclaredSizesFitTheBoxes(bytes, limits) || !Av1SizesMatchTheBoxes(bytes))
+  if (!IsAvif(bytes) || !DeclaredSizesFitTheBoxes(bytes, limits) ||
+      Av1SizesOf(bytes) != Av1Sizes::kTheBoxes)
     return std::nullopt;
   Primary p;
   p.decoder.reset(avifDecoderCreate());

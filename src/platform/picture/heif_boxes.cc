@@ -40,6 +40,10 @@ struct Found {
   std::vector<uint32_t> av1_items;   // items of type av01, whose data holds OBUs
   std::vector<Location> locations;
   std::span<const uint8_t> idat;
+  std::optional<uint32_t> primary;              // the pitm item
+  uint32_t properties = 0;                      // ipco's boxes so far
+  std::vector<uint32_t> quarter_turns;          // ipco indices (from 1) of irot 90 and 270
+  std::vector<std::span<const uint8_t>> ipmas;  // which item has which property
   bool malformed = false;
 };
 
@@ -370,6 +374,43 @@ void ReadInBandAv1(Found& found) {
   }
 }
 
+// The primary item's id from a pitm box's body.
+void ReadPitm(std::span<const uint8_t> box, Found& found) {
+  size_t at = 4;  // version and flags
+  uint64_t id = 0;
+  if (box.empty() || !Field(box, at, box[0] == 0 ? 2 : 4, &id)) return void(found.malformed = true);
+  found.primary = static_cast<uint32_t>(id);
+}
+
+// True when the ipma boxes give the primary item one of the quarter-turning irot boxes;
+// false too when an ipma box cannot be read whole.
+bool PrimaryTurnsAQuarter(const Found& found) {
+  if (!found.primary || found.quarter_turns.empty()) return false;
+  bool turns = false;
+  for (std::span<const uint8_t> box : found.ipmas) {
+    if (box.size() < 4) return false;
+    const size_t id_bytes = box[0] == 0 ? 2 : 4, index_bytes = (box[3] & 1) != 0 ? 2 : 1;
+    size_t at = 4;
+    uint64_t entries = 0;
+    if (!Field(box, at, 4, &entries)) return false;
+    for (uint64_t e = 0; e < entries; ++e) {
+      uint64_t item = 0;
+      if (!Field(box, at, id_bytes, &item) || at >= box.size()) return false;
+      const uint32_t count = box[at++];
+      for (uint32_t a = 0; a < count; ++a) {
+        if (index_bytes > box.size() - at) return false;
+        const uint32_t index = index_bytes == 2 ? ((box[at] & 0x7Fu) << 8) | box[at + 1]
+                                                : box[at] & 0x7Fu;  // the essential bit off
+        at += index_bytes;
+        turns = turns || (item == *found.primary &&
+                          std::find(found.quarter_turns.begin(), found.quarter_turns.end(),
+                                    index) != found.quarter_turns.end());
+      }
+    }
+  }
+  return turns;
+}
+
 // Walks the boxes down the path meta / iprp / ipco, where HEIF keeps item properties.
 void Walk(std::span<const uint8_t> bytes, int depth, Found& found) {
   size_t at = 0;
@@ -387,6 +428,7 @@ void Walk(std::span<const uint8_t> bytes, int depth, Found& found) {
     const std::span<const uint8_t> body =
         bytes.subspan(at + header, static_cast<size_t>(size) - header);
     const char* type = reinterpret_cast<const char*>(bytes.data() + at + 4);
+    if (depth == 3) ++found.properties;
     if (depth == 0 && std::memcmp(type, "meta", 4) == 0 && body.size() >= 4) {
       Walk(body.subspan(4), 1, found);  // a full box: version and flags first
     } else if (depth == 1 && std::memcmp(type, "iinf", 4) == 0) {
@@ -395,6 +437,13 @@ void Walk(std::span<const uint8_t> bytes, int depth, Found& found) {
       ReadIloc(body, found);
     } else if (depth == 1 && std::memcmp(type, "idat", 4) == 0) {
       found.idat = body;
+    } else if (depth == 1 && std::memcmp(type, "pitm", 4) == 0) {
+      ReadPitm(body, found);
+    } else if (depth == 2 && std::memcmp(type, "ipma", 4) == 0) {
+      found.ipmas.push_back(body);
+    } else if (depth == 3 && std::memcmp(type, "irot", 4) == 0 && !body.empty() &&
+               (body[0] & 1) != 0) {  // angle 1 or 3 (of 0-3 quarter turns)
+      found.quarter_turns.push_back(found.properties);
     } else if ((depth == 1 && std::memcmp(type, "iprp", 4) == 0) ||
                (depth == 2 && std::memcmp(type, "ipco", 4) == 0)) {
       Walk(body, depth + 1, found);
@@ -423,29 +472,39 @@ Found ReadBoxes(std::span<const uint8_t> bytes) {
   return found;
 }
 
+Av1Sizes Av1SizesOf(const Found& found) {
+  if (found.malformed) return Av1Sizes::kOther;
+  const auto each_is_a_box = [&](bool transposed) {
+    return std::all_of(found.av1.begin(), found.av1.end(), [&](const Size& s) {
+      return std::any_of(found.boxes.begin(), found.boxes.end(), [&](const Size& box) {
+        return transposed ? box.width == s.height && box.height == s.width
+                          : box.width == s.width && box.height == s.height;
+      });
+    });
+  };
+  if (each_is_a_box(false)) return Av1Sizes::kTheBoxes;
+  if (each_is_a_box(true) && PrimaryTurnsAQuarter(found)) return Av1Sizes::kTheBoxesTurned;
+  return Av1Sizes::kOther;
+}
+
 }  // namespace
 
-bool Av1SizesMatchTheBoxes(std::span<const uint8_t> bytes) {
-  const Found found = ReadBoxes(bytes);
-  if (found.malformed) return false;
-  for (const Size& s : found.av1) {
-    if (std::none_of(found.boxes.begin(), found.boxes.end(), [&](const Size& box) {
-          return box.width == s.width && box.height == s.height;
-        })) {
-      return false;
-    }
-  }
-  return true;
-}
+Av1Sizes Av1SizesOf(std::span<const uint8_t> bytes) { return Av1SizesOf(ReadBoxes(bytes)); }
 
 bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
   const Found found = ReadBoxes(bytes);
   if (found.malformed) return false;
+  // A quarter-turned picture whose boxes hold the shown size: its coded pictures fit them
+  // turned, in the same area.
+  const bool turned = Av1SizesOf(found) == Av1Sizes::kTheBoxesTurned;
+  const uint64_t box_width = RoundUp64(found.largest_box.width),
+                 box_height = RoundUp64(found.largest_box.height);
   for (const Size& s : found.coded) {
     // Coded pictures are padded to whole coding blocks (at most 64 a side) beyond what
     // their boxes show; the limits apply to what is shown.
-    if (s.width == 0 || s.height == 0 || s.width > RoundUp64(found.largest_box.width) ||
-        s.height > RoundUp64(found.largest_box.height) ||
+    const bool fits = (s.width <= box_width && s.height <= box_height) ||
+                      (turned && s.width <= box_height && s.height <= box_width);
+    if (s.width == 0 || s.height == 0 || !fits ||
         !SizeAllowed(
             static_cast<int64_t>(std::max<uint64_t>(1, s.width - std::min<uint64_t>(s.width, 63))),
             static_cast<int64_t>(

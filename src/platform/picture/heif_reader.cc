@@ -1,7 +1,7 @@
-// HEIC through libheif (AVIF files go to the AVIF reader): the primary image, with its
-// rotation, mirroring and cropping applied, alpha composited over white, converted to sRGB
-// when its colour description asks. With limits.size_only the size comes from the boxes
-// alone.
+// HEIC through libheif (AVIF files go to the AVIF reader, but for the quarter-turned ones
+// libheif wrote with the shown size in their boxes, see AvifForLibavif): the primary image, with
+// its rotation, mirroring and cropping applied, alpha composited over white, converted to sRGB when
+// its colour description asks. With limits.size_only the size comes from the boxes alone.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -232,10 +232,17 @@ std::optional<AlphaPicture> DecodePrimaryBgra(const Primary& p) {
   return picture;
 }
 
+// AVIF goes to libavif, except a quarter-turned picture whose image boxes hold the size it
+// shows, as libheif 1.15 and older write it: libavif would scale that picture to those
+// sizes, libheif reads it as it was written (the pixels those files always had).
+bool AvifForLibavif(std::span<const uint8_t> bytes) {
+  return IsAvif(bytes) && Av1SizesOf(bytes) != Av1Sizes::kTheBoxesTurned;
+}
+
 }  // namespace
 
 std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
-  if (IsAvif(bytes)) return DecodeAvif(bytes, limits);
+  if (AvifForLibavif(bytes)) return DecodeAvif(bytes, limits);
   const std::optional<Primary> p = OpenPrimary(bytes, limits);
   if (!p) return std::nullopt;
   std::optional<Image> image = NewImage(p->width, p->height, limits);
@@ -246,14 +253,14 @@ std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimi
 
 bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits,
                     const pixels::PixelView& out) {
-  if (IsAvif(bytes)) return DecodeAvifInto(bytes, limits, out);
+  if (AvifForLibavif(bytes)) return DecodeAvifInto(bytes, limits, out);
   const std::optional<Primary> p = OpenPrimary(bytes, limits);
   return p && DecodePrimary(*p, out);
 }
 
 std::optional<AlphaPicture> DecodeHeifAlpha(std::span<const uint8_t> bytes,
                                             const DecodeLimits& limits) {
-  if (IsAvif(bytes)) return DecodeAvifAlpha(bytes, limits);
+  if (AvifForLibavif(bytes)) return DecodeAvifAlpha(bytes, limits);
   const std::optional<Primary> p = OpenPrimary(bytes, limits);
   if (!p) return std::nullopt;
   return DecodePrimaryBgra(*p);

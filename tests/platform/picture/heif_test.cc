@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/picture.h"
 #include "platform/picture/heif_boxes.h"
 #include "platform/picture/orientation.h"
 #include "platform/picture/picture_phone_fixtures.h"
@@ -298,9 +299,27 @@ Bytes CanvasItem(const char type[4], uint16_t width, uint16_t height) {
   return ItemInIdat(type, descriptor);
 }
 
-Bytes Meta(const Bytes& items, const Bytes& properties) {
-  return Cat({Box("ftyp", {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1'}),
-              Box("meta", Cat({items, Box("iprp", Box("ipco", properties))}), true)});
+// `boxes` come first in meta (pitm), `associations` after ipco (ipma).
+Bytes Meta(const Bytes& items, const Bytes& properties, const Bytes& boxes = {},
+           const Bytes& associations = {}) {
+  return Cat(
+      {Box("ftyp", {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1'}),
+       Box("meta", Cat({boxes, items, Box("iprp", Cat({Box("ipco", properties), associations}))}),
+           true)});
+}
+Bytes Pitm(uint8_t item) { return Box("pitm", {0, item}, true); }
+Bytes Irot(uint8_t angle) { return Box("irot", {angle}); }
+// An ipma box (version 0) giving `item` the ipco properties `indices` (counted from 1),
+// each marked essential, in 2-byte fields with `wide`.
+Bytes Ipma(uint8_t item, const std::vector<uint8_t>& indices, bool wide) {
+  Bytes b = {0, 0, 0, static_cast<uint8_t>(wide ? 1 : 0)};
+  Put32(b, 1);
+  b.insert(b.end(), {0, item, static_cast<uint8_t>(indices.size())});
+  for (uint8_t i : indices) {
+    if (wide) b.push_back(0x80);
+    b.push_back(static_cast<uint8_t>(wide ? i : 0x80 | i));
+  }
+  return Box("ipma", b);
 }
 
 // libheif would allocate what these declare (in hvcC, in an item's coded data, in a grid
@@ -329,28 +348,139 @@ TEST(HeifBoxes, DeclaredSizesBeyondTheImageSizesAreRefusedFirst) {
   // What the encoders write passes.
   HeifOptions options;
   EXPECT_TRUE(DeclaredSizesFitTheBoxes(WriteHeif(options, 20, 12, Gradient, Opaque), {}));
+  // A quarter-turned AV1 picture whose box holds the size it shows fits the box turned, and
+  // only then; the limits still apply.
+  const Bytes turned = Cat({Av1cWithSequence(200, 40), Ispe(40, 200), Irot(1)});
+  EXPECT_TRUE(DeclaredSizesFitTheBoxes(Meta({}, turned, Pitm(1), Ipma(1, {1, 2, 3}, false)), {}));
+  EXPECT_FALSE(DeclaredSizesFitTheBoxes(Meta({}, turned, Pitm(1), Ipma(1, {1, 2}, false)), {}));
+  limits.max_pixels = 136;  // 137 x 1 shown at the least
+  EXPECT_FALSE(
+      DeclaredSizesFitTheBoxes(Meta({}, turned, Pitm(1), Ipma(1, {1, 2, 3}, false)), limits));
 }
 
 // libavif would scale a coded AV1 picture of another size than its ispe box to that size:
-// such files are refused, even within a coding block.
+// only files whose pictures are exactly the size of a box go to it. The one other size read
+// (by libheif) is the box's size turned, in a primary image that an irot turns a quarter.
 TEST(HeifBoxes, Av1PicturesMustBeTheSizeOfAnImageBox) {
-  EXPECT_TRUE(Av1SizesMatchTheBoxes(Meta({}, Cat({Av1cWithSequence(60, 40), Ispe(60, 40)}))));
-  EXPECT_TRUE(Av1SizesMatchTheBoxes(
-      Meta({}, Cat({Av1cWithSequence(60, 40), Ispe(120, 80), Ispe(60, 40)}))));  // a grid's tile
-  EXPECT_FALSE(Av1SizesMatchTheBoxes(Meta({}, Cat({Av1cWithSequence(64, 64), Ispe(60, 60)}))));
-  EXPECT_FALSE(Av1SizesMatchTheBoxes(Meta({}, Cat({Av1cWithSequence(40, 60), Ispe(60, 40)}))));
-  // An AVIF of libheif 1.15, turned a quarter, as written: the shown size in its ispe box.
-  HeifOptions options;
-  options.avif = true, options.orientation = 6;
-  Bytes file = WriteHeif(options, 20, 12, Gradient, Opaque);
-  EXPECT_TRUE(Av1SizesMatchTheBoxes(file));
-  for (size_t at = 0; at + 16 <= file.size(); ++at) {
-    if (std::memcmp(file.data() + at, "ispe", 4) == 0) {
-      for (size_t i = 0; i < 4; ++i) std::swap(file[at + 8 + i], file[at + 12 + i]);
+  struct Case {
+    const char* name;
+    Bytes file;
+    Av1Sizes sizes;
+  };
+  const Bytes wide = Cat({Av1cWithSequence(40, 60), Ispe(60, 40)});
+  auto turned = [&](uint8_t angle) { return Cat({wide, Irot(angle)}); };
+  const Case cases[] = {
+      {"the box's size", Meta({}, Cat({Av1cWithSequence(60, 40), Ispe(60, 40)})),
+       Av1Sizes::kTheBoxes},
+      {"a grid's tile", Meta({}, Cat({Av1cWithSequence(60, 40), Ispe(120, 80), Ispe(60, 40)})),
+       Av1Sizes::kTheBoxes},
+      {"the box's size, turned a quarter",
+       Meta({}, Cat({Av1cWithSequence(60, 40), Ispe(60, 40), Irot(1)}), Pitm(1),
+            Ipma(1, {1, 2, 3}, false)),
+       Av1Sizes::kTheBoxes},
+      {"within a coding block", Meta({}, Cat({Av1cWithSequence(64, 64), Ispe(60, 60)})),
+       Av1Sizes::kOther},
+      {"transposed, no irot", Meta({}, wide), Av1Sizes::kOther},
+      {"transposed, irot 90", Meta({}, turned(1), Pitm(1), Ipma(1, {1, 2, 3}, false)),
+       Av1Sizes::kTheBoxesTurned},
+      {"transposed, irot 270, 2-byte indices",
+       Meta({}, turned(3), Pitm(1), Ipma(1, {1, 2, 3}, true)), Av1Sizes::kTheBoxesTurned},
+      {"transposed, irot 180", Meta({}, turned(2), Pitm(1), Ipma(1, {1, 2, 3}, false)),
+       Av1Sizes::kOther},
+      {"transposed, irot 90 not associated", Meta({}, turned(1), Pitm(1), Ipma(1, {1, 2}, false)),
+       Av1Sizes::kOther},
+      {"transposed, irot 90 of another item",
+       Meta({}, turned(1), Pitm(2), Ipma(1, {1, 2, 3}, false)), Av1Sizes::kOther},
+      {"transposed, irot 90, no primary item", Meta({}, turned(1), {}, Ipma(1, {1, 2, 3}, false)),
+       Av1Sizes::kOther},
+      {"a side off the transpose, irot 90",
+       Meta({}, Cat({Av1cWithSequence(40, 61), Ispe(60, 40), Irot(1)}), Pitm(1),
+            Ipma(1, {1, 2, 3}, false)),
+       Av1Sizes::kOther},
+      {"a cut ipma",
+       [&] {
+         Bytes file = Meta({}, turned(1), Pitm(1), Ipma(1, {1, 2, 3}, false));
+         file[file.size() - 4] = 9;  // more associations than the box holds
+         return file;
+       }(),
+       Av1Sizes::kOther},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Av1SizesOf(c.file), c.sizes) << c.name;
+}
+
+// libheif 1.15 and older write the size a quarter turn shows into the image boxes of an
+// AVIF, and read such files so: they read as libheif always read them, the same pixels as
+// their well-formed twins (the same coded picture with the coded size in its boxes). No
+// other disagreement is read, and such a file never reaches libavif.
+TEST(HeifReader, QuarterTurnedAvifsWithTheShownSizeInTheirBoxesRead) {
+  auto alpha = [](int x, int y) { return (x * 37 + y * 11) % 256; };
+  struct Case {
+    int orientation, width, height;
+    bool alpha;
+  };
+  // Sides more than a coding block apart (100 x 12) too: the header check takes the box
+  // turned.
+  for (const Case& c : {Case{5, 20, 12, false}, Case{6, 20, 12, false}, Case{7, 20, 12, false},
+                        Case{8, 20, 12, false}, Case{6, 100, 12, false}, Case{7, 12, 100, true},
+                        Case{8, 20, 12, true}}) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation << ", " << c.width << " x "
+                                      << c.height << (c.alpha ? ", alpha" : ""));
+    HeifOptions o;
+    o.avif = true, o.lossless = true, o.orientation = c.orientation, o.shown_size_in_ispe = true;
+    const Bytes written = WriteHeif(o, c.width, c.height, Gradient, c.alpha ? alpha : Opaque);
+    Bytes twin = written;
+    TransposeIspe(twin);
+    ASSERT_EQ(Av1SizesOf(written), Av1Sizes::kTheBoxesTurned);
+    ASSERT_EQ(Av1SizesOf(twin), Av1Sizes::kTheBoxes);
+    EXPECT_FALSE(DecodeAvif(written).has_value());
+    const std::optional<Image> expected = DecodeHeif(twin);
+    const std::optional<Image> image = DecodeHeif(written);
+    ASSERT_TRUE(expected.has_value() && image.has_value());
+    EXPECT_EQ(image->width, c.height);
+    EXPECT_EQ(MaxDifference(*image, *expected), 0);
+    DecodeLimits limits;
+    limits.size_only = true;
+    const std::optional<Image> size = DecodeHeif(written, limits);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->width, c.height);
+    EXPECT_EQ(size->height, c.width);
+    std::optional<Image> into = NewImage(c.height, c.width, {});
+    ASSERT_TRUE(DecodeHeifInto(written, {}, into->View()));
+    EXPECT_EQ(MaxDifference(*into, *expected), 0);
+    const std::optional<AlphaPicture> kept = DecodeHeifAlpha(written);
+    const std::optional<AlphaPicture> kept_twin = DecodeHeifAlpha(twin);
+    ASSERT_TRUE(kept.has_value() && kept_twin.has_value());
+    EXPECT_EQ(kept->bgra, kept_twin->bgra);
+    // The limits hold on this path too.
+    limits.max_pixels = static_cast<uint64_t>(c.width) * c.height - 1;
+    EXPECT_FALSE(DecodeHeif(written, limits).has_value());
+    limits.size_only = false;
+    EXPECT_FALSE(DecodeHeif(written, limits).has_value());
+    limits.max_pixels += 1;
+    EXPECT_TRUE(DecodeHeif(written, limits).has_value());
+    const Bytes cut(written.begin(), written.begin() + static_cast<ptrdiff_t>(written.size() / 2));
+    EXPECT_FALSE(DecodeHeif(cut).has_value());
+  }
+  // The boxes turned in a picture that is not turned a quarter (no irot, or irot 180, with
+  // and without imir): refused on every path.
+  for (int orientation : {1, 2, 3, 4}) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << orientation);
+    HeifOptions o;
+    o.avif = true, o.lossless = true, o.orientation = orientation;
+    Bytes file = WriteHeif(o, 20, 12, Gradient, Opaque);
+    ASSERT_TRUE(DecodeHeif(file).has_value());
+    TransposeIspe(file);
+    EXPECT_EQ(Av1SizesOf(file), Av1Sizes::kOther);
+    DecodeLimits limits;
+    limits.size_only = true;
+    EXPECT_FALSE(DecodeHeif(file, limits).has_value());
+    EXPECT_FALSE(DecodeHeif(file).has_value());
+    EXPECT_FALSE(DecodeHeifAlpha(file).has_value());
+    for (const auto& [width, height] : {std::pair{20, 12}, std::pair{12, 20}}) {
+      std::optional<Image> into = NewImage(width, height, {});
+      EXPECT_FALSE(DecodeHeifInto(file, {}, into->View()));
     }
   }
-  EXPECT_FALSE(Av1SizesMatchTheBoxes(file));
-  EXPECT_FALSE(DecodeHeif(file).has_value());
 }
 
 }  // namespace

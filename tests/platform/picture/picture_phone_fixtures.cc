@@ -62,18 +62,15 @@ cmsInt32Number InkSampler(const cmsUInt16Number in[], cmsUInt16Number out[], voi
   return TRUE;
 }
 
-// libheif 1.15 writes the size a quarter turn shows into the ispe boxes of an AVIF file; they
-// hold the coded picture's size, as libavif and every other reader take them. Each box
-// gets its width and height back in their places.
-void CodedSizesInIspe(Bytes& file) {
+}  // namespace
+
+void TransposeIspe(Bytes& file) {
   for (size_t at = 4; at + 16 <= file.size(); ++at) {
     if (std::memcmp(file.data() + at, "ispe", 4) != 0) continue;
     for (size_t i = 0; i < 4; ++i) std::swap(file[at + 8 + i], file[at + 12 + i]);
     at += 16;
   }
 }
-
-}  // namespace
 
 Bytes WriteHeif(const HeifOptions& o, int width, int height, const PixelFn& pixel,
                 const std::function<int(int x, int y)>& alpha) {
@@ -134,7 +131,9 @@ Bytes WriteHeif(const HeifOptions& o, int width, int height, const PixelFn& pixe
   Bytes out;
   heif_writer writer{1, AppendBytes};
   Check(heif_context_write(context, &writer, &out));
-  if (o.avif && o.orientation >= 5) CodedSizesInIspe(out);
+  // libheif 1.15 writes the size a quarter turn shows into the ispe boxes of an AVIF file;
+  // they hold the coded picture's size, as libavif and every other reader take them.
+  if (o.avif && o.orientation >= 5 && !o.shown_size_in_ispe) TransposeIspe(out);
   if (nclx != nullptr) heif_nclx_color_profile_free(nclx);
   heif_encoding_options_free(options);
   heif_image_release(image);

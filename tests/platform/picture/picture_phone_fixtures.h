@@ -20,10 +20,16 @@ struct HeifOptions {
   std::vector<uint8_t> icc;  // a colour profile (a prof colr box)
   int nclx_primaries = 0;    // non-zero: an nclx colr box with these primaries and
   int nclx_transfer = 13;    // this transfer (H.273 codes)
+  // AVIF orientations 5-8: the file as libheif 1.15 writes it, the shown size in its image
+  // boxes (ispe), instead of the coded size they hold in a well-formed file.
+  bool shown_size_in_ispe = false;
 };
 // The picture as stored (before the orientation); alpha(x, y) < 0 means no alpha.
 Bytes WriteHeif(const HeifOptions& options, int width, int height, const PixelFn& pixel,
                 const std::function<int(int x, int y)>& alpha);
+
+// Exchanges the width and height of every image box (ispe) of the file.
+void TransposeIspe(Bytes& file);
 
 // The primary image as libheif decodes it (turned and mirrored by libheif, 8 bits, alpha
 // over white, no colour profile applied): the reference the AVIF reader's pixels are
