@@ -158,8 +158,12 @@ def report(row, ours, peers, bare_kb, args):
             if p.error or (p.build is not None and p.build != c.build):
                 continue
             m, pm = statistics.median(c.ms), statistics.median(p.ms)
+            # Our peak above the interpreter against a peer tool's whole peak, where ours is
+            # Python-driven and the peer is not.
+            above = (f", above bare {(max(c.kb) - bare_kb) / max(p.kb):.2f}x"
+                     if c.spec.python and not p.spec.python else "")
             print(f"  {c.label} / {p.label}: {m / pm:.3f}x (best {min(c.ms) / min(p.ms):.3f}x,"
-                  f" {m - pm:+.1f} ms; peak {max(c.kb) / max(p.kb):.2f}x)")
+                  f" {m - pm:+.1f} ms; peak {max(c.kb) / max(p.kb):.2f}x{above})")
     for c in ours[1:]:
         if not (c.error or ours[0].error):
             print(f"  {c.label} against {ours[0].label}: {against(ours[0], c)}")

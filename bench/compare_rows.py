@@ -186,8 +186,10 @@ FIXTURES = {
     "photo": make_photo(4000, 3000),
     "photo_6000": make_photo(6000, 4000),
     "photo_png": make_photo(4000, 3000, "png"),
+    "photo_ppm": derived("photo_4000x3000.ppm", ["photo"], "sh", "-c", "djpeg -pnm {photo} > {path}"),
     # heif-enc writes no thumbnail unless asked (-t).
     "heic": derived("photo_4000x3000.heic", ["photo_png"], "heif-enc", "-q", "80", "{photo_png}", "-o", "{path}"),
+    "avif": derived("photo_4000x3000.avif", ["photo_png"], "avifenc", "-j", "4", "-y", "420", "{photo_png}", "{path}"),
     "photo_bmp": Input("photo_4000x3000.bmp", bmp_of_photo((4000, 3000)), ("photo",)),
     "canvas_90": Input("canvas_90.bmp", bmp_of_photo(rotation_canvas(90)), ("photo",)),
     "canvas_30": Input("canvas_30.bmp", bmp_of_photo(rotation_canvas(30)), ("photo",)),
@@ -203,6 +205,8 @@ FIXTURES = {
                            "{build0}/bench/bench_platform_decode", "--benchmark_filter=^ReaderAlone",
                            "--benchmark_min_time=0.01"),
     "folder": photo_folder(200),
+    "box_21": derived("box_21.mat", [], "sh", "-c", "printf '21 1 21 0\\n' > {path}; "
+                      "for i in $(seq 21); do printf '1 '; done >> {path}"),
 }
 for _rows in (300, 30, 3):  # strips of the blur's input for ImageMagick (see the blur rows)
     FIXTURES[f"strip_{_rows}"] = derived(f"strip_{_rows}.mpc", ["random_4000"], "convert", "{random_4000}", "-crop",
@@ -335,6 +339,32 @@ def folder_row(fmt, ending):
                inputs=("folder",), target="at most 0.80x vipsthumbnail's time", pinned=False, default=False)
 
 
+# One Resize object of a server: it loads the photo and makes the same output again and again.
+# The first call decodes and keeps nothing, the second decodes and keeps the pixels; the
+# median of the five calls after them is printed (milliseconds, inside the process).
+PER_CALL = """import statistics, sys, time, pictora
+r = pictora.CreateObject('Pictora.Resize')
+r.LoadSoucePic(sys.argv[1])
+call = lambda: {call}
+assert call() and call()
+times = []
+for _ in range(5):
+    start = time.perf_counter()
+    assert call()
+    times.append((time.perf_counter() - start) * 1000)
+print(statistics.median(times))
+"""
+
+
+def per_call_row(name, method, call, sampling):
+    cjpeg = ["cjpeg", "-quality", "75", "-sample", sampling, "-outfile", "{out}/c.jpg", "{photo_ppm}"]
+    return Row(name, f"{method} at its size on a 4000x3000 JPEG loaded once, the third and later calls of one "
+               "object, beside a whole cjpeg process encoding a PPM of the same pixels",
+               Cmd([PY, "-c", PER_CALL.format(call=call), "{photo}", "{out}"], timer="stdout"),
+               {f"cjpeg -q 75 -sample {sampling} (whole)": Cmd(cjpeg)}, inputs=("photo", "photo_ppm"),
+               target="at most 1.00x cjpeg")
+
+
 def kernel(name, what, program, benchmark, *flags):
     """A benchmark of ours alone, for setting one build against another (--build-dir twice)."""
     return Row(name, what, gbench(program, benchmark, *flags), {}, target="none (for before/after runs)")
@@ -352,41 +382,50 @@ ROWS = [
         resize("r.OutputSpic('{out}/spic.jpg', 200, 0, 1)", "{heic}"),
         {"vipsthumbnail": Cmd(["vipsthumbnail", "{heic}", "-s", "200", "-o", "{out}/vips.jpg[Q=75]"])},
         inputs=("heic",), target="at most 1.00x vipsthumbnail's time"),
+    Row("avif_thumbnail", "a 200-wide JPEG thumbnail of a 4000x3000 AVIF (4:2:0), against avifdec writing the "
+        "decoded picture as it is (.y4m) or as a JPEG, each plus a bare interpreter's start (all decode with "
+        "libavif and dav1d, one thread)",
+        resize("r.OutputSpic('{out}/spic.jpg', 200, 0, 1)", "{avif}"),
+        {"avifdec .y4m + start": Cmd(["avifdec", "-c", "dav1d", "-j", "1", "{avif}", "{out}/a.y4m"],
+                                     plus=[[PY, "-c", "pass"]]),
+         "avifdec .jpg + start": Cmd(["avifdec", "-c", "dav1d", "-j", "1", "{avif}", "{out}/a.jpg"],
+                                     plus=[[PY, "-c", "pass"]])},
+        inputs=("avif",), target="at most 1.05x avifdec + the interpreter's start"),
     Row("full_spic", "OutputSpic of a 4000x3000 JPEG at its size",
         resize("r.OutputSpic('{out}/spic.jpg', 4000, 3000, 0)"), {"vips copy [Q=75]": vips("copy", "{photo}", "{out}/v.jpg[Q=75]")},
-        inputs=("photo",), target="at most 1.00x vips"),
+        inputs=("photo",), target="at most 1.00x vips; peak above bare at most 0.50x vips's peak"),
     Row("full_binary", "OutputBinary of a 4000x3000 JPEG at its size",
         resize(BINARY.format(args="4000, 3000, 0", out="{out}")),
         {"vips copy [subsample off]": vips("copy", "{photo}", "{out}/v.jpg[Q=75,subsample-mode=off]")},
-        inputs=("photo",), target="at most 1.00x vips"),
+        inputs=("photo",), target="at most 1.00x vips; peak above bare at most 1.00x vips's peak"),
     Row("crop", "CropImage of 2000x1500 at 1000,750 from a 4000x3000 JPEG",
         resize("r.CropImage('{out}/crop.jpg', 1000, 750, 2000, 1500)"),
         {"vips crop": vips("crop", "{photo}", "{out}/v.jpg[Q=75]", "1000", "750", "2000", "1500")},
-        inputs=("photo",), target="at most 1.00x vips"),
+        inputs=("photo",), target="at most 1.00x vips; peak above bare at most 0.50x vips's peak"),
     Row("rotate_90", "RotateImg 90, white, auto size, of a 4000x3000 JPEG; the bound: the same without the turning",
         resize("r.RotateImg('{out}/r.jpg', 90, 0xFFFFFF, True)"),
         {"vips rot d90": vips("rot", "{photo}", "{out}/v.jpg[Q=75]", "d90"), "bound": rotate_bound(90)},
-        inputs=("photo", "photo_bmp", "canvas_90"), target="at most 1.15x its bound and at most 0.80x vips"),
+        inputs=("photo", "photo_bmp", "canvas_90"), target="at most 1.15x its bound and at most 0.80x vips; peak above bare at most 1.00x vips's"),
     Row("rotate_30", "RotateImg 30, white, auto size, of a 4000x3000 JPEG; the bound: the same without the turning",
         resize("r.RotateImg('{out}/r.jpg', 30, 0xFFFFFF, True)"),
         {"vips rotate 30": vips("rotate", "{photo}", "{out}/v.jpg[Q=75]", "30", "--background", "255,255,255"),
          "bound": rotate_bound(30)},
-        inputs=("photo", "photo_bmp", "canvas_30"), target="at most 1.40x its bound and at most 1.00x vips"),
+        inputs=("photo", "photo_bmp", "canvas_30"), target="at most 1.40x its bound and at most 1.00x vips; peak above bare at most 1.00x vips's"),
     Row("watermark_img", "AddImgMark of a 400x200 BMP mark at 70 %, white keyed out, on a 4000x3000 JPEG",
         watermark("r.AddImgMark('{out}/img.jpg', 1800, 1400, 0xFFFFFF, 70)"),
         {"vips composite2": vips_over("mark70.png"), "composite -dissolve 70": magick_dissolve("mark.png")},
-        inputs=("photo", "marks"), target="at most 0.80x vips"),
+        inputs=("photo", "marks"), target="at most 0.80x vips; peak above bare at most 1.00x vips's"),
     Row("watermark_mask", "AddImgMark at 70 % through a fade mask",
         watermark("r.AddImgMark('{out}/mask.jpg', 1800, 1400, 0xFFFFFF, 70, '{marks}/mask.bmp')"),
         {"vips composite2": vips_over("masked70.png")}, inputs=("photo", "marks"), target="at most 0.80x vips"),
     Row("watermark_png", "AddImgMarkByPng of a 400x200 PNG mark at 70 %",
         watermark("r.AddImgMarkByPng('{out}/png.jpg', '{marks}/mark.png', 1800, 1400, 70)"),
         {"vips composite2": vips_over("mark70.png"), "composite -dissolve 70": magick_dissolve("mark.png")},
-        inputs=("photo", "marks"), target="at most 0.80x vips"),
+        inputs=("photo", "marks"), target="at most 0.80x vips; peak above bare at most 1.00x vips's"),
     Row("text_mark", "AddTxtMark of a 40-character line, DejaVu Sans 48 px, 3-pass shadow, on a 4000x3000 JPEG",
         text_mark(3), {"ImageMagick -annotate, -blur shadow": Cmd(["sh", "-c", MAGICK_TEXT]),
                        "vips text + composite2": Cmd(["sh", "-c", VIPS_TEXT])},
-        inputs=("photo",), target="at most 0.80x the faster peer"),
+        inputs=("photo",), target="at most 0.80x the faster peer; peak above bare at most 1.00x vips's"),
     Row("text_mark_passes", "AddTxtMark with 50 shadow passes against 1",
         text_mark(50), {"ours, 1 pass": text_mark(1)}, inputs=("photo",), target="50 passes at most 1.5x 1 pass"),
     jpeg_row("2x2", "2x2"),
@@ -401,6 +440,18 @@ ROWS = [
     blur_row(1, 300),
     blur_row(10, 30),
     blur_row(100, 3),
+    Row("test2", "Test2 of a 4000x3000 JPEG at radius 10, saved as a BMP, as a whole process",
+        Cmd([PY, "-c", "import pictora\nr = pictora.CreateObject('Pictora.Resize')\n"
+             "r.Test2('{photo}', '{out}/blur.bmp', 0, 0, 10)\n"]),
+        {"vips convasep (21-tap box)": vips("convasep", "{photo}", "{out}/v.v", "{box_21}")},
+        inputs=("photo", "box_21"), target="peak above bare at most 1.00x vips's"),
+    per_call_row("per_call_spic", "OutputSpic", "r.OutputSpic(sys.argv[2] + '/s.jpg', 4000, 3000, 0) == 1", "2x2"),
+    per_call_row("per_call_binary", "OutputBinary", "len(r.OutputBinary(4000, 3000, 0)) > 1000", "1x1"),
+    Row("server_job", "a server's object: a 4000x3000 JPEG loaded, then OutputSpic at its size, an 800-wide "
+        "and a 200-wide thumbnail (for before/after runs of the peak)",
+        resize("r.OutputSpic('{out}/a.jpg', 4000, 3000, 0) * r.OutputSpic('{out}/b.jpg', 800, 0, 1) * "
+               "(len(r.OutputBinary(200, 0, 1)) > 100)"),
+        {}, inputs=("photo",), target="none (for before/after runs)"),
     kernel("bitblt_24", "BitBlt of a 6000x4000 24-bit bitmap onto a 24-bit one", "bench_platform_stretch", "BM_BitBlt/24"),
     kernel("bitblt_32", "BitBlt of a 6000x4000 24-bit bitmap onto a 32-bit one", "bench_platform_stretch", "BM_BitBlt/32"),
     Row("import", "import pictora, beside the bare interpreter (8 runs a round)",

@@ -1,4 +1,8 @@
-// Fuzz target: the JPEG reader, header-only, at full size and at a reduced scale.
+// Fuzz target: the JPEG reader, header-only, at full size and at a reduced scale, and its
+// row decoder, of the whole picture and of a part, read a few rows at a time.
+#include <algorithm>
+#include <memory>
+
 #include "fuzz_common.h"
 #include "platform/picture/jpeg_reader.h"
 #include "platform/picture/readers.h"
@@ -16,5 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<Image> reduced = NewImage(w, h, pictora::fuzz::kFuzzLimits);
   if (reduced && DecodeJpegInto(bytes, *info, denominator, reduced->View()))
     pictora::fuzz::Touch(reduced);
+  const int32_t band = 1 + static_cast<int32_t>(size % 19);
+  for (const bool part : {false, true}) {
+    const int32_t x = part ? info->width / 3 : 0, y = part ? info->height / 4 : 0;
+    const int32_t width = info->width - x, height = info->height - y;
+    const std::unique_ptr<JpegRowDecoder> rows =
+        JpegRowDecoder::Open(bytes, *info, x, y, width, height);
+    std::optional<Image> strip = NewImage(width, band, pictora::fuzz::kFuzzLimits);
+    if (!rows || !strip) continue;
+    bool ok = true;
+    for (int32_t done = 0; ok && done < height; done += band)
+      ok = rows->Read(strip->View().Sub(0, 0, width, std::min(band, height - done)));
+    if (ok && rows->Finish()) pictora::fuzz::Touch(strip);
+  }
   return 0;
 }

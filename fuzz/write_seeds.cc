@@ -36,6 +36,16 @@ void WritePhoneSeeds(const fs::path& root) {
   avif.avif = true, avif.nclx_primaries = 12;
   WriteSeed(root / "heif", "heic-rotated-p3", WriteHeif(heic, 8, 6, pixel, opaque));
   WriteSeed(root / "heif", "avif-alpha-nclx", WriteHeif(avif, 8, 6, pixel, alpha));
+  WriteSeed(root / "avif", "alpha-nclx", WriteHeif(avif, 8, 6, pixel, alpha));
+  HeifOptions turned;
+  turned.avif = true, turned.orientation = 7, turned.lossless = true;
+  WriteSeed(root / "avif", "transversed-rgb", WriteHeif(turned, 8, 6, pixel, opaque));
+  const Bytes png = WritePng({}, 8, 6, [](int x, int y) {
+    return std::vector<uint16_t>{uint16_t(x * 20), uint16_t(y * 30), 77};
+  });
+  WriteSeed(root / "avif", "crop-turned-mirrored",
+            Avifenc(png, "-y 420 --crop 2,2,4,4 --irot 1 --imir 0"));
+  WriteSeed(root / "avif", "ten-bit-limited", Avifenc(png, "-d 10 -y 422 -r limited"));
   WriteSeed(root / "profile", "display-p3", p3);
   WriteSeed(root / "profile", "srgb", SrgbProfile());
   WriteSeed(root / "profile", "cmyk", CmykProfile());

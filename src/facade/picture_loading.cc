@@ -28,11 +28,14 @@ picture::PicturePtr PictureFromBytes(const ByteArray& bytes) {
   return MayHoldPicture(bytes) ? picture::LoadPictureFromBytes(bytes.span()) : nullptr;
 }
 
-picture::PicturePtr PictureFromBytes(const std::shared_ptr<const ByteArray>& bytes) {
+picture::PicturePtr PictureFromBytes(const std::shared_ptr<const ByteArray>& bytes,
+                                     const std::shared_ptr<picture::KeptPixels>& kept,
+                                     picture::Keeping keeping) {
   if (bytes == nullptr) return PictureFromBytes(ByteArray());
   if (!MayHoldPicture(*bytes)) return nullptr;
   // The picture shares the array's vector, keeping the array alive while it needs it.
-  return picture::LoadPictureFromShared(picture::SharedBytes(bytes, &bytes->vector()));
+  return picture::LoadPictureFromShared(picture::SharedBytes(bytes, &bytes->vector()), kept,
+                                        keeping);
 }
 
 }  // namespace pictora::facade

@@ -39,8 +39,11 @@ std::string LoadNotice(std::string_view method, const std::string& path,
 // are no picture give nullptr with no notice. Never fails outward.
 picture::PicturePtr PictureFromBytes(const ByteArray& bytes);
 // The same for an array held in shared ownership (null counts as unallocated): the picture
-// shares its bytes instead of copying them.
-picture::PicturePtr PictureFromBytes(const std::shared_ptr<const ByteArray>& bytes);
+// shares its bytes instead of copying them, and its decoded pixels with `kept` as
+// `keeping` says.
+picture::PicturePtr PictureFromBytes(const std::shared_ptr<const ByteArray>& bytes,
+                                     const std::shared_ptr<picture::KeptPixels>& kept,
+                                     picture::Keeping keeping);
 
 // The notice text of an absorbed failure: "<number> - <description>".
 std::string FailureNotice(const Failure& failure);

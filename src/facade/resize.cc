@@ -34,6 +34,7 @@ void Resize::LoadSoucePic(const std::string& file_path) {
   // Beside the routines' own notices, one that names the file and why it gave nothing: the
   // next method's message alone does not tell a missing file from a damaged one.
   std::string trapped;
+  state_->kept_source->Clear();
   if (!RunFramed(trapped, [&] {
         FileBytes read = ReadFileBytesWithReason(file_path);
         state_->source_bytes = std::make_shared<const ByteArray>(std::move(read.bytes));
@@ -69,6 +70,7 @@ std::string Resize::CopyRight() const {
 
 int32_t Resize::Free() {
   state_->ReleaseGraphics();
+  state_->kept_source->Clear();
   return 1;
 }
 

@@ -1,13 +1,15 @@
 #include "facade/resize_output.h"
 
+#include <cstring>
+
 #include "base/failure.h"
 #include "facade/picture_loading.h"
 #include "platform/files.h"
 
 namespace pictora::facade {
 
-bool BuildSourcePicture(ResizeState& state) {
-  state.SetSourcePicture(PictureFromBytes(state.source_bytes));
+bool BuildSourcePicture(ResizeState& state, picture::Keeping keeping) {
+  state.SetSourcePicture(PictureFromBytes(state.source_bytes, state.kept_source, keeping));
   return state.source_picture != nullptr;
 }
 
@@ -112,13 +114,58 @@ jpeg::cJpeg* SampleSourceRowsIntoNewEncoder(ResizeState& state, int32_t x, int32
   if (rows == nullptr) return nullptr;
   state.canvas_dc.Release();
   bitmap_slot.Release();
+  jpeg::cJpeg& encoder = SampleRowsIntoNewEncoder(
+      state, width, height, factors, [&](const pixels::PixelView& out) { return rows->Read(out); });
+  if (!rows->Finish()) throw NoSourcePixels{};
+  return &encoder;
+}
+
+namespace {
+
+// Rows between `from` and `to`, 24 bits each, copied.
+void CopyRows(const pixels::ConstPixelView& from, const pixels::PixelView& to) {
+  for (int32_t y = 0; y < to.height; ++y) {
+    std::memcpy(to.Row(y), from.Row(y), 3 * static_cast<size_t>(to.width));
+  }
+}
+
+}  // namespace
+
+jpeg::cJpeg* SampleMarkedSourceRowsIntoNewEncoder(ResizeState& state, FactorSet factors,
+                                                  int32_t marked_top, int32_t marked_bottom,
+                                                  const BandDraw& draw) {
+  const SourceSize size = SourcePictureSize(state);
+  RequireStreamSize(size.width, size.height);
+  const std::unique_ptr<gdi::RowDecoder> rows =
+      gdi::DecodeRowsOf(state.source_picture->Handle(), 0, 0, size.width, size.height);
+  if (rows == nullptr) return nullptr;
+  int32_t first = 0;
+  jpeg::cJpeg& encoder = SampleRowsIntoNewEncoder(
+      state, size.width, size.height, factors, [&](const pixels::PixelView& out) {
+        if (!rows->Read(out)) return false;
+        const int32_t band_first = first;
+        first += out.height;
+        if (band_first >= marked_bottom || first <= marked_top) return true;
+        const gdi::MemorySurface band = gdi::MemorySurface::Create(out.width, out.height, 24);
+        if (!band.ok()) throw Failure(FailureCode::kOutOfMemory);
+        CopyRows(out, band.Write().writable());
+        draw(band.hdc(), band_first);
+        CopyRows(band.Read().view(), out);
+        return true;
+      });
+  if (!rows->Finish()) throw NoSourcePixels{};
+  return &encoder;
+}
+
+jpeg::cJpeg& SampleRowsIntoNewEncoder(ResizeState& state, int32_t width, int32_t height,
+                                      FactorSet factors, const jpeg::cJpeg::RowSource& read) {
+  RequireStreamSize(width, height);
   jpeg::cJpeg& encoder = NewEncoder(state, factors);
-  const int32_t status = encoder.SampleRows(
-      width, height, [&](const pixels::PixelView& out) { return rows->Read(out); });
+  const int32_t status = encoder.SampleRows(width, height, read);
   // The sides are checked, so only memory for the sampling's own rows can be missing.
   if (status == 1) throw Failure(FailureCode::kOutOfMemory);
-  if (status != 0 || !rows->Finish()) throw NoSourcePixels{};
-  return &encoder;
+  if (status != 0) throw NoSourcePixels{};
+  return encoder;
 }
 
 void SaveEncoderFile(jpeg::cJpeg& encoder, const std::string& path) {

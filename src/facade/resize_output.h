@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,8 +24,11 @@ struct SourceSize {
   int32_t height;
 };
 
-// SourcePicture := the picture of SourceBytes. False when the bytes give none.
-bool BuildSourcePicture(ResizeState& state);
+// SourcePicture := the picture of SourceBytes. False when the bytes give none. Its pixels
+// come from what an earlier output kept where it matches; what it decodes whole is kept
+// for the next, unless the caller draws on the picture itself (kReuseOnly).
+bool BuildSourcePicture(ResizeState& state,
+                        picture::Keeping keeping = picture::Keeping::kKeepAndReuse);
 // A bitmap's size in pixels (0 x 0 for a handle that is none).
 SourceSize BitmapSize(gdi::HBITMAP bitmap);
 // The source picture's bitmap size in pixels.
@@ -72,6 +76,23 @@ jpeg::cJpeg& SampleIntoNewEncoder(ResizeState& state, gdi::HDC canvas, int32_t w
 jpeg::cJpeg* SampleSourceRowsIntoNewEncoder(ResizeState& state, int32_t x, int32_t y, int32_t width,
                                             int32_t height, FactorSet factors,
                                             BitmapSlot& bitmap_slot);
+// The same for a canvas that would be the source picture at its size with marks drawn on
+// rows [marked_top, marked_bottom) of it: the picture's rows are decoded straight into the
+// encoder, and each band of them that crosses those rows is first copied onto a 24-bit
+// bitmap of the band's size, where `draw(band, first)` draws what it would draw on the
+// canvas moved up by `first` (the band's first row), and copied back. Null, with nothing
+// done, when the picture cannot be decoded that way; throws NoSourcePixels when its data
+// proves damaged.
+using BandDraw = std::function<void(gdi::HDC band, int32_t first)>;
+jpeg::cJpeg* SampleMarkedSourceRowsIntoNewEncoder(ResizeState& state, FactorSet factors,
+                                                  int32_t marked_top, int32_t marked_bottom,
+                                                  const BandDraw& draw);
+// A new encoder in JpegEncoder, as SampleIntoNewEncoder, whose width x height picture comes
+// from `read` a few rows at a time, top first (cJpeg::SampleRows), with no canvas. Throws
+// NoSourcePixels when `read` fails, 7 when the sampling's own rows cannot be made, and 6 for
+// a side above the largest a stream is made for.
+jpeg::cJpeg& SampleRowsIntoNewEncoder(ResizeState& state, int32_t width, int32_t height,
+                                      FactorSet factors, const jpeg::cJpeg::RowSource& read);
 // Replaces `path` with the encoder's stream, made whole first: the old file stays until
 // the new one takes its name in one step, so a failure or a kill at any moment leaves the
 // old file or the new one, whole. Fails when the file is not written: 52 for an empty or
@@ -97,11 +118,12 @@ ByteArray OutputJpegBytes(ResizeState& state, gdi::HDC canvas, int32_t width, in
 // picture (also when its pixels prove undecodable: NoSourcePixels) or a failure was
 // trapped.
 template <typename Steps>
-int32_t RunOnSourcePicture(ResizeState& state, Steps&& steps) {
+int32_t RunOnSourcePicture(ResizeState& state, Steps&& steps,
+                           picture::Keeping keeping = picture::Keeping::kKeepAndReuse) {
   int32_t result = 0;
   RunFramed(state.error_text, [&] {
     try {
-      if (!BuildSourcePicture(state)) throw NoSourcePixels{};
+      if (!BuildSourcePicture(state, keeping)) throw NoSourcePixels{};
       steps();
       result = 1;
     } catch (const NoSourcePixels&) {

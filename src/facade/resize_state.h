@@ -71,6 +71,9 @@ struct ResizeState {
 
   // Shared with the source picture, which decodes from them without a copy of its own.
   std::shared_ptr<const ByteArray> source_bytes;
+  // The source's decoded pixels, kept from one output to the next (LoadSoucePic and Free
+  // drop them).
+  const std::shared_ptr<picture::KeptPixels> kept_source = std::make_shared<picture::KeptPixels>();
   ByteArray mark_bytes;
   picture::PicturePtr source_picture;
   picture::PicturePtr mark_picture;

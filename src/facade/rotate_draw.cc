@@ -43,23 +43,19 @@ bool RotateInPlace(gdi::HDC dst, gdi::HBITMAP bmp, int32_t ox, int32_t oy, int32
   // Both bitmaps' pixels, the target's to write and the source's to read, locked together.
   const auto [target_pixels, source_pixels] = gdi::PixelAccess::WriteAndRead(target_bitmap, bmp);
   if (!Is24(target_pixels) || !Is24(source_pixels)) return false;
-  const pixels::PixelView* target = &target_pixels.writable();
-  // The square's columns and rows (from the top) that lie on the target.
-  const int64_t x0 = std::max<int64_t>(0, -int64_t{ox}),
-                x1 = std::min<int64_t>(side, int64_t{target->width} - ox);
-  const int64_t y0 = std::max<int64_t>(0, -int64_t{oy}),
-                y1 = std::min<int64_t>(side, int64_t{target->height} - oy);
-  if (x0 >= x1 || y0 >= y1) return true;
-  pixels::PixelView out = *target;
-  out.top = target->Row(static_cast<int32_t>(oy + y0)) + 3 * (ox + x0);
-  out.width = static_cast<int32_t>(x1 - x0);
-  out.height = static_cast<int32_t>(y1 - y0);
-  RotateWindow(source_pixels.view(),
-               {out, static_cast<int32_t>(x0), static_cast<int32_t>(y0), side}, angle_degrees, key);
+  if (const auto window = WindowOnTarget(target_pixels.writable(), ox, oy, side)) {
+    RotateWindow(source_pixels.view(), *window, angle_degrees, key);
+  }
   return true;
 }
 
 }  // namespace
+
+KeyColour KeyColourOf(int32_t colour, int32_t flags) {
+  const auto bits = static_cast<uint32_t>(colour);
+  return {static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8),
+          static_cast<uint8_t>(bits), (flags & 1) != 0};
+}
 
 int32_t WorkingSquareSide(int32_t width, int32_t height) {
   const double w = width;
@@ -98,6 +94,45 @@ void CopyMapped(const uint8_t* source_bottom, ptrdiff_t up, const int32_t* x, co
 
 }  // namespace
 
+Mapping MappingOf(int32_t width, int32_t height, int32_t side, double angle_degrees) {
+  const double theta = angle_degrees * 0.0174532925199433;
+  Mapping m;
+  m.cs = std::cos(theta);
+  m.sn = std::sin(theta);
+  m.half_side = side / 2.0;
+  m.half_w = width / 2.0;
+  m.half_h = height / 2.0;
+  m.w = width;
+  m.h = height;
+  return m;
+}
+
+ColumnTerms ColumnTermsOf(const SquareWindow& window, const Mapping& m) {
+  const auto n = static_cast<size_t>(window.out.width);
+  ColumnTerms columns{std::vector<double>(n), std::vector<double>(n)};
+  for (int32_t j = 0; j < window.out.width; ++j) {
+    const double u = (window.x0 + j) - m.half_side;
+    columns.across_x[j] = u * m.cs + m.half_w;
+    columns.across_y[j] = u * m.sn + m.half_h;
+  }
+  return columns;
+}
+
+std::optional<SquareWindow> WindowOnTarget(const pixels::PixelView& target, int32_t ox, int32_t oy,
+                                           int32_t side) {
+  // The square's columns and rows (from the top) that lie on the target.
+  const int64_t x0 = std::max<int64_t>(0, -int64_t{ox}),
+                x1 = std::min<int64_t>(side, int64_t{target.width} - ox);
+  const int64_t y0 = std::max<int64_t>(0, -int64_t{oy}),
+                y1 = std::min<int64_t>(side, int64_t{target.height} - oy);
+  if (x0 >= x1 || y0 >= y1) return std::nullopt;
+  pixels::PixelView out = target;
+  out.top = target.Row(static_cast<int32_t>(oy + y0)) + 3 * (ox + x0);
+  out.width = static_cast<int32_t>(x1 - x0);
+  out.height = static_cast<int32_t>(y1 - y0);
+  return SquareWindow{out, static_cast<int32_t>(x0), static_cast<int32_t>(y0), side};
+}
+
 RotateKernels ScalarRotateKernels() { return {MapRowScalar}; }
 RotateKernels VectorRotateKernels() { return {MapRowVector}; }
 const RotateKernels& SelectedRotateKernels() {
@@ -114,24 +149,10 @@ void RotateWindow(const pixels::ConstPixelView& source, const SquareWindow& wind
   const auto map_row = kernels.map_row;
   const pixels::PixelView& out = window.out;
   if (out.empty() || source.empty()) return;
-  const double theta = angle_degrees * 0.0174532925199433;
-  Mapping m;
-  m.cs = std::cos(theta);
-  m.sn = std::sin(theta);
-  m.half_side = window.side / 2.0;
-  m.half_w = source.width / 2.0;
-  m.half_h = source.height / 2.0;
-  m.w = source.width;
-  m.h = source.height;
-  ColumnTerms columns{std::vector<double>(static_cast<size_t>(out.width)),
-                      std::vector<double>(static_cast<size_t>(out.width))};
+  const Mapping m = MappingOf(source.width, source.height, window.side, angle_degrees);
+  const ColumnTerms columns = ColumnTermsOf(window, m);
   const std::vector<double>& across_x = columns.across_x;
   const std::vector<double>& across_y = columns.across_y;
-  for (int32_t j = 0; j < out.width; ++j) {
-    const double u = (window.x0 + j) - m.half_side;
-    columns.across_x[j] = u * m.cs + m.half_w;
-    columns.across_y[j] = u * m.sn + m.half_h;
-  }
   if (IsQuarterTurn(angle_degrees) && TransposeWindow(source, window, m, columns, key)) return;
   const uint8_t* source_bottom = source.Row(source.height - 1);
   const ptrdiff_t up = -source.stride;
@@ -151,9 +172,7 @@ void RotateWindow(const pixels::ConstPixelView& source, const SquareWindow& wind
 
 void RotateDraw(gdi::HDC dst, int32_t xc, int32_t yc, gdi::HDC src, gdi::HBITMAP bmp,
                 int32_t colour, double angle_degrees, int32_t flags) {
-  const auto bits = static_cast<uint32_t>(colour);
-  const KeyColour key{static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8),
-                      static_cast<uint8_t>(bits), (flags & 1) != 0};
+  const KeyColour key = KeyColourOf(colour, flags);
 
   gdi::BITMAPINFO256 source_info{};
   source_info.bmiHeader.biSize = sizeof(gdi::BITMAPINFOHEADER);

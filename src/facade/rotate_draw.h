@@ -19,6 +19,9 @@ struct KeyColour {
   bool skip;
 };
 
+// The key of RotateDraw's `colour` (0x00BBGGRR) and `flags`.
+KeyColour KeyColourOf(int32_t colour, int32_t flags);
+
 // Side of the square that holds the picture at any angle: R(sqrt(H^2 + W^2) + 2).
 int32_t WorkingSquareSide(int32_t width, int32_t height);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "facade/rotate_draw.h"
@@ -16,6 +17,15 @@ struct ColumnTerms {
   std::vector<double> across_x, across_y;
 };
 
+// The mapping of a width x height source onto a side x side square at the angle, and the
+// terms of the window's columns: what RotateWindow works with.
+Mapping MappingOf(int32_t width, int32_t height, int32_t side, double angle_degrees);
+ColumnTerms ColumnTermsOf(const SquareWindow& window, const Mapping& m);
+// The part of the side x side square placed at (ox, oy) of `target` that lies on it;
+// nothing when none does.
+std::optional<SquareWindow> WindowOnTarget(const pixels::PixelView& target, int32_t ox, int32_t oy,
+                                           int32_t side);
+
 // True when `angle_degrees` is a whole multiple of 90.
 bool IsQuarterTurn(double angle_degrees);
 
@@ -25,5 +35,14 @@ bool IsQuarterTurn(double angle_degrees);
 // general path then runs).
 bool TransposeWindow(const pixels::ConstPixelView& source, const SquareWindow& window,
                      const Mapping& m, const ColumnTerms& columns, KeyColour key);
+
+// The rows of the source (counted from its top) that the pixels of window column j read,
+// [lo, hi]; lo > hi when none does. The mapping is monotone down a column, so its ends
+// bound the rest.
+struct RowRange {
+  int32_t lo, hi;
+};
+RowRange SourceRowsOfColumn(const SquareWindow& window, const Mapping& m,
+                            const ColumnTerms& columns, int32_t j);
 
 }  // namespace pictora::facade

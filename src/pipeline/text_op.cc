@@ -38,7 +38,7 @@ InkedLine Rasterise(const std::string& line, const std::string& font, int64_t si
   } release{handle};
   InkedLine out;
   text::Coverage all;
-  const text::Rect clip{INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 4, INT32_MAX / 4};
+  const pixels::Rect clip{INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 4, INT32_MAX / 4};
   if (handle == 0 || !text::LineCoverage(handle, line, clip, &all) ||
       !text::FontAscent(handle, &out.ascent)) {
     throw Error(ErrorKind::kValue, "the text cannot be drawn in this font and size");

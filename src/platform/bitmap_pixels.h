@@ -87,7 +87,9 @@ class DeferredPixels {
   // The pixels where this source already holds them in the bitmap's own layout: 24-bit
   // B,G,R rows of the picture's size, each padded with zeros to a multiple of 4 bytes, in
   // either row order; checked as Decode checks them under the limits as they stand now.
-  // Nothing when Decode has to make them. The view stays valid while the source lives.
+  // Nothing when Decode has to make them (or a source may make them here, into memory of its
+  // own that it keeps: a reader asks only when it needs the whole picture). The view stays
+  // valid while the source lives.
   virtual std::optional<pixels::ConstPixelView> ResidentView() const { return std::nullopt; }
 };
 // Why a bitmap has no pixels: kNone while it has them or has not needed them yet (and for

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,6 +56,59 @@ PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes);
 // while its pixels may still be decoded from them. Null bytes give no picture.
 using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
 PicturePtr LoadPictureFromShared(SharedBytes bytes);
+
+// Decoded pixels kept from one picture of a file's bytes for the next pictures made from
+// the same bytes, so that an owner that draws one loaded file many times decodes it at
+// most twice at a scale. The first decode of the bytes keeps nothing (an owner that uses
+// its file once needs no more memory than before); from the second on, what is decoded
+// whole is kept. It holds at most one scale, the largest made so far: the whole picture,
+// or a reduced decode at 1/2, 1/4 or 1/8 (a reduced decode is never derived from the
+// whole, so every picture sees the pixels a fresh decode would give). What is kept was
+// decoded under the limits in force now and fits the bitmap limit; a change of the limits
+// drops it. Pixels that a picture still reads stay alive with it after Clear. Thread-safe;
+// each owner has its own, so nothing is shared between owners.
+class KeptPixels {
+ public:
+  struct Rows;  // 24-bit rows of one scale (platform/picture/kept_pixels.h)
+
+  KeptPixels();
+  ~KeptPixels();
+  KeptPixels(const KeptPixels&) = delete;
+  KeptPixels& operator=(const KeptPixels&) = delete;
+
+  void Clear();
+  // The scale kept (1, 2, 4 or 8; 0 when nothing is) and its memory in bytes.
+  uint32_t denominator() const;
+  uint64_t bytes() const;
+
+  // For the pictures that use it: the rows kept for `bytes` at 1/denominator, or null.
+  std::shared_ptr<const Rows> Find(const SharedBytes& bytes, uint32_t denominator);
+  // Whether rows of `bytes` decoded at 1/denominator now would be kept: not on the bytes'
+  // first decode, nor when as large a scale is kept already.
+  bool WouldKeep(const SharedBytes& bytes, uint32_t denominator);
+  // Counts a decode of `bytes` that ran (whole, reduced, in bands, kept or not).
+  void CountDecode(const SharedBytes& bytes);
+  // Keeps `rows` of `bytes` unless as large a scale of them is kept, dropping what was
+  // kept before.
+  void Offer(const SharedBytes& bytes, std::shared_ptr<const Rows> rows);
+
+ private:
+  void ForBytesLocked(const SharedBytes& bytes);
+  bool LargerLocked(uint32_t denominator) const;
+
+  mutable std::mutex mutex_;
+  SharedBytes bytes_;
+  uint32_t decodes_ = 0;  // of bytes_
+  std::shared_ptr<const Rows> rows_;
+};
+// Whether a picture made with KeptPixels may keep what it decodes whole, or only reuse what
+// is kept: a picture that will be drawn on in place keeps nothing, since keeping would take
+// a second copy of its pixels.
+enum class Keeping : uint8_t { kKeepAndReuse, kReuseOnly };
+// LoadPictureFromShared whose pixels come from `kept` where it holds them, and that puts
+// there what it decodes whole, as `keeping` says.
+PicturePtr LoadPictureFromShared(SharedBytes bytes, const std::shared_ptr<KeptPixels>& kept,
+                                 Keeping keeping);
 // The same from a file path (nullptr when missing, unreadable, too large for
 // files::ReadPictureFile or not a picture).
 PicturePtr LoadPictureFromPath(const std::string& path);

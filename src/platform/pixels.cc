@@ -72,19 +72,16 @@ bool ChannelMasks::operator==(const ChannelMasks& other) const {
 
 template <class Byte>
 BasicPixelView<Byte> BasicPixelView<Byte>::Sub(int32_t x, int32_t y, int32_t w, int32_t h) const {
-  // 64-bit edges, so x + w cannot overflow.
-  const int64_t left = std::max<int64_t>(x, 0);
-  const int64_t top_row = std::max<int64_t>(y, 0);
-  const int64_t right = std::min<int64_t>(int64_t{x} + std::max(w, 0), width);
-  const int64_t bottom = std::min<int64_t>(int64_t{y} + std::max(h, 0), height);
+  const Rect inside = Rect::Sized(x, y, w, h).Intersect(bounds());
   BasicPixelView sub = *this;
   sub.top = nullptr, sub.width = 0, sub.height = 0;
-  if (top == nullptr || left >= right || top_row >= bottom) return sub;
-  const uint64_t first_bit = static_cast<uint64_t>(left) * BitsPerPixel(format);
+  if (top == nullptr || inside.empty()) return sub;
+  const uint64_t first_bit = static_cast<uint64_t>(inside.left) * BitsPerPixel(format);
   if (first_bit % 8 != 0) return sub;
-  sub.top = Row(static_cast<int32_t>(top_row)) + first_bit / 8;
-  sub.width = static_cast<int32_t>(right - left);
-  sub.height = static_cast<int32_t>(bottom - top_row);
+  // Inside the view: every edge fits its 32 bits.
+  sub.top = Row(static_cast<int32_t>(inside.top)) + first_bit / 8;
+  sub.width = static_cast<int32_t>(inside.width());
+  sub.height = static_cast<int32_t>(inside.height());
   return sub;
 }
 

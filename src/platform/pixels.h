@@ -62,6 +62,32 @@ struct ChannelMasks {
   bool operator==(const ChannelMasks& other) const;
 };
 
+// A rectangle of pixels, right and bottom excluded, with 64-bit edges: an edge made from
+// 32-bit coordinates, extents and offsets never overflows, so every clip of the drawing
+// layer is one Intersect.
+struct Rect {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+
+  // w x h pixels from (x, y); none for an extent below 1.
+  static Rect Sized(int64_t x, int64_t y, int64_t w, int64_t h) {
+    return {x, y, x + (w > 0 ? w : 0), y + (h > 0 ? h : 0)};
+  }
+  bool empty() const { return right <= left || bottom <= top; }
+  int64_t width() const { return right - left; }
+  int64_t height() const { return bottom - top; }
+  // The pixels this rectangle and `other` share (empty when they share none).
+  Rect Intersect(const Rect& other) const {
+    return {left > other.left ? left : other.left, top > other.top ? top : other.top,
+            right < other.right ? right : other.right,
+            bottom < other.bottom ? bottom : other.bottom};
+  }
+  // The same pixels, moved by (dx, dy).
+  Rect Moved(int64_t dx, int64_t dy) const {
+    return {left + dx, top + dy, right + dx, bottom + dy};
+  }
+  bool operator==(const Rect&) const = default;
+};
+
 // A rectangle of pixels someone else owns. Row 0 is the top row as the drawing calls count;
 // `stride` is the signed step in bytes from a row to the one below it, negative for a
 // bottom-up bitmap (top row last in memory). `Byte` is uint8_t for pixels that may be
@@ -104,6 +130,7 @@ struct BasicPixelView {
     return reinterpret_cast<Element<T>*>(top + static_cast<ptrdiff_t>(y) * stride);
   }
   bool Contains(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  Rect bounds() const { return Rect{0, 0, width, height}; }
   bool empty() const { return top == nullptr || width <= 0 || height <= 0; }
   bool bottom_up() const { return stride < 0; }
   // Bytes that one row's pixels cover (without padding).

@@ -13,12 +13,6 @@
 
 namespace pictora::text {
 
-// A rectangle in pixels, right and bottom excluded.
-struct Rect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  bool empty() const { return right <= left || bottom <= top; }
-};
-
 // The grey levels (0 = not covered, 255 = fully covered) of a line of text drawn with its
 // reference point (the top-left of its character cell) at (0, 0): `width` x `height`
 // levels, row by row, whose top-left pixel is at (left, top) from the reference point.
@@ -26,14 +20,14 @@ struct Coverage {
   int32_t left = 0, top = 0, width = 0, height = 0;
   std::vector<uint8_t> levels;
   bool empty() const { return width <= 0 || height <= 0; }
-  Rect bounds() const { return {left, top, left + width, top + height}; }
+  pixels::Rect bounds() const { return pixels::Rect::Sized(left, top, width, height); }
 };
 
 // The coverage of `utf8` in the font `font` (as CreateFontIndirectA made it: face, size,
 // escapement), keeping only the pixels inside `clip` (relative to the reference point).
 // The levels of a pixel do not depend on `clip`. False for a bad font handle, a font
 // larger than the engine draws or a line of more than a million characters.
-bool LineCoverage(gdi::HFONT font, std::string_view utf8, const Rect& clip, Coverage* out);
+bool LineCoverage(gdi::HFONT font, std::string_view utf8, const pixels::Rect& clip, Coverage* out);
 
 // The ascent of the font's chosen face at its size, in pixels: how far below the reference
 // point the baseline lies. False for a bad font handle.

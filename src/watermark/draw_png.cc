@@ -46,23 +46,31 @@ void CompositeRow(uint32_t* dest, const uint8_t* bgra, size_t n, uint32_t op) {
 
 }  // namespace
 
-void DrawPng(const std::string& png_file, gdi::HDC canvas, int32_t x, int32_t y, int32_t opacity) {
+PngMark LoadPngMark(const std::string& png_file, int32_t opacity) {
   if (opacity < 0 || opacity > 100) throw Failure(FailureCode::kOverflow);
-  const std::optional<picture::AlphaPicture> png =
-      picture::DecodePngKeepingAlpha(ReadPngFile(png_file));
+  std::optional<picture::AlphaPicture> png = picture::DecodePngKeepingAlpha(ReadPngFile(png_file));
   if (!png) throw Failure(FailureCode::kInvalidPicture);
-  const Overlap o = OverlapWithBitmap(canvas, x, y, png->width, png->height);
-  if (o.width == 0 || opacity == 0) return;
+  return {std::move(*png), opacity};
+}
+
+void DrawPngMark(const PngMark& mark, gdi::HDC canvas, int32_t x, int32_t y) {
+  const picture::AlphaPicture& png = mark.png;
+  const Overlap o = OverlapWithBitmap(canvas, x, y, png.width, png.height);
+  if (o.width == 0 || mark.opacity == 0) return;
   const gdi::MemorySurface words = ReadWords(canvas, o.x, o.y, o.width, o.height);
   {
     const gdi::PixelAccess pixels = words.Write();
     const pixels::PixelView& view = pixels.writable();
     for (int32_t row = 0; row < view.height; ++row) {
-      CompositeRow(view.Row<uint32_t>(row), png->Row(o.dy + row) + 4 * static_cast<size_t>(o.dx),
-                   static_cast<size_t>(view.width), static_cast<uint32_t>(opacity));
+      CompositeRow(view.Row<uint32_t>(row), png.Row(o.dy + row) + 4 * static_cast<size_t>(o.dx),
+                   static_cast<size_t>(view.width), static_cast<uint32_t>(mark.opacity));
     }
   }
   WriteWords(words, canvas, o);
+}
+
+void DrawPng(const std::string& png_file, gdi::HDC canvas, int32_t x, int32_t y, int32_t opacity) {
+  DrawPngMark(LoadPngMark(png_file, opacity), canvas, x, y);
 }
 
 }  // namespace pictora::watermark

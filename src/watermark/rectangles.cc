@@ -19,13 +19,12 @@ Overlap OverlapWithBitmap(gdi::HDC dest, int32_t x, int32_t y, int32_t w, int32_
   if (w <= 0 || h <= 0) return {};
   // Without a bitmap the size is 0 x 0, which nothing overlaps.
   const gdi::BITMAP bitmap = SelectedBitmap(dest);
-  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-  const int64_t right = std::min<int64_t>(int64_t{x} + w, bitmap.bmWidth);
-  const int64_t bottom = std::min<int64_t>(int64_t{y} + h, bitmap.bmHeight);
-  if (right <= left || bottom <= top) return {};
-  return {static_cast<int32_t>(left),         static_cast<int32_t>(top),
-          static_cast<int32_t>(left - x),     static_cast<int32_t>(top - y),
-          static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
+  const pixels::Rect o = pixels::Rect::Sized(x, y, w, h)
+                             .Intersect(pixels::Rect::Sized(0, 0, bitmap.bmWidth, bitmap.bmHeight));
+  if (o.empty()) return {};
+  return {static_cast<int32_t>(o.left),     static_cast<int32_t>(o.top),
+          static_cast<int32_t>(o.left - x), static_cast<int32_t>(o.top - y),
+          static_cast<int32_t>(o.width()),  static_cast<int32_t>(o.height())};
 }
 
 gdi::MemorySurface ReadWords(gdi::HDC from, int64_t x, int64_t y, int32_t width, int32_t height) {

@@ -47,7 +47,7 @@ std::vector<Point> DrawnAt(const TextMark& mark) {
 
 // The part of the line (relative to its reference point) that can land on a W x H canvas
 // from any of `points`.
-text::Rect ReachableLine(const std::vector<Point>& points, int32_t width, int32_t height) {
+pixels::Rect ReachableLine(const std::vector<Point>& points, int32_t width, int32_t height) {
   int64_t min_x = INT64_MAX, max_x = INT64_MIN, min_y = INT64_MAX, max_y = INT64_MIN;
   for (Point p : points) {
     min_x = std::min<int64_t>(min_x, p.x), max_x = std::max<int64_t>(max_x, p.x);
@@ -58,8 +58,8 @@ text::Rect ReachableLine(const std::vector<Point>& points, int32_t width, int32_
 }
 
 // The canvas rectangle the line touches from any of `points`.
-text::Rect TouchedCanvas(const text::Coverage& line, const std::vector<Point>& points,
-                         int32_t width, int32_t height) {
+pixels::Rect TouchedCanvas(const text::Coverage& line, const std::vector<Point>& points,
+                           int32_t width, int32_t height) {
   int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
   for (Point p : points) {
     left = std::min<int64_t>(left, int64_t{p.x} + line.left);
@@ -146,11 +146,15 @@ void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
   if (line.empty()) return;
   // Outside this rectangle the text layer is a copy of the canvas, which blends into the
   // canvas as itself.
-  const text::Rect touched = TouchedCanvas(line, points, size.bmWidth, size.bmHeight);
+  const pixels::Rect touched = TouchedCanvas(line, points, size.bmWidth, size.bmHeight);
   if (touched.empty()) return;
-  const int32_t width = touched.right - touched.left, height = touched.bottom - touched.top;
+  // Inside the canvas: the edges fit 32 bits.
+  const auto width = static_cast<int32_t>(touched.width()),
+             height = static_cast<int32_t>(touched.height());
+  const auto touched_left = static_cast<int32_t>(touched.left),
+             touched_top = static_cast<int32_t>(touched.top);
   gdi::MemorySurface text_layer = Layer(width, height);
-  gdi::BitBlt(text_layer.hdc(), 0, 0, width, height, canvas, touched.left, touched.top,
+  gdi::BitBlt(text_layer.hdc(), 0, 0, width, height, canvas, touched_left, touched_top,
               gdi::SRCCOPY);
   if (points.size() > 1) {
     const gdi::MemorySurface shadow = ShadowLayer(line, mark.shade_colour);
@@ -167,7 +171,7 @@ void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
   gdi::SetBkMode(text_layer.hdc(), gdi::TRANSPARENT);
   text::DrawCoverage(text_layer.hdc(), line, SaturateToInt32(int64_t{mark.x} - touched.left),
                      SaturateToInt32(int64_t{mark.y} - touched.top));
-  BlendHDC(canvas, touched.left, touched.top, width, height, text_layer.hdc(), 0, 0,
+  BlendHDC(canvas, touched_left, touched_top, width, height, text_layer.hdc(), 0, 0,
            mark.text_weight, kWhiteKey);
 }
 

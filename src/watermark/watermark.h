@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gdi.h"
+#include "platform/picture.h"
 
 namespace pictora::watermark {
 
@@ -51,5 +52,13 @@ void BlendHDCMasked(gdi::HDC dest, int32_t dest_x, int32_t dest_y, int32_t w, in
 // 481 for a file that is no PNG picture we read (or one over the pixel limit), and the
 // file failure of a file that cannot be read. Nothing is drawn when it throws.
 void DrawPng(const std::string& png_file, gdi::HDC canvas, int32_t x, int32_t y, int32_t opacity);
+// DrawPng in two steps, for drawing one PNG onto several bitmaps (bands of a picture): the
+// file read and checked with its opacity (DrawPng's failures), then drawn.
+struct PngMark {
+  picture::AlphaPicture png;
+  int32_t opacity;
+};
+PngMark LoadPngMark(const std::string& png_file, int32_t opacity);
+void DrawPngMark(const PngMark& mark, gdi::HDC canvas, int32_t x, int32_t y);
 
 }  // namespace pictora::watermark

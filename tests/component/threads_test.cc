@@ -10,6 +10,7 @@
 #include "component/bmp_fixture.h"
 #include "component/component.h"
 #include "platform/picture.h"
+#include "support/picture_files.h"
 #include "support/temp_folder.h"
 
 namespace pictora::component {
@@ -74,6 +75,33 @@ TEST(Threads, SeparateObjectsLoadAndMeasurePicturesAtOnce) {
       EXPECT_EQ(s, seen[i].front()) << i;
     }
   }
+}
+
+// The copies of a JPEG at its own size decode its rows straight into the encoder, with a
+// row decoder of their own each: objects of several threads copying one file at once get
+// the bytes one thread alone gets.
+TEST(Threads, CopiesOfOneJpegAtOnceGiveTheSameBytes) {
+  const pictora::testing::TempFolder folder;
+  const std::string path = folder.File("copy.jpg");
+  pictora::testing::WriteFile(
+      path, pictora::testing::WriteJpeg({}, 61, 150, [](int x, int y) {
+        return pictora::testing::Bgr{uint8_t(x * 3), uint8_t(y), uint8_t(x ^ y)};
+      }));
+  auto copy = [&] {
+    ObjectPtr resize = CreateObject("pictora.resize");
+    Invoke(*resize, "LoadSoucePic", MemberKind::kMethod, std::vector{Variant::String(path)});
+    const std::vector<Variant> size = {Variant::Int32(61), Variant::Int32(150), Variant::Int32(0)};
+    const Variant jpeg = Invoke(*resize, "OutputBinary", MemberKind::kMethod, size);
+    return jpeg.type() == VarType::kBytes ? jpeg.bytes().vector() : std::vector<uint8_t>{};
+  };
+  const std::vector<uint8_t> alone = copy();
+  ASSERT_FALSE(alone.empty());
+  constexpr int kThreads = 6;
+  std::vector<std::vector<uint8_t>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { seen[i] = copy(); });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) EXPECT_EQ(seen[i], alone) << i;
 }
 
 }  // namespace

@@ -106,6 +106,10 @@ const Method kMethods[] = {
      [](Resize& r, const std::string& t) {
        return r.RotateImg(t, 45, 0xFFFFFF) == 0 && r.ErrorInfo() == kNoPicture;
      }},
+    {"RotateImg by a quarter, drawn as it decodes",
+     [](Resize& r, const std::string& t) {
+       return r.RotateImg(t, 90, 0xFFFFFF) == 0 && r.ErrorInfo() == kNoPicture;
+     }},
 };
 
 TEST(DamagedSource, EveryMethodFailsAsNoPictureAndWritesNothing) {

@@ -1,7 +1,10 @@
 #include "facade/resize_fixtures.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace pictora::facade::testing {
 namespace {
@@ -72,6 +75,13 @@ StreamLayout ParseLayout(const std::vector<uint8_t>& bytes) {
     }
   }
   return layout;
+}
+
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0;
+  statm >> pages >> pages;
+  return pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
 int ChannelDistance(Rgb a, Rgb b) {

@@ -55,4 +55,19 @@ using pictora::testing::TempFolder;
 // Largest difference of any channel.
 int ChannelDistance(Rgb a, Rgb b);
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PICTORA_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PICTORA_TEST_ASAN)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+// Resident memory of the process in MB, from the kernel's count of pages (the address
+// sanitizer holds freed memory back, so tests of it skip themselves there).
+double ResidentMegabytes();
+
 }  // namespace pictora::facade::testing

@@ -14,7 +14,9 @@ namespace pictora::facade {
 namespace {
 
 using testing::EncodeBmp;
+using testing::kAddressSanitizer;
 using testing::MakeImage;
+using testing::ResidentMegabytes;
 using testing::Rgb;
 using testing::TempFolder;
 using testing::WriteFile;
@@ -189,32 +191,21 @@ TEST_F(ResizeObject, OutputsStillWorkAfterFree) {
   EXPECT_EQ(resize.ErrorInfo(), "");
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PICTORA_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(PICTORA_TEST_ASAN)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// Resident memory in MB, from the kernel's count of pages.
-double ResidentMegabytes() {
-  std::ifstream statm("/proc/self/statm");
-  double pages = 0;
-  statm >> pages >> pages;
-  return pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
 // The picture's bitmap is still selected into a context when the output lets the picture
 // go; unless it is taken out first, the drawing layer cannot delete it and every output
-// would keep a decoded copy of the source alive.
+// would keep a decoded copy of the source alive. The source is a JPEG, which is decoded
+// into memory (a BMP's rows are read where they lie in its bytes): the object keeps one
+// decoded copy from call to call, never one per call.
 TEST_F(ResizeObject, OutputsDoNotKeepDecodedSourcesAlive) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer holds freed memory back";
   Resize resize;
-  resize.LoadSoucePic(SourceFile(1000, 1000));  // 3 MB once decoded
+  const std::string source = folder_.File("source.jpg");
+  WriteFile(source, testing::EncodeJpeg(MakeImage(1000, 1000,
+                                                  [](int32_t x, int32_t y) {
+                                                    return Rgb{uint8_t(x), uint8_t(y), 128};
+                                                  }),
+                                        80));
+  resize.LoadSoucePic(source);  // 3 MB once decoded
   const std::string target = folder_.File("out.jpg");
   const double before = ResidentMegabytes();
   for (int i = 0; i < 30; ++i) {

@@ -48,6 +48,35 @@ TEST(PixelView, SubClipsToTheViewAndSharesItsPixels) {
   }
 }
 
+// Clips in 64 bits: 32-bit origins, extents and offsets at their extremes never overflow.
+TEST(Rect, IntersectsWhatBothHoldWithoutOverflowing) {
+  const Rect bitmap = Rect::Sized(0, 0, 100, 50);
+  struct Case {
+    Rect asked, inside;
+  };
+  const Case cases[] = {
+      {Rect::Sized(10, 5, 20, 10), {10, 5, 30, 15}},                  // inside
+      {Rect::Sized(-5, -5, 10, 10), {0, 0, 5, 5}},                    // over a corner
+      {Rect::Sized(-10, 0, 500, 500), {0, 0, 100, 50}},               // over all of it
+      {Rect::Sized(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX), {}},  // far past it
+      {Rect::Sized(INT32_MIN, INT32_MIN, UINT32_MAX, UINT32_MAX), {0, 0, 100, 50}},
+      {Rect::Sized(0, 0, 100, 50).Moved(-int64_t{INT32_MIN}, 0), {}},  // moved far away
+      {Rect::Sized(20, 20, -5, 10), {}},                               // no width
+      {Rect::Sized(100, 0, 1, 1), {}},                                 // just past the edge
+  };
+  for (const Case& c : cases) {
+    const Rect got = c.asked.Intersect(bitmap);
+    SCOPED_TRACE(testing::Message() << c.asked.left << "," << c.asked.top);
+    EXPECT_EQ(got.empty(), c.inside.empty());
+    if (!c.inside.empty()) {
+      EXPECT_EQ(got, c.inside);
+    }
+    EXPECT_EQ(bitmap.Intersect(c.asked).empty(), got.empty());  // either order
+  }
+  EXPECT_EQ(Rect::Sized(3, 4, 5, 6).width(), 5);
+  EXPECT_EQ(Rect::Sized(3, 4, 5, 6).Moved(-3, -4), Rect::Sized(0, 0, 5, 6));
+}
+
 TEST(PixelView, SubOfAPackedFormatStartsOnlyOnAByte) {
   std::vector<uint8_t> memory(4 * 3);
   const PixelView view = PixelView::Of(memory.data(), 20, 3, 4, PixelFormat::kIndex1);

@@ -139,12 +139,17 @@ print(result, r.ErrorInfo())
 """
 
 
-def test_a_heic_that_memory_cannot_hold_is_out_of_memory_not_no_picture(tmp_path):
+# libavif ends the process when an allocation of its own fails: the AVIF reader must ask
+# for that memory first and fail as running out of memory does.
+@pytest.mark.parametrize("suffix, encode", [
+    ("heic", ["heif-enc", "-q", "50", "-o"]),
+    ("avif", ["avifenc", "-s", "10", "-j", "2", "-o"]),
+])
+def test_a_heic_that_memory_cannot_hold_is_out_of_memory_not_no_picture(tmp_path, suffix, encode):
     png = tmp_path / "large.png"
     Image.linear_gradient("L").resize((2400, 1600)).convert("RGB").save(png)
-    heic = tmp_path / "large.heic"
-    subprocess.run(["heif-enc", "-q", "50", "-o", str(heic), str(png)], check=True,
-                   capture_output=True, timeout=120)
+    heic = tmp_path / f"large.{suffix}"
+    subprocess.run(encode + [str(heic), str(png)], check=True, capture_output=True, timeout=120)
     outcomes = []
     # From too little for the bitmap (11 MB) to enough for the whole decode.
     for megabytes in range(10, 100, 5):

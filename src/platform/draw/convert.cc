@@ -191,19 +191,15 @@ void CopyPixels(const ConstPixelView& src, int32_t sx, int32_t sy, const PixelVi
 
 ClippedTransfer ClipTransfer(const ConstPixelView* src, int32_t sx, int32_t sy,
                              const PixelView& dst, int32_t dx, int32_t dy, int32_t w, int32_t h) {
-  // Offsets i in [0, w) x [0, h) that every rectangle involved allows.
-  int64_t i0 = std::max<int64_t>(0, -int64_t{dx}), j0 = std::max<int64_t>(0, -int64_t{dy});
-  int64_t i1 = std::min<int64_t>(w, int64_t{dst.width} - dx);
-  int64_t j1 = std::min<int64_t>(h, int64_t{dst.height} - dy);
-  if (src != nullptr) {
-    i0 = std::max<int64_t>(i0, -int64_t{sx}), j0 = std::max<int64_t>(j0, -int64_t{sy});
-    i1 = std::min<int64_t>(i1, int64_t{src->width} - sx);
-    j1 = std::min<int64_t>(j1, int64_t{src->height} - sy);
-  }
-  if (i0 >= i1 || j0 >= j1) return {};
-  return {static_cast<int32_t>(sx + i0), static_cast<int32_t>(sy + j0),
-          static_cast<int32_t>(dx + i0), static_cast<int32_t>(dy + j0),
-          static_cast<int32_t>(i1 - i0), static_cast<int32_t>(j1 - j0)};
+  // Offsets from the two corners that every rectangle involved allows.
+  Rect offsets = Rect::Sized(0, 0, w, h).Intersect(dst.bounds().Moved(-int64_t{dx}, -int64_t{dy}));
+  if (src != nullptr) offsets = offsets.Intersect(src->bounds().Moved(-int64_t{sx}, -int64_t{sy}));
+  if (offsets.empty()) return {};
+  // Offsets of at most w and h; without a source, sx and sy are anything and go unread.
+  const auto i = static_cast<int32_t>(offsets.left), j = static_cast<int32_t>(offsets.top);
+  return {
+      static_cast<int32_t>(sx + int64_t{i}), static_cast<int32_t>(sy + int64_t{j}), dx + i, dy + j,
+      static_cast<int32_t>(offsets.width()), static_cast<int32_t>(offsets.height())};
 }
 
 }  // namespace pictora::gdi::draw

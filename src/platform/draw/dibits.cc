@@ -98,15 +98,15 @@ int32_t SetDIBitsToDevice(HDC hdc, int32_t x, int32_t y, uint32_t w, uint32_t h,
   // Band view row r = j + shift for destination row j (both orders run the same way).
   const int64_t shift =
       format.layout.top_down ? int64_t{ys} - start : int64_t{start} + rows - ys - int64_t{h};
-  int64_t j0 = std::max<int64_t>({0, -int64_t{y}, -shift});
-  int64_t j1 = std::min<int64_t>({int64_t{h}, int64_t{target->view.height} - y, rows - shift});
-  int64_t i0 = std::max<int64_t>({0, -int64_t{x}, -int64_t{xs}});
-  int64_t i1 =
-      std::min<int64_t>({int64_t{w}, int64_t{target->view.width} - x, int64_t{band.width} - xs});
-  if (j0 < j1 && i0 < i1) {
-    CopyPixels(band, static_cast<int32_t>(xs + i0), static_cast<int32_t>(j0 + shift), target->view,
-               static_cast<int32_t>(x + i0), static_cast<int32_t>(y + j0),
-               static_cast<int32_t>(i1 - i0), static_cast<int32_t>(j1 - j0));
+  // Offsets (i, j) from (x, y) that land on the target and read the band.
+  const Rect offsets = Rect::Sized(0, 0, w, h)
+                           .Intersect(target->view.bounds().Moved(-int64_t{x}, -int64_t{y}))
+                           .Intersect(band.bounds().Moved(-int64_t{xs}, -shift));
+  if (!offsets.empty()) {
+    CopyPixels(band, static_cast<int32_t>(xs + offsets.left),
+               static_cast<int32_t>(offsets.top + shift), target->view,
+               static_cast<int32_t>(x + offsets.left), static_cast<int32_t>(y + offsets.top),
+               static_cast<int32_t>(offsets.width()), static_cast<int32_t>(offsets.height()));
   }
   return rows;
 }

@@ -13,5 +13,6 @@ using pixels::ConstPixelView;
 using pixels::IsIndexed;
 using pixels::PixelFormat;
 using pixels::PixelView;
+using pixels::Rect;
 
 }  // namespace pictora::gdi::draw

@@ -48,10 +48,9 @@ BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32
 
   // The part of the source rectangle inside the source bitmap, as B, G, R, X.
   const ConstPixelView& from = source->view;
-  const int64_t sx0 = std::max<int64_t>(x, 0), sy0 = std::max<int64_t>(y, 0);
-  const int64_t sx1 = std::min<int64_t>(int64_t{x} + w, from.width);
-  const int64_t sy1 = std::min<int64_t>(int64_t{y} + h, from.height);
-  if (sx0 >= sx1 || sy0 >= sy1) return TRUE;
+  const Rect inside = Rect::Sized(x, y, w, h).Intersect(from.bounds());
+  if (inside.empty()) return TRUE;
+  const int64_t sx0 = inside.left, sy0 = inside.top, sx1 = inside.right, sy1 = inside.bottom;
   const auto cw = static_cast<int32_t>(sx1 - sx0), ch = static_cast<int32_t>(sy1 - sy0);
   std::vector<uint8_t> pixels(4 * static_cast<size_t>(cw) * ch);
   for (int32_t r = 0; r < ch; ++r) {
@@ -70,9 +69,9 @@ BOOL PlgBlt(HDC dst, const POINT points[3], HDC src, int32_t x, int32_t y, int32
     min_x = std::min(min_x, c[0]), max_x = std::max(max_x, c[0]);
     min_y = std::min(min_y, c[1]), max_y = std::max(max_y, c[1]);
   }
-  const int64_t X0 = std::max<int64_t>(min_x, 0), X1 = std::min<int64_t>(max_x + 1, to.width);
-  const int64_t Y0 = std::max<int64_t>(min_y, 0), Y1 = std::min<int64_t>(max_y + 1, to.height);
-  if (X0 >= X1 || Y0 >= Y1) return TRUE;
+  const Rect reach = Rect{min_x, min_y, max_x + 1, max_y + 1}.Intersect(to.bounds());
+  if (reach.empty()) return TRUE;
+  const int64_t X0 = reach.left, X1 = reach.right, Y0 = reach.top, Y1 = reach.bottom;
 
   PixelWriter writer(to);
   std::vector<uint8_t> row(4 * static_cast<size_t>(X1 - X0));

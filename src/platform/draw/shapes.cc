@@ -26,9 +26,9 @@ BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom
   std::optional<Surface> target = WriteSurfaceOf(std::move(*state), overwrite_all);
   if (!target) return FALSE;
   const PixelView& view = target->view;
-  const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, view.width);
-  const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(bottom, view.height);
-  if (x0 >= x1 || y0 >= y1) return TRUE;
+  const Rect drawn = Rect{left, top, right, bottom}.Intersect(view.bounds());
+  if (drawn.empty()) return TRUE;
+  const int64_t x0 = drawn.left, x1 = drawn.right, y0 = drawn.top, y1 = drawn.bottom;
   uint8_t pen[4], brush[4];
   ColourToBgrx(target->state.pen_colour, pen);
   ColourToBgrx(target->state.brush_colour, brush);

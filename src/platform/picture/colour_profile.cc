@@ -213,4 +213,23 @@ std::vector<uint8_t> DescribedProfile(const Chromaticities& c, TransferCurve cur
   return bytes;
 }
 
+std::vector<uint8_t> CicpProfile(const Chromaticities& c, uint16_t transfer) {
+  switch (transfer) {
+    case 2:   // unspecified
+    case 13:  // IEC 61966-2-1 (sRGB)
+      return DescribedProfile(c, TransferCurve::kSrgb);
+    case 1:   // BT.709
+    case 6:   // BT.601
+    case 14:  // BT.2020, 10 bits
+    case 15:  // BT.2020, 12 bits
+      return DescribedProfile(c, TransferCurve::kBt709);
+    case 8:
+      return DescribedProfile(c, TransferCurve::kLinear);
+    case 4:  // BT.470 System M: gamma 2.2
+      return DescribedProfile(c, TransferCurve::kGamma, 2.2);
+    default:
+      return {};
+  }
+}
+
 }  // namespace pictora::picture

@@ -57,5 +57,9 @@ enum class TransferCurve : uint8_t { kSrgb, kBt709, kLinear, kGamma };
 // the description is degenerate (no profile can be built from it).
 std::vector<uint8_t> DescribedProfile(const Chromaticities& c, TransferCurve curve,
                                       double gamma = 1.0);
+// The same for a HEIF file's nclx description: its chromaticities and its transfer
+// characteristics by their H.273 code. Empty for the curves no profile stands for (PQ,
+// HLG, logarithmic: HDR or film material, shown as it is).
+std::vector<uint8_t> CicpProfile(const Chromaticities& c, uint16_t transfer);
 
 }  // namespace pictora::picture

@@ -39,6 +39,23 @@ bool IsMetafile(std::span<const uint8_t> bytes, bool enhanced) {
 
 }  // namespace
 
+// HEIF files name their coding by brand: AV1 images are AVIF, the rest HEIC.
+bool IsAvif(std::span<const uint8_t> bytes) {
+  if (!IsHeif(bytes)) return false;
+  const ByteView v(bytes);
+  const size_t box = std::min<size_t>(v.U32BE(0), bytes.size());
+  if (std::memcmp(bytes.data() + 8, "avif", 4) == 0 ||
+      std::memcmp(bytes.data() + 8, "avis", 4) == 0)
+    return true;
+  if (std::memcmp(bytes.data() + 8, "mif1", 4) != 0 &&
+      std::memcmp(bytes.data() + 8, "msf1", 4) != 0)
+    return false;
+  for (size_t at = 16; at + 4 <= box; at += 4) {
+    if (std::memcmp(bytes.data() + at, "avif", 4) == 0) return true;
+  }
+  return false;
+}
+
 Format DetectFormat(std::span<const uint8_t> bytes) {
   if (StartsWith(bytes, "BM", 2)) return Format::kBmp;
   if (StartsWith(bytes, "\xFF\xD8\xFF", 3)) return Format::kJpeg;

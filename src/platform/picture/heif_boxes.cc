@@ -26,6 +26,8 @@ struct Location {
 struct Found {
   std::span<const uint8_t> file;
   std::vector<Size> coded;  // from the sequence parameter sets and the grid descriptors
+  std::vector<Size> av1;    // from the AV1 sequence headers alone
+  std::vector<Size> boxes;  // every ispe
   Size largest_box;         // the largest ispe width and height
   // Derived items that declare a canvas size: grid and overlay items, with where the
   // size starts in their data.
@@ -351,6 +353,7 @@ void ReadObus(std::span<const uint8_t> data, Found& found) {
       const std::optional<Size> s = Av1SequenceSize(data.subspan(at, static_cast<size_t>(size)));
       if (!s) return void(found.malformed = true);
       found.coded.push_back(*s);
+      found.av1.push_back(*s);
     }
     at += static_cast<size_t>(size);
   }
@@ -402,6 +405,7 @@ void Walk(std::span<const uint8_t> bytes, int depth, Found& found) {
     } else if (depth == 3 && std::memcmp(type, "ispe", 4) == 0 && body.size() >= 12) {
       found.largest_box.width = std::max<uint64_t>(found.largest_box.width, Big32(body, 4));
       found.largest_box.height = std::max<uint64_t>(found.largest_box.height, Big32(body, 8));
+      found.boxes.push_back(Size{Big32(body, 4), Big32(body, 8)});
     }
     at += static_cast<size_t>(size);
   }
@@ -409,15 +413,33 @@ void Walk(std::span<const uint8_t> bytes, int depth, Found& found) {
 
 uint64_t RoundUp64(uint64_t v) { return (v + 63) / 64 * 64; }
 
-}  // namespace
-
-bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+Found ReadBoxes(std::span<const uint8_t> bytes) {
   Found found;
   found.file = bytes;
   Walk(bytes, 0, found);
   ReadCanvases(found);
   ReadInBandSps(found);
   ReadInBandAv1(found);
+  return found;
+}
+
+}  // namespace
+
+bool Av1SizesMatchTheBoxes(std::span<const uint8_t> bytes) {
+  const Found found = ReadBoxes(bytes);
+  if (found.malformed) return false;
+  for (const Size& s : found.av1) {
+    if (std::none_of(found.boxes.begin(), found.boxes.end(), [&](const Size& box) {
+          return box.width == s.width && box.height == s.height;
+        })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  const Found found = ReadBoxes(bytes);
   if (found.malformed) return false;
   for (const Size& s : found.coded) {
     // Coded pictures are padded to whole coding blocks (at most 64 a side) beyond what

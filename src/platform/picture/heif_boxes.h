@@ -18,4 +18,9 @@ namespace pictora::picture {
 // than the largest image size (ispe) the file's boxes declare, and within the limits.
 bool DeclaredSizesFitTheBoxes(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 
+// True when every AV1 sequence header declares exactly the size of an image (an ispe box)
+// of the file. libavif scales a coded picture of another size to its ispe box; a file whose
+// coded pictures are not the size its boxes declare is refused instead.
+bool Av1SizesMatchTheBoxes(std::span<const uint8_t> bytes);
+
 }  // namespace pictora::picture

@@ -1,6 +1,7 @@
-// HEIC and AVIF through libheif: the primary image, with its rotation, mirroring and
-// cropping applied, alpha composited over white, converted to sRGB when its colour
-// description asks. With limits.size_only the size comes from the boxes alone.
+// HEIC through libheif (AVIF files go to the AVIF reader): the primary image, with its
+// rotation, mirroring and cropping applied, alpha composited over white, converted to sRGB
+// when its colour description asks. With limits.size_only the size comes from the boxes
+// alone.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -69,27 +70,6 @@ std::optional<Primary> OpenPrimary(std::span<const uint8_t> bytes, const DecodeL
   return p;
 }
 
-// The transfer curves of the nclx description that a profile can stand for; the others
-// (PQ, HLG, logarithmic) describe HDR or film material and are shown as they are.
-std::optional<TransferCurve> Curve(heif_transfer_characteristics t) {
-  switch (t) {
-    case heif_transfer_characteristic_IEC_61966_2_1:
-    case heif_transfer_characteristic_unspecified:
-      return TransferCurve::kSrgb;
-    case heif_transfer_characteristic_ITU_R_BT_709_5:
-    case heif_transfer_characteristic_ITU_R_BT_601_6:
-    case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
-    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
-      return TransferCurve::kBt709;
-    case heif_transfer_characteristic_linear:
-      return TransferCurve::kLinear;
-    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
-      return TransferCurve::kGamma;
-    default:
-      return std::nullopt;
-  }
-}
-
 // The ICC profile the file carries, or one built from its nclx description.
 std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image* image) {
   std::vector<uint8_t> icc(Heif()->image_handle_get_raw_color_profile_size(handle));
@@ -109,13 +89,12 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle, const heif_image
     nclx.reset(raw);
   }
   if (error.code != heif_error_Ok || !nclx) return {};
-  const std::optional<TransferCurve> curve = Curve(nclx->transfer_characteristics);
-  if (!curve || nclx->color_primaries == heif_color_primaries_unspecified) return {};
+  if (nclx->color_primaries == heif_color_primaries_unspecified) return {};
   const Chromaticities c{nclx->color_primary_white_x, nclx->color_primary_white_y,
                          nclx->color_primary_red_x,   nclx->color_primary_red_y,
                          nclx->color_primary_green_x, nclx->color_primary_green_y,
                          nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
-  return DescribedProfile(c, *curve, 2.2);
+  return CicpProfile(c, static_cast<uint16_t>(nclx->transfer_characteristics));
 }
 
 // Interleaved R,G,B or R,G,B,A rows into B,G,R, alpha over white (premultiplied alpha
@@ -256,6 +235,7 @@ std::optional<AlphaPicture> DecodePrimaryBgra(const Primary& p) {
 }  // namespace
 
 std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  if (IsAvif(bytes)) return DecodeAvif(bytes, limits);
   const std::optional<Primary> p = OpenPrimary(bytes, limits);
   if (!p) return std::nullopt;
   std::optional<Image> image = NewImage(p->width, p->height, limits);
@@ -266,12 +246,14 @@ std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimi
 
 bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits,
                     const pixels::PixelView& out) {
+  if (IsAvif(bytes)) return DecodeAvifInto(bytes, limits, out);
   const std::optional<Primary> p = OpenPrimary(bytes, limits);
   return p && DecodePrimary(*p, out);
 }
 
 std::optional<AlphaPicture> DecodeHeifAlpha(std::span<const uint8_t> bytes,
                                             const DecodeLimits& limits) {
+  if (IsAvif(bytes)) return DecodeAvifAlpha(bytes, limits);
   const std::optional<Primary> p = OpenPrimary(bytes, limits);
   if (!p) return std::nullopt;
   return DecodePrimaryBgra(*p);

@@ -12,6 +12,7 @@
 #include "platform/picture.h"
 #include "platform/picture/bitmap_file.h"
 #include "platform/picture/jpeg_reader.h"
+#include "platform/picture/kept_pixels.h"
 #include "platform/picture/metafile.h"
 #include "platform/picture/readers.h"
 
@@ -197,7 +198,17 @@ class ReaderPixels final : public gdi::DeferredPixels {
   mutable bool padding_zero_ = false;
 };
 
-PicturePtr Deferred(int32_t width, int32_t height, std::unique_ptr<gdi::DeferredPixels> pixels) {
+// Where a picture's decoded pixels are shared with other pictures of the same bytes.
+struct Keep {
+  std::shared_ptr<KeptPixels> kept;
+  Keeping keeping = Keeping::kReuseOnly;
+};
+
+PicturePtr Deferred(int32_t width, int32_t height, std::unique_ptr<gdi::DeferredPixels> pixels,
+                    const SharedBytes& bytes, const Keep& keep) {
+  if (keep.kept != nullptr) {
+    pixels = KeepingPixels(std::move(pixels), bytes, width, height, keep.kept, keep.keeping);
+  }
   const gdi::HBITMAP bitmap = gdi::CreateDeferredBitmap(width, height, std::move(pixels));
   if (bitmap == 0) return nullptr;
   return std::make_shared<BitmapPicture>(bitmap, width, height);
@@ -207,7 +218,7 @@ PicturePtr Deferred(int32_t width, int32_t height, std::unique_ptr<gdi::Deferred
 // before it would allocate the pixels); the pixels are decoded on first use, so the size is
 // known whatever the pixel limit. The bytes are shared with the deferred bitmap, not
 // copied. Running out of memory gives no picture, as any other picture that cannot be made.
-PicturePtr Load(SharedBytes shared) {
+PicturePtr Load(SharedBytes shared, const Keep& keep = {}) {
   const std::span<const uint8_t> bytes(*shared);
   try {
     DecodeLimits header;
@@ -220,13 +231,14 @@ PicturePtr Load(SharedBytes shared) {
     if (format == Format::kJpeg) {
       const std::optional<JpegInfo> info = ReadJpegInfo(bytes, header);
       if (!info) return nullptr;
-      return Deferred(info->width, info->height,
-                      std::make_unique<JpegPixels>(std::move(shared), *info));
+      return Deferred(info->width, info->height, std::make_unique<JpegPixels>(shared, *info),
+                      shared, keep);
     }
     const std::optional<Image> size = DecodeAny(bytes, header);
     if (!size) return nullptr;
     return Deferred(size->width, size->height,
-                    std::make_unique<ReaderPixels>(std::move(shared), size->width, size->height));
+                    std::make_unique<ReaderPixels>(shared, size->width, size->height), shared,
+                    keep);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -244,6 +256,11 @@ PicturePtr LoadPictureFromBytes(std::span<const uint8_t> bytes) {
 
 PicturePtr LoadPictureFromShared(SharedBytes bytes) {
   return bytes ? Load(std::move(bytes)) : nullptr;
+}
+
+PicturePtr LoadPictureFromShared(SharedBytes bytes, const std::shared_ptr<KeptPixels>& kept,
+                                 Keeping keeping) {
+  return bytes ? Load(std::move(bytes), Keep{kept, keeping}) : nullptr;
 }
 
 PicturePtr LoadPictureFromPath(const std::string& path) {

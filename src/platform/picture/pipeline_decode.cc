@@ -12,22 +12,6 @@
 namespace pictora::picture {
 namespace {
 
-// HEIF files name their coding by brand: AV1 images are AVIF, the rest HEIC.
-bool IsAvif(std::span<const uint8_t> bytes) {
-  const ByteView v(bytes);
-  const size_t box = std::min<size_t>(v.U32BE(0), bytes.size());
-  if (std::memcmp(bytes.data() + 8, "avif", 4) == 0 ||
-      std::memcmp(bytes.data() + 8, "avis", 4) == 0)
-    return true;
-  if (std::memcmp(bytes.data() + 8, "mif1", 4) != 0 &&
-      std::memcmp(bytes.data() + 8, "msf1", 4) != 0)
-    return false;
-  for (size_t at = 16; at + 4 <= box; at += 4) {
-    if (std::memcmp(bytes.data() + at, "avif", 4) == 0) return true;
-  }
-  return false;
-}
-
 // A PNG has transparency when its colour type carries alpha or a tRNS chunk comes before
 // the first IDAT.
 bool PngHasAlpha(std::span<const uint8_t> bytes) {

@@ -41,11 +41,18 @@ std::optional<AlphaPicture> DecodePngAlpha(std::span<const uint8_t> bytes,
                                            const DecodeLimits& limits = {});
 // WebP, still or animated (the first frame on its canvas).
 std::optional<Image> DecodeWebp(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
-// HEIC and AVIF: the primary image as shown.
+// HEIC and AVIF: the primary image as shown (HEIC through libheif, AVIF through the
+// AVIF reader below).
 std::optional<Image> DecodeHeif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 // The same decoded straight into `out` (24 bits, the picture's size as shown), with no
 // picture in between; false when the file cannot be read whole.
 bool DecodeHeifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                    const pixels::PixelView& out);
+// A HEIF file whose brands name AV1 images: AVIF.
+bool IsAvif(std::span<const uint8_t> bytes);
+// AVIF through libavif: the same as DecodeHeif and DecodeHeifInto give.
+std::optional<Image> DecodeAvif(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
+bool DecodeAvifInto(std::span<const uint8_t> bytes, const DecodeLimits& limits,
                     const pixels::PixelView& out);
 // The whole JPEG at full size with its EXIF orientation applied.
 std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
@@ -60,6 +67,8 @@ std::optional<AlphaPicture> DecodeGifAlpha(std::span<const uint8_t> bytes,
 std::optional<AlphaPicture> DecodeIcoAlpha(std::span<const uint8_t> bytes,
                                            const DecodeLimits& limits = {});
 std::optional<AlphaPicture> DecodeHeifAlpha(std::span<const uint8_t> bytes,
+                                            const DecodeLimits& limits = {});
+std::optional<AlphaPicture> DecodeAvifAlpha(std::span<const uint8_t> bytes,
                                             const DecodeLimits& limits = {});
 
 // Any format above, by its signature.

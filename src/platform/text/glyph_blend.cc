@@ -49,11 +49,10 @@ void BlendCoverage(const PixelView& view, const Coverage& coverage, int32_t x, i
                    gdi::COLORREF colour) {
   if (coverage.empty()) return;
   const int64_t left = int64_t{x} + coverage.left, top = int64_t{y} + coverage.top;
-  const int64_t x0 = std::max<int64_t>(left, 0),
-                x1 = std::min<int64_t>(left + coverage.width, view.width);
-  const int64_t y0 = std::max<int64_t>(top, 0),
-                y1 = std::min<int64_t>(top + coverage.height, view.height);
-  if (x0 >= x1 || y0 >= y1) return;
+  const pixels::Rect drawn =
+      pixels::Rect::Sized(left, top, coverage.width, coverage.height).Intersect(view.bounds());
+  if (drawn.empty()) return;
+  const int64_t x0 = drawn.left, x1 = drawn.right, y0 = drawn.top, y1 = drawn.bottom;
   uint8_t bgrx[4];
   gdi::draw::ColourToBgrx(colour, bgrx);
   const auto count = static_cast<int32_t>(x1 - x0);

@@ -11,6 +11,8 @@
 namespace pictora::text {
 namespace {
 
+using pixels::Rect;
+
 // FreeType's spans carry 16-bit columns, so a line is rasterised in tiles of at most this
 // many columns, each with its outlines moved to start at column 0.
 constexpr int32_t kTileColumns = 16384;
@@ -74,11 +76,6 @@ Rect PixelBox(const std::vector<int64_t>& x, const std::vector<int64_t>& y) {
   return {floor_px(*x0), floor_px(*y0), ceil_px(*x1), ceil_px(*y1)};
 }
 
-Rect Intersect(const Rect& a, const Rect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
-}
-
 Rect Unite(const Rect& a, const Rect& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
@@ -108,7 +105,7 @@ Rect GlyphReach(const PlacedGlyph& g, const LineLayout& line, const Turn& t) {
           clamp(std::ceil(hi_y))};
 }
 
-bool Overlaps(const Rect& a, const Rect& b) { return !Intersect(a, b).empty(); }
+bool Overlaps(const Rect& a, const Rect& b) { return !a.Intersect(b).empty(); }
 
 PlacedOutline Place(const GlyphOutline& outline, const PlacedGlyph& g, const LineLayout& line,
                     const Turn& t) {
@@ -162,7 +159,7 @@ void AddSpans(int y, int count, const FT_Span* spans, void* user) {
 // can differ by one where a clip box or a translation cuts differently. Spans outside the
 // coverage are dropped.
 void Render(const PlacedOutline& p, Coverage* coverage) {
-  const Rect area = Intersect(p.box, coverage->bounds());
+  const Rect area = p.box.Intersect(coverage->bounds());
   if (area.empty()) return;
   const size_t n = p.x.size();
   std::vector<FT_Vector> points(n);
@@ -196,10 +193,11 @@ void Render(const PlacedOutline& p, Coverage* coverage) {
 Coverage Allocate(const Rect& box) {
   Coverage coverage;
   if (box.empty()) return coverage;
-  coverage.left = box.left;
-  coverage.top = box.top;
-  coverage.width = box.right - box.left;
-  coverage.height = box.bottom - box.top;
+  // Inside the clip, whose edges are 32-bit.
+  coverage.left = static_cast<int32_t>(box.left);
+  coverage.top = static_cast<int32_t>(box.top);
+  coverage.width = static_cast<int32_t>(box.width());
+  coverage.height = static_cast<int32_t>(box.height());
   coverage.levels.assign(static_cast<size_t>(coverage.width) * static_cast<size_t>(coverage.height),
                          0);
   return coverage;
@@ -222,7 +220,7 @@ Coverage RasteriseLine(const LineLayout& line, int32_t escapement, const Rect& c
     placed.push_back(std::move(p));
     kept.push_back(std::move(outline));
   }
-  Coverage coverage = Allocate(Intersect(box, clip));
+  Coverage coverage = Allocate(box.Intersect(clip));
   if (coverage.empty()) return Coverage{};
   for (const PlacedOutline& p : placed) Render(p, &coverage);
   return coverage;
@@ -244,7 +242,7 @@ Coverage RasteriseCell(const LineLayout& line, int32_t escapement, const Rect& c
   cell.tags = &tags;
   cell.contour_ends = &ends;
   cell.box = PixelBox(cell.x, cell.y);
-  Coverage coverage = Allocate(Intersect(cell.box, clip));
+  Coverage coverage = Allocate(cell.box.Intersect(clip));
   if (coverage.empty()) return Coverage{};
   Render(cell, &coverage);
   return coverage;

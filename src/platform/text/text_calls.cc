@@ -105,9 +105,9 @@ BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const char* text, int32_t length) {
               &line))
     return FALSE;
   // Only what can land on the bitmap is rasterised.
-  const text::Rect clip{SaturateToInt32(-int64_t{x}), SaturateToInt32(-int64_t{y}),
-                        SaturateToInt32(int64_t{target->view.width} - x),
-                        SaturateToInt32(int64_t{target->view.height} - y)};
+  const pixels::Rect clip{SaturateToInt32(-int64_t{x}), SaturateToInt32(-int64_t{y}),
+                          SaturateToInt32(int64_t{target->view.width} - x),
+                          SaturateToInt32(int64_t{target->view.height} - y)};
   const int32_t escapement = font.description().lfEscapement;
   if (target->state.background_mode == OPAQUE) {
     text::BlendCoverage(target->view, text::RasteriseCell(line, escapement, clip), x, y, 0xFFFFFF);
@@ -135,7 +135,7 @@ BOOL MeasureTextA(HDC hdc, const char* text, int32_t length, TextExtent* extent)
 
 namespace pictora::text {
 
-bool LineCoverage(gdi::HFONT font, std::string_view utf8, const Rect& clip, Coverage* out) {
+bool LineCoverage(gdi::HFONT font, std::string_view utf8, const pixels::Rect& clip, Coverage* out) {
   std::shared_ptr<gdi::Font> object = gdi::draw::Find<gdi::Font>(font, gdi::draw::Kind::kFont);
   if (object == nullptr) return false;
   LineLayout line;

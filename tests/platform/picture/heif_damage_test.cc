@@ -1,6 +1,7 @@
-// Damaged HEIC files: whatever the reader gives for one, a picture or a refusal, is the same
-// whatever the heap held before. The HEVC decoder leaves the coding blocks it cannot decode
-// unwritten; a reader that took such a picture would hand out bytes of earlier pictures.
+// Damaged HEIC and AVIF files: whatever the reader gives for one, a picture or a refusal, is
+// the same whatever the heap held before. The HEVC decoder leaves the coding blocks it cannot
+// decode unwritten; a reader that took such a picture would hand out bytes of earlier
+// pictures. The AVIF reader (libavif with dav1d) is held to the same.
 // glibc's perturbation fills every block malloc hands out with one pattern, then with
 // another: a picture that differs between the two runs holds bytes no file gave it.
 #include <gtest/gtest.h>
@@ -34,15 +35,16 @@ std::pair<size_t, size_t> MediaData(const Bytes& file) {
   return {0, 0};
 }
 
-// HEIC photos, then copies of each with a few bytes of their coded data changed (past the
-// parameter sets, which mostly make the decoder give up at once), from a fixed seed.
+// HEIC (or AVIF) photos, then copies of each with a few bytes of their coded data changed
+// (past the parameter sets and sequence headers, which mostly make the decoder give up at
+// once), from a fixed seed.
 struct Mutated {
   std::vector<Bytes> originals;
   std::vector<Bytes> mutants;
   std::vector<size_t> original_of;  // for each mutant
 };
 
-Mutated Mutants(size_t per_picture) {
+Mutated Mutants(bool avif, size_t per_picture) {
   auto texture = [](int x, int y) {
     return Bgr{static_cast<uint8_t>(x * 7 + y * 3), static_cast<uint8_t>((x ^ y) * 5),
                static_cast<uint8_t>(200 - y * 2)};
@@ -50,7 +52,7 @@ Mutated Mutants(size_t per_picture) {
   Mutated m;
   for (int quality : {40, 90}) {
     HeifOptions options;
-    options.quality = quality;
+    options.avif = avif, options.quality = quality;
     m.originals.push_back(WriteHeif(options, 96, 64, texture, [](int, int) { return -1; }));
   }
   std::mt19937 random(30);
@@ -90,25 +92,29 @@ TEST(HeifReader, DamagedFilesComeOutTheSameWhateverTheHeapHeld) {
   // The planes must come from the heap, where the pattern reaches, not from fresh mappings
   // (always zero).
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  const Mutated m = Mutants(300);
-  const std::vector<Bytes>& mutants = m.mutants;
-  const auto originals = DecodeAll(m.originals, 0);
-  const auto first = DecodeAll(mutants, 0x5A);
-  const auto second = DecodeAll(mutants, 0xC3);
-  size_t refused = 0, differing = 0, damaged = 0;
-  for (size_t i = 0; i < mutants.size(); ++i) {
-    refused += !first[i];
-    damaged += first[i] && first[i] != originals[m.original_of[i]];
-    if (first[i] != second[i]) {
-      ++differing;
-      ADD_FAILURE() << "mutant " << i << " depends on the heap";
+  for (bool avif : {false, true}) {
+    SCOPED_TRACE(avif ? "AVIF" : "HEIC");
+    const Mutated m = Mutants(avif, 300);
+    const std::vector<Bytes>& mutants = m.mutants;
+    const auto originals = DecodeAll(m.originals, 0);
+    const auto first = DecodeAll(mutants, 0x5A);
+    const auto second = DecodeAll(mutants, 0xC3);
+    size_t refused = 0, differing = 0, damaged = 0;
+    for (size_t i = 0; i < mutants.size(); ++i) {
+      refused += !first[i];
+      damaged += first[i] && first[i] != originals[m.original_of[i]];
+      if (first[i] != second[i]) {
+        ++differing;
+        ADD_FAILURE() << "mutant " << i << " depends on the heap";
+      }
     }
+    std::printf("%s: %zu mutants, %zu refused, %zu decoded with damage, %zu identical\n",
+                avif ? "AVIF" : "HEIC", mutants.size(), refused, damaged,
+                mutants.size() - differing);
+    EXPECT_EQ(differing, 0u);
+    // The damage shows: some mutants still decode, to other pixels than their original's.
+    EXPECT_GT(damaged, 0u);
   }
-  std::printf("%zu mutants, %zu refused, %zu decoded with damage, %zu identical\n", mutants.size(),
-              refused, damaged, mutants.size() - differing);
-  EXPECT_EQ(differing, 0u);
-  // The damage shows: some mutants still decode, to other pixels than their original's.
-  EXPECT_GT(damaged, 0u);
 }
 
 }  // namespace

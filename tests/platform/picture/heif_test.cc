@@ -30,6 +30,10 @@ Image Shown(Image stored, int orientation) {
 
 auto Opaque = [](int, int) { return -1; };
 
+Bgr Smooth(int x, int y) {
+  return Bgr{static_cast<uint8_t>(40 + x * 2), static_cast<uint8_t>(90 + y), 160};
+}
+
 TEST(HeifReader, EveryOrientationOfHeicAndAvifComesOutAsShown) {
   const Image stored = ImageOf(20, 12, Gradient);
   for (bool avif : {false, true}) {
@@ -75,10 +79,6 @@ TEST(HeifReader, AlphaIsCompositedOverWhite) {
   }
 }
 
-Bgr Smooth(int x, int y) {
-  return Bgr{static_cast<uint8_t>(40 + x * 2), static_cast<uint8_t>(90 + y), 160};
-}
-
 TEST(HeifReader, TenBitPicturesComeOutInEightBits) {
   HeifOptions heic;
   heic.lossless = true, heic.bit_depth = 10;
@@ -107,25 +107,80 @@ TEST(HeifReader, LossyPhotosAreCloseToTheirPixels) {
 }
 
 TEST(HeifReader, RefusesWhatItCannotReadWhole) {
-  HeifOptions options;
-  options.lossless = true;
-  const Bytes file = WriteHeif(options, 20, 12, Gradient, Opaque);
-  // Over the pixel limit: refused by the header, before any decoding.
-  DecodeLimits limits;
-  limits.max_pixels = 239;
-  limits.size_only = true;
-  EXPECT_FALSE(DecodeHeif(file, limits).has_value());
-  limits.size_only = false;
-  EXPECT_FALSE(DecodeHeif(file, limits).has_value());
-  limits.max_pixels = 240;
-  EXPECT_TRUE(DecodeHeif(file, limits).has_value());
-  // Cut short anywhere: no picture, never a partly decoded one.
-  for (size_t n : {size_t{16}, file.size() / 4, file.size() / 2, file.size() - 1}) {
-    const Bytes cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(n));
-    EXPECT_FALSE(DecodeHeif(cut).has_value()) << n;
+  for (bool avif : {false, true}) {
+    SCOPED_TRACE(avif ? "AVIF" : "HEIC");
+    HeifOptions options;
+    options.avif = avif, options.lossless = true;
+    const Bytes file = WriteHeif(options, 20, 12, Gradient, Opaque);
+    // Over the pixel limit: refused by the header, before any decoding.
+    DecodeLimits limits;
+    limits.max_pixels = 239;
+    limits.size_only = true;
+    EXPECT_FALSE(DecodeHeif(file, limits).has_value());
+    limits.size_only = false;
+    EXPECT_FALSE(DecodeHeif(file, limits).has_value());
+    limits.max_pixels = 240;
+    EXPECT_TRUE(DecodeHeif(file, limits).has_value());
+    // Cut short anywhere: no picture, never a partly decoded one.
+    for (size_t n : {size_t{16}, file.size() / 4, file.size() / 2, file.size() - 1}) {
+      const Bytes cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(n));
+      EXPECT_FALSE(DecodeHeif(cut).has_value()) << n;
+    }
   }
   // Another format is not a HEIF file.
   EXPECT_FALSE(DecodeHeif(WriteJpeg({}, 8, 8, Gradient)).has_value());
+  EXPECT_FALSE(DecodeAvif(WriteJpeg({}, 8, 8, Gradient)).has_value());
+}
+
+// The AVIF reader (libavif with dav1d) against libheif on the same files: the same size,
+// clean aperture, turn and mirroring, and the same pixels where both convert 8-bit
+// full-range YUV (what libheif writes, and 4:2:2 and grey from avifenc). Limited range and deeper
+// samples may round a level apart: libavif rounds the exact conversion once, libheif goes through
+// integer steps.
+TEST(AvifReader, PixelsAgreeWithLibheifs) {
+  auto alpha = [](int x, int y) { return (x * 37 + y * 11) % 256; };
+  struct Case {
+    std::string name;
+    Bytes file;
+    int tolerance;
+  };
+  std::vector<Case> cases;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    for (bool lossless : {true, false}) {
+      HeifOptions o;
+      o.avif = true, o.lossless = lossless, o.orientation = orientation;
+      cases.push_back({std::string(lossless ? "lossless R,G,B" : "lossy 4:2:0") + ", orientation " +
+                           std::to_string(orientation),
+                       WriteHeif(o, 50, 34, Gradient, Opaque), 0});
+    }
+  }
+  for (bool lossless : {true, false}) {
+    HeifOptions o;
+    o.avif = true, o.lossless = lossless;
+    cases.push_back({lossless ? "lossless with alpha" : "lossy with alpha",
+                     WriteHeif(o, 50, 34, Gradient, alpha), 0});
+  }
+  const Bytes png = WritePng({}, 50, 34, [](int x, int y) {
+    const Bgr c = Smooth(x, y);
+    return std::vector<uint16_t>{c.r, c.g, c.b};
+  });
+  for (const auto& [options, tolerance] :
+       std::vector<std::pair<std::string, int>>{{"-y 422 --cicp 9/16/9", 0},
+                                                {"-y 400", 0},
+                                                {"-y 444 --crop 7,3,30,24", 0},
+                                                {"-y 420 --crop 6,2,30,24 --irot 1 --imir 1", 0},
+                                                {"-y 420 --crop 10,4,36,26 --irot 3 --imir 0", 0},
+                                                {"-y 420 -r limited --cicp 1/13/1", 1},
+                                                {"-d 10 -y 444 --min 0 --max 4", 1},
+                                                {"-d 12 -y 420 -r limited", 1}}) {
+    cases.push_back({"avifenc " + options, Avifenc(png, options), tolerance});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Image> ours = DecodeAvif(c.file);
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_LE(MaxDifference(*ours, LibheifPixels(c.file)), c.tolerance);
+  }
 }
 
 // ---- Boxes written by hand, for what no encoder writes: declared sizes that disagree ----
@@ -274,6 +329,28 @@ TEST(HeifBoxes, DeclaredSizesBeyondTheImageSizesAreRefusedFirst) {
   // What the encoders write passes.
   HeifOptions options;
   EXPECT_TRUE(DeclaredSizesFitTheBoxes(WriteHeif(options, 20, 12, Gradient, Opaque), {}));
+}
+
+// libavif would scale a coded AV1 picture of another size than its ispe box to that size:
+// such files are refused, even within a coding block.
+TEST(HeifBoxes, Av1PicturesMustBeTheSizeOfAnImageBox) {
+  EXPECT_TRUE(Av1SizesMatchTheBoxes(Meta({}, Cat({Av1cWithSequence(60, 40), Ispe(60, 40)}))));
+  EXPECT_TRUE(Av1SizesMatchTheBoxes(
+      Meta({}, Cat({Av1cWithSequence(60, 40), Ispe(120, 80), Ispe(60, 40)}))));  // a grid's tile
+  EXPECT_FALSE(Av1SizesMatchTheBoxes(Meta({}, Cat({Av1cWithSequence(64, 64), Ispe(60, 60)}))));
+  EXPECT_FALSE(Av1SizesMatchTheBoxes(Meta({}, Cat({Av1cWithSequence(40, 60), Ispe(60, 40)}))));
+  // An AVIF of libheif 1.15, turned a quarter, as written: the shown size in its ispe box.
+  HeifOptions options;
+  options.avif = true, options.orientation = 6;
+  Bytes file = WriteHeif(options, 20, 12, Gradient, Opaque);
+  EXPECT_TRUE(Av1SizesMatchTheBoxes(file));
+  for (size_t at = 0; at + 16 <= file.size(); ++at) {
+    if (std::memcmp(file.data() + at, "ispe", 4) == 0) {
+      for (size_t i = 0; i < 4; ++i) std::swap(file[at + 8 + i], file[at + 12 + i]);
+    }
+  }
+  EXPECT_FALSE(Av1SizesMatchTheBoxes(file));
+  EXPECT_FALSE(DecodeHeif(file).has_value());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // decodes and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/picture/exif.h"
@@ -350,6 +352,95 @@ TEST(JpegReader, RegionDecodesGiveTheWholeDecodesPixels) {
     EXPECT_EQ(DecodeJpegRegion(*file, *ReadJpegInfo(*file), 1, 1, part->View()), std::nullopt);
     EXPECT_EQ(part->pixels, std::vector<uint8_t>(part->pixels.size(), 0xA5));
   }
+}
+
+// Reads the rows of `rows` in bands of `band` into `out`; false when a read or the finish
+// fails.
+bool ReadInBands(JpegRowDecoder& rows, int32_t band, Image& out) {
+  for (int32_t done = 0; done < out.height; done += band) {
+    if (!rows.Read(out.View().Sub(0, done, out.width, std::min(band, out.height - done))))
+      return false;
+  }
+  return rows.Finish();
+}
+
+// The row decoder gives the whole decode's pixels, of all of the picture or of a part, in
+// bands of any height; damaged data anywhere fails it, at a read or at the finish; what
+// it cannot do (a turned picture, a part of a CMYK one, bytes without their end marker)
+// it leaves to the other decodes.
+TEST(JpegReader, RowDecoderGivesTheWholeDecodesPixels) {
+  constexpr int kW = 203, kH = 157;
+  const PixelFn pixel = [](int x, int y) {
+    return Bgr{uint8_t(x * 5 + y * y % 37), uint8_t((x * y) % 251), uint8_t(y * 3 + (x % 7) * 20)};
+  };
+  struct Variant {
+    const char* name;
+    JpegColour colour;
+    int h, v;
+    bool progressive;
+  } variants[] = {{"4:2:0", JpegColour::kYcc, 2, 2, false},
+                  {"4:2:2", JpegColour::kYcc, 2, 1, false},
+                  {"progressive 4:2:0", JpegColour::kYcc, 2, 2, true},
+                  {"grey", JpegColour::kGrey, 1, 1, false},
+                  {"Adobe CMYK", JpegColour::kCmykAdobe, 1, 1, false}};
+  struct Region {
+    int x, y, w, h;
+  } regions[] = {{0, 0, kW, kH}, {37, 21, 50, 40}, {100, 0, 103, kH}, {0, 77, kW, 1}};
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    JpegOptions options;
+    options.colour = variant.colour;
+    options.luma_h = variant.h, options.luma_v = variant.v;
+    options.progressive = variant.progressive;
+    const Bytes file = WriteJpeg(options, kW, kH, pixel);
+    const std::optional<JpegInfo> info = ReadJpegInfo(file);
+    const std::optional<Image> whole = DecodeJpeg(file);
+    ASSERT_TRUE(info.has_value() && whole.has_value());
+    for (const Region& r : regions) {
+      const bool part = r.w != kW || r.h != kH;
+      for (const int32_t band : {1, 7, 16, kH}) {
+        SCOPED_TRACE(::testing::Message()
+                     << r.w << "x" << r.h << " at " << r.x << "," << r.y << ", bands of " << band);
+        std::unique_ptr<JpegRowDecoder> rows =
+            JpegRowDecoder::Open(file, *info, r.x, r.y, r.w, r.h);
+        if (part && variant.colour == JpegColour::kCmykAdobe) {
+          EXPECT_EQ(rows, nullptr);
+          continue;
+        }
+        ASSERT_NE(rows, nullptr);
+        std::optional<Image> out = NewImage(r.w, r.h, DecodeLimits{});
+        ASSERT_TRUE(ReadInBands(*rows, band, *out));
+        for (int y = 0; y < r.h; ++y) {
+          ASSERT_EQ(std::memcmp(out->Row(y), whole->Row(r.y + y) + 3 * r.x, 3 * size_t(r.w)), 0)
+              << "row " << y;
+        }
+        EXPECT_FALSE(rows->Read(out->View().Sub(0, 0, r.w, 1))) << "no rows are left";
+      }
+    }
+    // Cut short below every region, and stray bytes before the end marker.
+    Bytes holed(file.begin(), file.begin() + static_cast<ptrdiff_t>(file.size() * 2 / 3));
+    holed.push_back(0xFF), holed.push_back(0xD9);
+    Bytes stray = file;
+    stray.insert(stray.end() - 2, 40, 0x5A);
+    for (const Bytes* damaged : {&holed, &stray}) {
+      for (const Region& r : {regions[0], regions[1]}) {
+        std::unique_ptr<JpegRowDecoder> rows =
+            JpegRowDecoder::Open(*damaged, *info, r.x, r.y, r.w, r.h);
+        if (rows == nullptr) continue;  // a part of a CMYK picture
+        std::optional<Image> out = NewImage(r.w, r.h, DecodeLimits{});
+        EXPECT_FALSE(ReadInBands(*rows, 16, *out))
+            << (damaged == &holed ? "cut short" : "stray bytes");
+      }
+    }
+  }
+  JpegOptions turned;
+  turned.orientation = 6;
+  const Bytes turned_file = WriteJpeg(turned, 40, 30, pixel);
+  EXPECT_EQ(JpegRowDecoder::Open(turned_file, *ReadJpegInfo(turned_file), 0, 0, 30, 40), nullptr);
+  const Bytes plain = WriteJpeg({}, 40, 30, pixel);
+  const Bytes unended(plain.begin(), plain.end() - 2);
+  EXPECT_EQ(JpegRowDecoder::Open(unended, *ReadJpegInfo(plain), 0, 0, 40, 30), nullptr);
+  EXPECT_EQ(JpegRowDecoder::Open(plain, *ReadJpegInfo(plain), 1, 0, 40, 30), nullptr) << "outside";
 }
 
 TEST(ExifParser, ReadsTheOrientationTagAndRefusesWhatDoesNotHoldTogether) {

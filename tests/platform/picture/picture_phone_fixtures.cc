@@ -62,6 +62,17 @@ cmsInt32Number InkSampler(const cmsUInt16Number in[], cmsUInt16Number out[], voi
   return TRUE;
 }
 
+// libheif 1.15 writes the size a quarter turn shows into the ispe boxes of an AVIF file; they
+// hold the coded picture's size, as libavif and every other reader take them. Each box
+// gets its width and height back in their places.
+void CodedSizesInIspe(Bytes& file) {
+  for (size_t at = 4; at + 16 <= file.size(); ++at) {
+    if (std::memcmp(file.data() + at, "ispe", 4) != 0) continue;
+    for (size_t i = 0; i < 4; ++i) std::swap(file[at + 8 + i], file[at + 12 + i]);
+    at += 16;
+  }
+}
+
 }  // namespace
 
 Bytes WriteHeif(const HeifOptions& o, int width, int height, const PixelFn& pixel,
@@ -123,6 +134,7 @@ Bytes WriteHeif(const HeifOptions& o, int width, int height, const PixelFn& pixe
   Bytes out;
   heif_writer writer{1, AppendBytes};
   Check(heif_context_write(context, &writer, &out));
+  if (o.avif && o.orientation >= 5) CodedSizesInIspe(out);
   if (nclx != nullptr) heif_nclx_color_profile_free(nclx);
   heif_encoding_options_free(options);
   heif_image_release(image);
@@ -131,15 +143,52 @@ Bytes WriteHeif(const HeifOptions& o, int width, int height, const PixelFn& pixe
   return out;
 }
 
-Bytes AvifencTenBit(const Bytes& png) {
+Image LibheifPixels(const Bytes& file) {
+  heif_context* context = heif_context_alloc();
+  Check(heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr));
+  heif_image_handle* handle = nullptr;
+  Check(heif_context_get_primary_image_handle(context, &handle));
+  const bool alpha = handle != nullptr && heif_image_handle_has_alpha_channel(handle) != 0;
+  heif_image* image = nullptr;
+  if (handle != nullptr) {
+    heif_decoding_options* options = heif_decoding_options_alloc();
+    options->convert_hdr_to_8bit = 1;
+    Check(heif_decode_image(handle, &image, heif_colorspace_RGB,
+                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                            options));
+    heif_decoding_options_free(options);
+  }
+  Image out;
+  if (image != nullptr) {
+    out = *NewImage(heif_image_get_width(image, heif_channel_interleaved),
+                    heif_image_get_height(image, heif_channel_interleaved), {});
+    int stride = 0;
+    const uint8_t* rows = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const int channels = alpha ? 4 : 3;
+    for (int32_t y = 0; y < out.height; ++y) {
+      for (int32_t x = 0; x < out.width; ++x) {
+        const uint8_t* in =
+            rows + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * channels;
+        const int a = alpha ? in[3] : 255;
+        for (int c = 0; c < 3; ++c) out.Row(y)[x * 3 + c] = OverWhite(in[2 - c], a);
+      }
+    }
+    heif_image_release(image);
+  }
+  if (handle != nullptr) heif_image_handle_release(handle);
+  heif_context_free(context);
+  return out;
+}
+
+Bytes Avifenc(const Bytes& png, const std::string& options) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pictora-avifenc-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path in = dir / "in.png", out = dir / "out.avif";
   std::ofstream(in, std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  const std::string command = "avifenc -d 10 -y 444 --min 0 --max 4 '" + in.string() + "' '" +
-                              out.string() + "' >/dev/null 2>&1";
+  const std::string command =
+      "avifenc " + options + " '" + in.string() + "' '" + out.string() + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream file(out, std::ios::binary);
   Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

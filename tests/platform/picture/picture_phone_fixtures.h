@@ -25,9 +25,19 @@ struct HeifOptions {
 Bytes WriteHeif(const HeifOptions& options, int width, int height, const PixelFn& pixel,
                 const std::function<int(int x, int y)>& alpha);
 
+// The primary image as libheif decodes it (turned and mirrored by libheif, 8 bits, alpha
+// over white, no colour profile applied): the reference the AVIF reader's pixels are
+// compared with.
+Image LibheifPixels(const Bytes& file);
+
+// An AVIF written by avifenc from a PNG with the given options (avifenc's own choices
+// besides: its chroma subsampling, range and matrix).
+Bytes Avifenc(const Bytes& png, const std::string& options);
 // A 10-bit 4:4:4 AVIF written by avifenc from a PNG (aom cannot be given 10-bit R,G,B
 // through libheif).
-Bytes AvifencTenBit(const Bytes& png);
+inline Bytes AvifencTenBit(const Bytes& png) {
+  return Avifenc(png, "-d 10 -y 444 --min 0 --max 4");
+}
 
 // ICC profiles built by lcms2: Display P3 (P3 primaries, D65, sRGB's curve); sRGB written
 // out by lcms2 (colorimetrically sRGB, not byte for byte any camera's); and a CMYK profile
