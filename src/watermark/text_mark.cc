@@ -67,9 +67,7 @@ pixels::Rect TouchedCanvas(const text::Coverage& line, const std::vector<Point>&
     right = std::max<int64_t>(right, int64_t{p.x} + line.left + line.width);
     bottom = std::max<int64_t>(bottom, int64_t{p.y} + line.top + line.height);
   }
-  return {SaturateToInt32(std::max<int64_t>(left, 0)), SaturateToInt32(std::max<int64_t>(top, 0)),
-          SaturateToInt32(std::min<int64_t>(right, width)),
-          SaturateToInt32(std::min<int64_t>(bottom, height))};
+  return pixels::Rect{left, top, right, bottom}.Intersect(pixels::Rect::Sized(0, 0, width, height));
 }
 
 gdi::MemorySurface Layer(int32_t width, int32_t height) {

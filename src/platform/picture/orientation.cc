@@ -8,7 +8,7 @@ namespace pictora::picture {
 namespace {
 
 template <size_t kBytes>
-void Orient(const pixels::PixelView& stored, int orientation, const pixels::PixelView& out) {
+void Orient(const pixels::ConstPixelView& stored, int orientation, const pixels::PixelView& out) {
   const int32_t w = stored.width, h = stored.height;
   const ptrdiff_t stride = stored.stride;
   const ptrdiff_t step = static_cast<ptrdiff_t>(kBytes);
@@ -54,7 +54,7 @@ void Orient(const pixels::PixelView& stored, int orientation, const pixels::Pixe
 
 }  // namespace
 
-void ApplyOrientation(const pixels::PixelView& stored, int orientation,
+void ApplyOrientation(const pixels::ConstPixelView& stored, int orientation,
                       const pixels::PixelView& out) {
   if (stored.format == pixels::PixelFormat::kBgrx32)
     Orient<4>(stored, orientation, out);

@@ -16,7 +16,7 @@ inline bool SwapsSides(int orientation) { return orientation >= 5 && orientation
 
 // Writes `stored` into `out` as orientation 1 to 8 asks; `out` has the turned size. Both
 // are 24-bit, or both 32-bit (kBgrx32: the fourth byte, an alpha, goes along).
-void ApplyOrientation(const pixels::PixelView& stored, int orientation,
+void ApplyOrientation(const pixels::ConstPixelView& stored, int orientation,
                       const pixels::PixelView& out);
 
 // The picture as orientation 1 to 8 shows it: `stored` itself for 1 (or a value out of
