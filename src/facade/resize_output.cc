@@ -133,12 +133,16 @@ void CopyRows(const pixels::ConstPixelView& from, const pixels::PixelView& to) {
 
 jpeg::cJpeg* SampleMarkedSourceRowsIntoNewEncoder(ResizeState& state, FactorSet factors,
                                                   int32_t marked_top, int32_t marked_bottom,
-                                                  const BandDraw& draw) {
+                                                  const BandDraw& draw, BitmapSlot* canvas_slot) {
   const SourceSize size = SourcePictureSize(state);
   RequireStreamSize(size.width, size.height);
   const std::unique_ptr<gdi::RowDecoder> rows =
       gdi::DecodeRowsOf(state.source_picture->Handle(), 0, 0, size.width, size.height);
   if (rows == nullptr) return nullptr;
+  if (canvas_slot != nullptr) {
+    state.canvas_dc.Release();
+    canvas_slot->Release();
+  }
   int32_t first = 0;
   jpeg::cJpeg& encoder = SampleRowsIntoNewEncoder(
       state, size.width, size.height, factors, [&](const pixels::PixelView& out) {

@@ -82,11 +82,13 @@ jpeg::cJpeg* SampleSourceRowsIntoNewEncoder(ResizeState& state, int32_t x, int32
 // bitmap of the band's size, where `draw(band, first)` draws what it would draw on the
 // canvas moved up by `first` (the band's first row), and copied back. Null, with nothing
 // done, when the picture cannot be decoded that way; throws NoSourcePixels when its data
-// proves damaged.
+// proves damaged. A canvas the marks would have been drawn on (`canvas_slot`, when given)
+// is released with the canvas context, as a new canvas would release them.
 using BandDraw = std::function<void(gdi::HDC band, int32_t first)>;
 jpeg::cJpeg* SampleMarkedSourceRowsIntoNewEncoder(ResizeState& state, FactorSet factors,
                                                   int32_t marked_top, int32_t marked_bottom,
-                                                  const BandDraw& draw);
+                                                  const BandDraw& draw,
+                                                  BitmapSlot* canvas_slot = nullptr);
 // A new encoder in JpegEncoder, as SampleIntoNewEncoder, whose width x height picture comes
 // from `read` a few rows at a time, top first (cJpeg::SampleRows), with no canvas. Throws
 // NoSourcePixels when `read` fails, 7 when the sampling's own rows cannot be made, and 6 for

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "base/failure.h"
 #include "base/numeric.h"
@@ -131,21 +132,48 @@ std::vector<ShadowPass> ShadowPasses(const ShadowGeometry& geometry, int32_t opa
   return passes;
 }
 
-void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
-  const std::vector<Point> points = DrawnAt(mark);
-  // A text weight of 0 leaves the canvas as it is, whatever the layers hold.
-  if (mark.text_weight == 0 || mark.text.empty()) return;
-  const gdi::BITMAP size = SelectedBitmap(canvas);
+namespace {
+
+// The line as drawn on a width x height canvas, and the canvas rectangle it touches;
+// nothing when it changes nothing.
+struct PlacedLine {
+  std::vector<Point> points;
   text::Coverage line;
-  if (!text::LineCoverage(font, mark.text, ReachableLine(points, size.bmWidth, size.bmHeight),
-                          &line)) {
+  pixels::Rect touched;
+};
+std::optional<PlacedLine> PlaceLine(gdi::HFONT font, const TextMark& mark, int32_t width,
+                                    int32_t height) {
+  PlacedLine placed{DrawnAt(mark), {}, {}};
+  // A text weight of 0 leaves the canvas as it is, whatever the layers hold.
+  if (mark.text_weight == 0 || mark.text.empty()) return std::nullopt;
+  if (!text::LineCoverage(font, mark.text, ReachableLine(placed.points, width, height),
+                          &placed.line)) {
     throw Failure(FailureCode::kOverflow);
   }
-  if (line.empty()) return;
+  if (placed.line.empty()) return std::nullopt;
   // Outside this rectangle the text layer is a copy of the canvas, which blends into the
   // canvas as itself.
-  const pixels::Rect touched = TouchedCanvas(line, points, size.bmWidth, size.bmHeight);
-  if (touched.empty()) return;
+  placed.touched = TouchedCanvas(placed.line, placed.points, width, height);
+  if (placed.touched.empty()) return std::nullopt;
+  return placed;
+}
+
+}  // namespace
+
+std::pair<int32_t, int32_t> TextMarkRows(int32_t width, int32_t height, gdi::HFONT font,
+                                         const TextMark& mark) {
+  const std::optional<PlacedLine> placed = PlaceLine(font, mark, width, height);
+  if (!placed) return {0, 0};
+  return {static_cast<int32_t>(placed->touched.top), static_cast<int32_t>(placed->touched.bottom)};
+}
+
+void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark) {
+  const gdi::BITMAP size = SelectedBitmap(canvas);
+  const std::optional<PlacedLine> placed = PlaceLine(font, mark, size.bmWidth, size.bmHeight);
+  if (!placed) return;
+  const std::vector<Point>& points = placed->points;
+  const text::Coverage& line = placed->line;
+  const pixels::Rect& touched = placed->touched;
   // Inside the canvas: the edges fit 32 bits.
   const auto width = static_cast<int32_t>(touched.width()),
              height = static_cast<int32_t>(touched.height());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -64,5 +65,11 @@ struct TextMark {
 // line is rasterised once; a pass of weight 0 is skipped. Throws 6 for a font larger than
 // the text engine draws, 7 when memory runs out.
 void DrawTextMark(gdi::HDC canvas, gdi::HFONT font, const TextMark& mark);
+// The rows [first, second) of a width x height canvas that DrawTextMark can change (none
+// when first == second), with DrawTextMark's failures. DrawTextMark onto a bitmap holding
+// some of those rows, `mark` moved up by as many, changes them exactly as it changes them
+// on the whole canvas: what a pixel becomes depends only on it and the line's coverage.
+std::pair<int32_t, int32_t> TextMarkRows(int32_t width, int32_t height, gdi::HFONT font,
+                                         const TextMark& mark);
 
 }  // namespace pictora::watermark

@@ -1,6 +1,7 @@
 // Marks on a JPEG source are drawn band by band onto its rows as they decode, without its
 // whole pixels: the file written is the one the same marks on a BMP of the decoded pixels
-// (marked whole) give, for marks inside, across the edges and across many bands.
+// (marked whole) give, for marks inside, across the edges and across many bands, and for
+// text marks with shadows, turned, across bands and edges.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +69,42 @@ TEST(MarkedRows, MarksWriteWhatTheMarksOnTheWholePixelsWrite) {
       }
       EXPECT_EQ(ReadFile(marked), ReadFile(expected));
     }
+  }
+}
+
+TEST(MarkedRows, TextMarksWriteWhatTheTextOnTheWholePixelsWrites) {
+  TempFolder folder;
+  const std::string jpeg = folder.File("source.jpg"), bmp = folder.File("source.bmp");
+  const std::vector<uint8_t> bytes =
+      EncodeJpeg(MakeImage(160, 300,
+                           [](int32_t x, int32_t y) {
+                             return Rgb{uint8_t(x + y), 90, uint8_t(y)};
+                           }),
+                 90);
+  WriteFile(jpeg, bytes);
+  picture::LoadPictureFromBytes(bytes)->SaveAsBitmapFile(bmp);
+  struct Case {
+    int32_t top, left, rotate, blur;
+  };
+  // Rows 31 to 33 straddle the first bands' edges; 290 runs off the bottom, -20 off the top.
+  const Case cases[] = {{31, 5, 0, 2},   {150, -30, 0, 0},  {290, 20, 0, 4},
+                        {-20, 10, 0, 1}, {120, 40, 450, 3}, {200, 100, 2700, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("at " + std::to_string(c.top) + "," + std::to_string(c.left) + " turned " +
+                 std::to_string(c.rotate));
+    const std::string marked = folder.File("marked.jpg"), expected = folder.File("expected.jpg");
+    for (const auto& [source, target] : {std::pair{jpeg, marked}, std::pair{bmp, expected}}) {
+      Resize resize;
+      resize.LoadSoucePic(source);
+      resize.SetTxtMarkFont("DejaVu Sans");
+      resize.SetTxtMarkHeight(12);
+      resize.SetMarkRotate(c.rotate);
+      ASSERT_EQ(resize.AddTxtMark(target, "Mark 42 gjy", 0x20F0F0, c.top, c.left, 80, 0x202020, 60,
+                                  45, 4, c.blur),
+                1)
+          << resize.ErrorInfo();
+    }
+    EXPECT_EQ(ReadFile(marked), ReadFile(expected));
   }
 }
 
