@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<pictora::picture::Image> image =
       pictora::picture::DecodeBmp({data, size}, pictora::fuzz::kFuzzLimits);
   pictora::fuzz::Touch(image);
-  const std::optional<pictora::pixels::PixelView> rows =
+  const std::optional<pictora::pixels::ConstPixelView> rows =
       pictora::picture::PlainBmp24Rows({data, size}, pictora::fuzz::kFuzzLimits);
   if (!rows) return 0;
   if (!image || image->width != rows->width || image->height != rows->height) std::abort();

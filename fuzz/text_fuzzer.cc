@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gdi::SelectObject(canvas.hdc(), previous);
   gdi::DeleteObject(font);
   const pictora::gdi::PixelAccess pixels = canvas.Read();
-  const pictora::pixels::PixelView& view = pixels.view();
+  const pictora::pixels::ConstPixelView& view = pixels.view();
   uint32_t sum = 0;
   for (int32_t row = 0; row < view.height; ++row) {
     const uint8_t* p = view.Row(row);
