@@ -1,14 +1,12 @@
 // Resize::RotateImg: the source turned about its centre onto a canvas painted with a
 // background colour and framed in black, written as a JPEG file.
 #include <algorithm>
-#include <optional>
 
 #include "base/numeric.h"
 #include "facade/resize.h"
 #include "facade/resize_output.h"
 #include "facade/resize_sizing.h"
 #include "facade/rotate_draw.h"
-#include "facade/rotate_from_top.h"
 #include "facade/rotate_quarter.h"
 
 namespace pictora::facade {
@@ -86,14 +84,9 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     const CanvasSize size =
         auto_size != 0 ? box : CanvasSize{source_size.width, source_size.height};
     const int32_t xc = RoundToInt32(size.cx / 2.0), yc = RoundToInt32(size.cy / 2.0);
-    // A source turned by an odd quarter whose rows can be decoded from the top is drawn as
-    // they decode, onto a canvas; any other turn is made row by row into the encoder from
-    // the decoded source, with no canvas. Either way one picture's size is held.
-    std::unique_ptr<gdi::RowDecoder> rows;
-    if (TurnsByAnOddQuarter(angle)) {
-      rows = gdi::DecodeRowsOf(picture, 0, 0, source_size.width, source_size.height);
-    }
-    if (rows == nullptr && TurnIntoNewEncoder(s, picture, size, xc, yc, angle, bg_color)) {
+    // The turn is made row by row into the encoder from the decoded source, with no canvas:
+    // one picture's size is held.
+    if (TurnIntoNewEncoder(s, picture, size, xc, yc, angle, bg_color)) {
       s.SetSourcePicture(nullptr);  // as below
       SaveJpegFileAndRelease(s, *s.jpeg_encoder, target_file);
       return;
@@ -103,16 +96,8 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     const gdi::MemorySurface canvas_bitmap =
         gdi::MemorySurface::AdoptInto(canvas, MakeResourceCanvas(size.cx, size.cy));
     PaintBackground(canvas, size, bg_color);
-    std::optional<bool> drawn;
-    if (rows != nullptr) {
-      drawn = QuarterTurnFromTop(*rows, source_size.width, source_size.height,
-                                 canvas_bitmap.bitmap(), xc, yc, angle, KeyColourOf(bg_color, 1));
-    }
-    if (drawn == false) throw NoSourcePixels{};
-    if (!drawn) {
-      RotateDraw(canvas, xc, yc, source, picture, bg_color, angle, 1);
-      if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
-    }
+    RotateDraw(canvas, xc, yc, source, picture, bg_color, angle, 1);
+    if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
     // Nothing reads the source again: its pixels go before the encoder's are made (the
     // output releases the picture anyway, and every method builds it again).
     s.SetSourcePicture(nullptr);
