@@ -5,10 +5,11 @@ A row (ROWS, in bench/compare_rows.py) names one job: our command, the peers' co
 the inputs they read and the target. Every command of the chosen rows runs once per round,
 the rounds alternating their order, each command pinned to one core, so that load which
 comes and goes falls on every tool alike. For each command it prints the median and the
-best of the rounds, their spread, the peak resident size (/usr/bin/time -f %M) and, for
-our Python-driven commands, the peak above a bare interpreter (`python3 -c pass`); then
-each build's ratio to each peer. Given two builds (--build-dir twice), our commands run
-against each, and the later build's median is set against the first's.
+best of the rounds, their spread, the median CPU time, the peak resident size
+(/usr/bin/time -f %M) and, for our Python-driven commands, the peak above a bare
+interpreter (`python3 -c pass`); then each build's ratio to each peer. Given two builds
+(--build-dir twice), our commands run against each, and the later build's median is set
+against the first's, in wall and in CPU time.
 
     /usr/bin/python3 bench/compare.py [--rows NAME,...] [--rounds N] [--build-dir DIR]...
     /usr/bin/python3 bench/compare.py --gbench PROGRAM [--build-dir DIR]...
@@ -23,6 +24,7 @@ The peers are installed from scripts/packages.bench (scripts/setup.sh does it he
 import argparse
 import os
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -45,23 +47,32 @@ class Failed(Exception):
     pass
 
 
+def children_cpu_ms():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (usage.ru_utime + usage.ru_stime) * 1000
+
+
 def run_once(argv, env, pin, timer):
-    """(milliseconds, peak kB, bytes written or None) of one run of argv."""
+    """(wall ms, CPU ms or None, peak kB, bytes written or None) of one run of argv. The CPU
+    time (user and system, of the command and what it waited for) counts what the command
+    did whatever else the machine runs: on a busy machine it moves less than the wall time."""
     with tempfile.NamedTemporaryFile("r") as peak:
+        cpu = children_cpu_ms()
         start = time.perf_counter()
         done = subprocess.run(pin + ["/usr/bin/time", "-f", "%M", "-o", peak.name] + argv, env=env,
                               stdout=subprocess.PIPE if timer else subprocess.DEVNULL, stderr=subprocess.PIPE)
         ms = (time.perf_counter() - start) * 1000
+        cpu = children_cpu_ms() - cpu
         if done.returncode != 0:
             error = done.stderr.decode(errors="replace").strip()[-800:]
             raise Failed(f"{' '.join(argv)[:300]}\nexit {done.returncode}: {error}")
         kb = int(peak.read().split()[-1])
     size = None
     if timer == "stdout":  # the command times its own job and prints milliseconds last
-        ms = float(done.stdout.split()[-1])
-    elif timer is not None:  # a Google Benchmark program's own figure for one benchmark
-        ms, size = gbench_time(done.stdout.decode(), timer)
-    return ms, kb, size
+        ms, cpu = float(done.stdout.split()[-1]), None
+    elif timer is not None:  # a Google Benchmark program's own figures for one benchmark
+        ms, cpu, size = gbench_time(done.stdout.decode(), timer)
+    return ms, cpu, kb, size
 
 
 def gbench_time(output, name):
@@ -70,7 +81,8 @@ def gbench_time(output, name):
     for b in json.loads(output)["benchmarks"]:
         if b["name"].startswith(name) and b.get("run_type", "iteration") == "iteration":
             size = b.get("bytes")
-            return b["real_time"] * units[b["time_unit"]], int(size) if size else None
+            unit = units[b["time_unit"]]
+            return b["real_time"] * unit, b["cpu_time"] * unit, int(size) if size else None
     raise Failed(f"no benchmark {name} in the program's output")
 
 
@@ -80,7 +92,7 @@ class Command:
 
     def __init__(self, row, label, spec, build, names, args):
         self.row, self.label, self.spec, self.build = row, label, spec, build
-        self.ms, self.kb, self.size, self.error = [], [], None, None
+        self.ms, self.cpu, self.kb, self.size, self.error = [], [], [], None, None
         self.out = os.path.join(names["work"], "out", row.name, re.sub(r"\W+", "_", label))
         names = dict(names, out=self.out)
         if build is not None:
@@ -103,13 +115,16 @@ class Command:
             for _ in range(self.row.repeat):
                 shutil.rmtree(self.out, ignore_errors=True)
                 os.makedirs(self.out)
-                ms, kb, size = run_once(self.argv, self.env, self.pin, self.spec.timer)
+                ms, cpu, kb, size = run_once(self.argv, self.env, self.pin, self.spec.timer)
                 self.size = size if size is not None else self.written()
-                for argv in self.plus:
-                    ms += run_once(argv, self.env, self.pin, None)[0]
-                for argv in self.minus:
-                    ms -= run_once(argv, self.env, self.pin, None)[0]
+                for sign, argvs in ((1, self.plus), (-1, self.minus)):
+                    for argv in argvs:
+                        more_ms, more_cpu = run_once(argv, self.env, self.pin, None)[:2]
+                        ms += sign * more_ms
+                        cpu = None if cpu is None else cpu + sign * more_cpu
                 self.ms.append(ms * self.spec.scale)
+                if cpu is not None:
+                    self.cpu.append(cpu * self.spec.scale)
                 self.kb.append(kb)
         except Failed as e:
             self.error = str(e)
@@ -137,7 +152,7 @@ def report(row, ours, peers, bare_kb, args):
     print(f"  target: {row.target}")
     tail = args.rounds * row.repeat >= 20
     print(f"  {'command':<40} {'median':>9} {'best':>9} {'spread':>7}" + (f" {'p95/med':>8}" if tail else "")
-          + f" {'peak MB':>8} {'above bare':>10} {'out kB':>8}")
+          + f" {'cpu':>9} {'peak MB':>8} {'above bare':>10} {'out kB':>8}")
     for c in ours + peers:
         if c.error:
             print(f"  {c.label:<40} failed: {c.error.splitlines()[-1][:120]}")
@@ -150,7 +165,8 @@ def report(row, ours, peers, bare_kb, args):
         # Our Python-driven commands also above the interpreter; a peer's whole peak counts.
         above = fmt_mb(peak - bare_kb) + "  " if c.spec.python and c.build else f"{'-':>10}"
         size = f"{c.size / 1024:8.1f}" if c.size else f"{'-':>8}"
-        print(line + f" {fmt_mb(peak)} {above} {size}")
+        cpu = f"{statistics.median(c.cpu):9.1f}" if c.cpu else f"{'-':>9}"
+        print(line + f" {cpu} {fmt_mb(peak)} {above} {size}")
     for c in ours:
         if c.error:
             continue
@@ -171,13 +187,18 @@ def report(row, ours, peers, bare_kb, args):
 
 def against(first, later):
     """The later build's median set against the first's: within 3%, or within the wider
-    spread of the two where that is wider."""
-    a, b = statistics.median(first.ms), statistics.median(later.ms)
-    width = max(spread(first.ms), spread(later.ms))
-    change = b / a - 1
-    verdict = "within 3%" if abs(change) <= 0.03 else (
-        "within the spread" if abs(change) <= width else "OUTSIDE 3% and the spread")
-    return f"median {b / a:.3f} ({change * 100:+.1f}%), spread {width * 100:.1f}%: {verdict}"
+    spread of the two where that is wider; in wall time, then in CPU time."""
+    def verdict(x, y):
+        a, b = statistics.median(x), statistics.median(y)
+        width = max(spread(x), spread(y))
+        change = b / a - 1
+        word = "within 3%" if abs(change) <= 0.03 else (
+            "within the spread" if abs(change) <= width else "OUTSIDE 3% and the spread")
+        return f"{b / a:.3f} ({change * 100:+.1f}%), spread {width * 100:.1f}%: {word}"
+    text = "median " + verdict(first.ms, later.ms)
+    if first.cpu and later.cpu:
+        text += "; cpu " + verdict(first.cpu, later.cpu)
+    return text
 
 
 def summary(table):
@@ -241,7 +262,7 @@ def main():
         rows = [r for r in ROWS if r.default]
     builds = [os.path.abspath(b) for b in (args.build_dir or [os.path.join(ROOT, "build")])]
     rows += [row for program in args.gbench for row in gbench_rows(program, builds[0])]
-    for b in builds:
+    for b in builds if any(r.ours.python for r in rows) else []:
         if not os.path.isdir(os.path.join(b, "python", "pictora")):
             sys.exit(f"{b}: no Python package there (build first: cmake --build {b})")
     subprocess.run([os.path.join(ROOT, "scripts", "setup.sh"), os.path.join(ROOT, "scripts", "packages.bench")],
@@ -271,7 +292,7 @@ def main():
         pin = ["taskset", "-c", str(args.cpu)]
         order = [c for _, ours, peers in table for c in ours + peers]
         for r in range(args.rounds):
-            bare.append(run_once(BARE, dict(os.environ), pin, None)[1])
+            bare.append(run_once(BARE, dict(os.environ), pin, None)[2])
             for c in order if r % 2 == 0 else reversed(order):
                 c.run()
             print(f"round {r + 1} of {args.rounds} done", file=sys.stderr)

@@ -24,7 +24,7 @@ using bench::kWidth;
 const std::string& BmpPath() {
   static const std::string path = [] {
     const std::vector<uint8_t>& rgb = bench::Picture();
-    const std::string p = "/tmp/pictora-bench-full-size.bmp";
+    std::string p = "/tmp/pictora-bench-full-size.bmp";
     testing::WriteFile(p, testing::WriteBmp24(kWidth, kHeight, [&](int x, int y) {
                          const uint8_t* c = &rgb[3 * (size_t(y) * kWidth + x)];
                          return testing::Bgr{c[2], c[1], c[0]};

@@ -31,9 +31,31 @@ else
   echo "== Release build: made by the package step (scripts/test.d/60-packages.sh)"
 fi
 # Further test runs (Python, sanitizer variants, fuzzing, the browser test), in name order.
+# A step named *.bg.sh runs at low priority beside the steps after it, in the core time their
+# single-process parts leave idle; the command waits for it at the end, shows its output and
+# fails with it. Leaving early ends it (its process group).
+background=()
+trap 'for p in "${background[@]%%:*}"; do kill -- -"$p" 2>/dev/null || true; done' EXIT
 for step in scripts/test.d/*.sh; do
   [ -e "$step" ] || continue
-  echo "== $(basename "$step")"
-  bash "$step"
+  name=$(basename "$step")
+  case $name in
+    *.bg.sh)
+      echo "== $name (in the background)"
+      setsid nice bash "$step" >"build/$name.log" 2>&1 &
+      background+=("$!:$name") ;;
+    *)
+      echo "== $name"
+      bash "$step" ;;
+  esac
 done
+for entry in "${background[@]}"; do
+  name=${entry#*:}
+  echo "== $name (its end)"
+  status=0
+  wait "${entry%%:*}" || status=$?
+  cat "build/$name.log"
+  [ "$status" -eq 0 ] || { echo "$name failed" >&2; exit 1; }
+done
+background=()
 echo "All test runs passed."

@@ -1,14 +1,13 @@
 // Resize::RotateImg: the source turned about its centre onto a canvas painted with a
 // background colour and framed in black, written as a JPEG file.
 #include <algorithm>
-#include <optional>
+#include <vector>
 
 #include "base/numeric.h"
 #include "facade/resize.h"
 #include "facade/resize_output.h"
 #include "facade/resize_sizing.h"
 #include "facade/rotate_draw.h"
-#include "facade/rotate_from_top.h"
 #include "facade/rotate_quarter.h"
 
 namespace pictora::facade {
@@ -23,25 +22,33 @@ void PaintBackground(gdi::HDC canvas, CanvasSize size, int32_t colour) {
   gdi::DeleteObject(brush);
 }
 
-// Rows [first, first + out.height) of the canvas as PaintBackground paints it: the frame's
-// rows and end columns black, the rest `colour` (0x00BBGGRR).
-void PaintBackgroundRows(const pixels::PixelView& out, int32_t first, CanvasSize size,
-                         int32_t colour) {
-  const auto bits = static_cast<uint32_t>(colour);
-  const uint8_t fill[3] = {static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8),
-                           static_cast<uint8_t>(bits)};
-  for (int32_t y = 0; y < out.height; ++y) {
-    uint8_t* row = out.Row(y);
-    const int32_t canvas_row = first + y;
-    if (canvas_row == 0 || canvas_row == size.cy - 1) {
-      std::fill_n(row, 3 * static_cast<size_t>(out.width), uint8_t{0});
-      continue;
+// Rows of the canvas as PaintBackground paints them: the frame's rows and end columns
+// black, the rest `colour` (0x00BBGGRR). Each row is one of two patterns, made once.
+class BackgroundRows {
+ public:
+  BackgroundRows(CanvasSize size, int32_t colour)
+      : size_(size), edge_(3 * static_cast<size_t>(size.cx)), inner_(edge_.size()) {
+    const auto bits = static_cast<uint32_t>(colour);
+    const uint8_t fill[3] = {static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8),
+                             static_cast<uint8_t>(bits)};
+    for (size_t x = 1; x + 1 < static_cast<size_t>(size.cx); ++x) {
+      std::copy_n(fill, 3, inner_.begin() + static_cast<ptrdiff_t>(3 * x));
     }
-    for (int32_t x = 0; x < out.width; ++x) std::copy_n(fill, 3, row + 3 * static_cast<size_t>(x));
-    std::fill_n(row, 3, uint8_t{0});
-    std::fill_n(row + 3 * static_cast<size_t>(out.width - 1), 3, uint8_t{0});
   }
-}
+  // Rows [first, first + out.height) into `out`.
+  void Paint(const pixels::PixelView& out, int32_t first) const {
+    for (int32_t y = 0; y < out.height; ++y) {
+      const int32_t row = first + y;
+      const bool edge = row == 0 || row == size_.cy - 1;
+      std::copy(edge ? edge_.begin() : inner_.begin(), edge ? edge_.end() : inner_.end(),
+                out.Row(y));
+    }
+  }
+
+ private:
+  CanvasSize size_;
+  std::vector<uint8_t> edge_, inner_;
+};
 
 // The turn made row by row as the encoder samples them, from the source's decoded pixels,
 // with no canvas: each band painted as PaintBackground paints it and turned onto as
@@ -57,10 +64,11 @@ bool TurnIntoNewEncoder(ResizeState& s, gdi::HBITMAP picture, CanvasSize size, i
   const int32_t ox = RoundToInt32(xc - side / 2.0);
   const int32_t oy = RoundToInt32(yc - side / 2.0);
   const KeyColour key = KeyColourOf(bg_color, 1);
+  const BackgroundRows background(size, bg_color);
   int32_t first = 0;
   SampleRowsIntoNewEncoder(s, size.cx, size.cy, FactorSet::kChromaHalved,
                            [&](const pixels::PixelView& out) {
-                             PaintBackgroundRows(out, first, size, bg_color);
+                             background.Paint(out, first);
                              if (const auto window = WindowOnTarget(out, ox, oy - first, side)) {
                                RotateWindow(from, *window, angle, key);
                              }
@@ -86,14 +94,9 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     const CanvasSize size =
         auto_size != 0 ? box : CanvasSize{source_size.width, source_size.height};
     const int32_t xc = RoundToInt32(size.cx / 2.0), yc = RoundToInt32(size.cy / 2.0);
-    // A source turned by an odd quarter whose rows can be decoded from the top is drawn as
-    // they decode, onto a canvas; any other turn is made row by row into the encoder from
-    // the decoded source, with no canvas. Either way one picture's size is held.
-    std::unique_ptr<gdi::RowDecoder> rows;
-    if (TurnsByAnOddQuarter(angle)) {
-      rows = gdi::DecodeRowsOf(picture, 0, 0, source_size.width, source_size.height);
-    }
-    if (rows == nullptr && TurnIntoNewEncoder(s, picture, size, xc, yc, angle, bg_color)) {
+    // The turn is made row by row into the encoder from the decoded source, with no canvas:
+    // one picture's size is held.
+    if (TurnIntoNewEncoder(s, picture, size, xc, yc, angle, bg_color)) {
       s.SetSourcePicture(nullptr);  // as below
       SaveJpegFileAndRelease(s, *s.jpeg_encoder, target_file);
       return;
@@ -103,16 +106,8 @@ int32_t Resize::RotateImg(const std::string& target_file, int32_t angle, int32_t
     const gdi::MemorySurface canvas_bitmap =
         gdi::MemorySurface::AdoptInto(canvas, MakeResourceCanvas(size.cx, size.cy));
     PaintBackground(canvas, size, bg_color);
-    std::optional<bool> drawn;
-    if (rows != nullptr) {
-      drawn = QuarterTurnFromTop(*rows, source_size.width, source_size.height,
-                                 canvas_bitmap.bitmap(), xc, yc, angle, KeyColourOf(bg_color, 1));
-    }
-    if (drawn == false) throw NoSourcePixels{};
-    if (!drawn) {
-      RotateDraw(canvas, xc, yc, source, picture, bg_color, angle, 1);
-      if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
-    }
+    RotateDraw(canvas, xc, yc, source, picture, bg_color, angle, 1);
+    if (MakePixels(s.source_picture->Handle())) throw NoSourcePixels{};
     // Nothing reads the source again: its pixels go before the encoder's are made (the
     // output releases the picture anyway, and every method builds it again).
     s.SetSourcePicture(nullptr);

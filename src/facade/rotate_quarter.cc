@@ -139,19 +139,6 @@ bool IsQuarterTurn(double angle_degrees) {
   return std::isfinite(angle_degrees) && std::fmod(angle_degrees, 90.0) == 0.0;
 }
 
-RowRange SourceRowsOfColumn(const SquareWindow& window, const Mapping& m,
-                            const ColumnTerms& columns, int32_t j) {
-  const auto y_at = [&](int32_t r) {
-    const double v = SquareRowTerm(window.side, window.y0 + r, m.half_side);
-    return Cell((columns.across_y[j] + v * m.cs) + 0.5, m.h);
-  };
-  const int32_t a = y_at(0), b = y_at(window.out.height - 1);
-  const auto last = static_cast<int32_t>(m.h) - 1;
-  const int32_t low = std::max(0, std::min(a, b)), high = std::min(last, std::max(a, b));
-  if (low > high) return {1, 0};
-  return {last - high, last - low};  // counted from the bottom there
-}
-
 bool TransposeWindow(const pixels::ConstPixelView& source, const SquareWindow& window,
                      const Mapping& m, const ColumnTerms& columns, KeyColour key) {
   const pixels::PixelView& out = window.out;

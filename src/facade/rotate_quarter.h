@@ -36,13 +36,4 @@ bool IsQuarterTurn(double angle_degrees);
 bool TransposeWindow(const pixels::ConstPixelView& source, const SquareWindow& window,
                      const Mapping& m, const ColumnTerms& columns, KeyColour key);
 
-// The rows of the source (counted from its top) that the pixels of window column j read,
-// [lo, hi]; lo > hi when none does. The mapping is monotone down a column, so its ends
-// bound the rest.
-struct RowRange {
-  int32_t lo, hi;
-};
-RowRange SourceRowsOfColumn(const SquareWindow& window, const Mapping& m,
-                            const ColumnTerms& columns, int32_t j);
-
 }  // namespace pictora::facade

@@ -19,7 +19,7 @@ void SampleBlockRows(const PlaneGeometry& plane, const pixels::ConstPixelView& s
                      std::vector<int16_t>& blocks_row) {
   const auto width = static_cast<size_t>(plane.padded_width);
   const auto blocks = static_cast<size_t>(plane.blocks_across());
-  const auto count = static_cast<size_t>(last - first + 1);
+  const auto count = static_cast<size_t>(last) - static_cast<size_t>(first) + 1;
   for (int32_t r = first_row / 8; r < (first_row + rows) / 8; ++r) {
     for (int32_t y = 0; y < 8; ++y) {
       const uint8_t* pixels = strip.Row(8 * r + y - first_row);

@@ -70,8 +70,9 @@ Image AttentionCrop(const Image& image, int64_t width, int64_t height) {
   for (size_t i = 1; i < smooth.size(); ++i) {
     if (smooth[i] > smooth[best]) best = i;
   }
-  const double cx = (static_cast<double>(best % small.width) + 0.5) * full.width / small.width;
-  const double cy = (static_cast<double>(best / small.width) + 0.5) * full.height / small.height;
+  const size_t column = best % small.width, row = best / small.width;
+  const double cx = (static_cast<double>(column) + 0.5) * full.width / small.width;
+  const double cy = (static_cast<double>(row) + 0.5) * full.height / small.height;
   return CropImage(image, CentredOn(cx, width, full.width), CentredOn(cy, height, full.height),
                    width, height);
 }
@@ -96,7 +97,7 @@ Image Thumbnail(const Image& image, int64_t width, std::optional<int64_t> height
     if (fit == Fit::kCover) w = std::max(w, width), h = std::max(h, *height);
     if (fit == Fit::kInside) w = std::min(w, width), h = height ? std::min(h, *height) : h;
   }
-  const Image resized =
+  Image resized =
       Image::FromPixels(ResizePixels(*image.PixelsForReduction(w, h), w, h, Filter::kLanczos3));
   if (fit != Fit::kCover || (w == width && h == *height)) return resized;
   if (crop == Crop::kAttention) return AttentionCrop(resized, width, *height);

@@ -34,7 +34,7 @@ class FilesTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   std::string Make(const std::string& name, const std::string& content) {
-    const std::string path = (dir_ / name).string();
+    std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }

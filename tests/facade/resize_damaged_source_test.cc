@@ -106,7 +106,7 @@ const Method kMethods[] = {
      [](Resize& r, const std::string& t) {
        return r.RotateImg(t, 45, 0xFFFFFF) == 0 && r.ErrorInfo() == kNoPicture;
      }},
-    {"RotateImg by a quarter, drawn as it decodes",
+    {"RotateImg by a quarter",
      [](Resize& r, const std::string& t) {
        return r.RotateImg(t, 90, 0xFFFFFF) == 0 && r.ErrorInfo() == kNoPicture;
      }},

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "facade/resize.h"
@@ -47,7 +48,7 @@ class KeptSource : public ::testing::Test {
     Call run;
   };
   static Call File(std::function<int32_t(Resize&, const std::string&)> method) {
-    return [method](Resize& r, const std::string& target) {
+    return [method = std::move(method)](Resize& r, const std::string& target) {
       std::remove(target.c_str());
       return method(r, target) == 1 ? ReadFile(target) : std::vector<uint8_t>();
     };

@@ -15,17 +15,22 @@ namespace {
 
 using namespace pictora::facade::testing;
 
+// A JPEG of the picture, and a BMP of the pixels it decodes to, in the folder.
+struct Sources {
+  Sources(const TempFolder& folder, const Image& image)
+      : jpeg(folder.File("source.jpg")), bmp(folder.File("source.bmp")) {
+    const std::vector<uint8_t> bytes = EncodeJpeg(image, 90);
+    WriteFile(jpeg, bytes);
+    picture::LoadPictureFromBytes(bytes)->SaveAsBitmapFile(bmp);
+  }
+  std::string jpeg, bmp;
+};
+
 TEST(MarkedRows, MarksWriteWhatTheMarksOnTheWholePixelsWrite) {
   TempFolder folder;
-  const std::string jpeg = folder.File("source.jpg"), bmp = folder.File("source.bmp");
-  const std::vector<uint8_t> bytes =
-      EncodeJpeg(MakeImage(97, 300,
-                           [](int32_t x, int32_t y) {
-                             return Rgb{uint8_t(x * 5 + y), uint8_t(y * 3), uint8_t(x ^ y)};
-                           }),
-                 90);
-  WriteFile(jpeg, bytes);
-  picture::LoadPictureFromBytes(bytes)->SaveAsBitmapFile(bmp);
+  const auto [jpeg, bmp] = Sources(folder, MakeImage(97, 300, [](int32_t x, int32_t y) {
+                                     return Rgb{uint8_t(x * 5 + y), uint8_t(y * 3), uint8_t(x ^ y)};
+                                   }));
   const std::string mark = folder.File("mark.bmp"), mask = folder.File("mask.bmp");
   const std::string png = folder.File("mark.png");
   WriteFile(mark, pictora::testing::WriteBmp24(30, 90, [](int x, int y) {
@@ -74,15 +79,9 @@ TEST(MarkedRows, MarksWriteWhatTheMarksOnTheWholePixelsWrite) {
 
 TEST(MarkedRows, TextMarksWriteWhatTheTextOnTheWholePixelsWrites) {
   TempFolder folder;
-  const std::string jpeg = folder.File("source.jpg"), bmp = folder.File("source.bmp");
-  const std::vector<uint8_t> bytes =
-      EncodeJpeg(MakeImage(160, 300,
-                           [](int32_t x, int32_t y) {
-                             return Rgb{uint8_t(x + y), 90, uint8_t(y)};
-                           }),
-                 90);
-  WriteFile(jpeg, bytes);
-  picture::LoadPictureFromBytes(bytes)->SaveAsBitmapFile(bmp);
+  const auto [jpeg, bmp] = Sources(folder, MakeImage(160, 300, [](int32_t x, int32_t y) {
+                                     return Rgb{uint8_t(x + y), 90, uint8_t(y)};
+                                   }));
   struct Case {
     int32_t top, left, rotate, blur;
   };

@@ -32,7 +32,7 @@ class ResizeObject : public ::testing::Test {
   ~ResizeObject() override { SetNoticeSink(previous_sink_); }
 
   std::string SourceFile(int32_t width, int32_t height) {
-    const std::string path =
+    std::string path =
         folder_.File("source-" + std::to_string(width) + "x" + std::to_string(height) + ".bmp");
     WriteFile(path, EncodeBmp(MakeImage(width, height, [](int32_t x, int32_t y) {
                 return Rgb{uint8_t(x), uint8_t(y), 128};

@@ -185,6 +185,8 @@ TEST(Kernels, VectorColourConversionMatchesScalarOnEveryColour) {
       for (const ColourWeights& w : kColourWeights) {
         ConvertRow(ScalarKernels(), bgr.data(), kRow, w, expected.data());
         ConvertRow(vector, bgr.data(), kRow, w, got.data());
+        // The twins must agree to the bit, so the floats are compared as bytes.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
         if (std::memcmp(expected.data(), got.data(), kRow * sizeof(float)) != 0) ++mismatches;
       }
     }

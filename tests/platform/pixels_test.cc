@@ -250,7 +250,7 @@ TEST(MemorySurface, ReleasesContextAndOwnedBitmapOnEveryExit) {
     EXPECT_EQ(view.format, PixelFormat::kBgrx32);
     // Moving hands the context over; the moved-from surface releases nothing.
     gdi::MemorySurface moved = std::move(surface);
-    EXPECT_FALSE(surface.ok());
+    EXPECT_FALSE(surface.ok());  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_EQ(moved.hdc(), dc);
     throw std::runtime_error("leave early");
   } catch (const std::runtime_error&) {

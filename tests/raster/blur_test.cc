@@ -188,6 +188,8 @@ TEST(BoxBlurInPlace, EqualsTheBlurOfTheWidenedPicture) {
   for (const Case& c : cases) {
     for (bool bottom_up : {false, true}) {
       const Picture wide = Random(c.width, c.height, seed++);
+      // A copy of its own: the blur writes it through Out().
+      // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
       Picture expected = wide;
       ASSERT_EQ(BoxBlur(wide.In(), expected.Out(), c.radius), BlurResult::kDone);
       const size_t stride = (3 * size_t(c.width) + 3) / 4 * 4 + 4;  // padded, and then some

@@ -93,7 +93,7 @@ std::optional<std::string> PageToUtf8(std::string_view text, uint32_t page) {
 }
 
 std::string Utf8ToPage(std::string_view utf8, uint32_t page) {
-  const std::string valid = IsValidUtf8(utf8) ? std::string(utf8) : EncodeUtf8(DecodeUtf8(utf8));
+  std::string valid = IsValidUtf8(utf8) ? std::string(utf8) : EncodeUtf8(DecodeUtf8(utf8));
   if (page == kUtf8Page) return valid;
   Converter converter(IconvName(page), "UTF-8");
   if (!converter.ok()) return std::string(valid.size(), '?');

@@ -79,7 +79,7 @@ std::optional<std::vector<PathMapping>> ParsePathMap(std::string_view text) {
 }
 
 std::string MapWindowsPath(std::string_view name, const std::vector<PathMapping>& map) {
-  const std::string path = Slashes(name);
+  std::string path = Slashes(name);
   const std::string lower = AsciiLower(path);
   for (const PathMapping& m : map) {
     if (!lower.starts_with(m.windows)) continue;

@@ -93,7 +93,7 @@ void DefineTypeLibrary(py::module_& m) {
 void DefineExplanations(py::module_& m) {
   m.def(
       "explain",
-      [](py::object message, std::optional<std::string> member) -> py::object {
+      [](py::object message, const std::optional<std::string>& member) -> py::object {
         const std::string who = member.value_or("");
         std::string english;
         if (py::isinstance<py::bool_>(message)) throw py::type_error("give a message or a number");

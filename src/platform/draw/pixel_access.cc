@@ -76,10 +76,9 @@ std::pair<PixelLock, PixelLock> PixelLock::Both(std::shared_ptr<Bitmap> write,
                                                 uint32_t write_handle, std::shared_ptr<Bitmap> read,
                                                 uint32_t read_handle) {
   std::pair<PixelLock, PixelLock> locks;
-  if (write != nullptr && write == read) {
-    locks.first = PixelLock(std::move(write), true);
-    locks.second = PixelLock(std::move(read), false);
-  } else if (read != nullptr && (write == nullptr || read_handle < write_handle)) {
+  // The source first only when it is another bitmap with the lower handle; a bitmap drawn
+  // onto itself takes the write lock first, which the read then shares.
+  if (read != nullptr && read != write && (write == nullptr || read_handle < write_handle)) {
     locks.second = PixelLock(std::move(read), false);
     locks.first = PixelLock(std::move(write), true);
   } else {
@@ -89,7 +88,7 @@ std::pair<PixelLock, PixelLock> PixelLock::Both(std::shared_ptr<Bitmap> write,
   return locks;
 }
 
-PixelAccess::PixelAccess(std::shared_ptr<Bitmap> bitmap, Mode mode)
+PixelAccess::PixelAccess(const std::shared_ptr<Bitmap>& bitmap, Mode mode)
     : lock_(bitmap, mode == Mode::kWrite || mode == Mode::kOverwrite) {
   if (!lock_.held()) return;
   switch (mode) {

@@ -70,7 +70,7 @@ class PixelAccess {
   static std::pair<PixelAccess, PixelAccess> WriteAndRead(uint32_t write, uint32_t read,
                                                           Mode read_mode = Mode::kRead);
   // For the drawing layer, which has the bitmap at hand.
-  PixelAccess(std::shared_ptr<draw::Bitmap> bitmap, Mode mode);
+  PixelAccess(const std::shared_ptr<draw::Bitmap>& bitmap, Mode mode);
 
   bool ok() const { return view_.top != nullptr; }
   // The pixels to read.

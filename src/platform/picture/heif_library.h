@@ -9,6 +9,8 @@ namespace pictora::picture {
 
 // The functions of libheif the reader calls, under their own names without the prefix.
 struct HeifLibrary {
+// The argument is pasted and declared, not an expression, so it takes no parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define PICTORA_HEIF_FUNCTION(name) decltype(&heif_##name) name;
 #include "platform/picture/heif_functions.inc"
 #undef PICTORA_HEIF_FUNCTION

@@ -182,18 +182,21 @@ class KeepingSource final : public gdi::DeferredPixels {
     return inner_->DecodeScaled(width, height, bits, stride);
   }
 
-  // Rows for a caller that reads each once and keeps none: a part of the picture copied
-  // from the rows kept, or decoded a few at a time by the inner source when these are the
-  // bytes' first decode. Nothing for the whole of the kept picture (the caller's copy of it
-  // then reads the kept rows where they lie, which is faster than copying them), and
-  // nothing from the bytes' second decode on, so that the caller decodes the whole
-  // picture, to be kept.
+  // Rows for a caller that reads each once and keeps none: copied from the rows kept, or
+  // decoded a few at a time by the inner source. For a picture that may keep: nothing for
+  // the whole of the kept picture (the caller's copy of it then reads the kept rows where
+  // they lie, which is faster than copying them), and nothing from the bytes' second
+  // decode on, so that the caller decodes the whole picture, to be kept. A picture that
+  // only reuses (one drawn on) always gets rows: it would decode a whole copy of its own.
   std::unique_ptr<gdi::RowDecoder> DecodeRows(int32_t x, int32_t y, int32_t width,
                                               int32_t height) override {
     if (std::shared_ptr<const Rows> rows = WholeRows()) {
       if (x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t{x} + width > rows->width ||
-          int64_t{y} + height > rows->height ||
-          (x == 0 && y == 0 && width == rows->width && height == rows->height)) {
+          int64_t{y} + height > rows->height) {
+        return nullptr;
+      }
+      if (keeping_ == Keeping::kKeepAndReuse && x == 0 && y == 0 && width == rows->width &&
+          height == rows->height) {
         return nullptr;
       }
       return std::make_unique<KeptRowReader>(std::move(rows), x, y, width, height);

@@ -75,7 +75,8 @@ pixels::PixelView BottomUp(uint8_t* bits, uint32_t stride, int32_t width, int32_
 // over the pixel limit is no picture, at any scale (the cost of decoding it is in its data).
 class JpegPixels final : public gdi::DeferredPixels {
  public:
-  JpegPixels(SharedBytes bytes, JpegInfo info) : bytes_(Ended(std::move(bytes))), info_(info) {}
+  JpegPixels(SharedBytes bytes, JpegInfo info)
+      : bytes_(Ended(std::move(bytes))), info_(std::move(info)) {}
 
   bool Decode(uint8_t* bits, uint32_t stride) override {
     const DecodeLimits limits;

@@ -12,25 +12,28 @@ uint8_t Quantised(float v) {
   return static_cast<uint8_t>(0.5f + c * 255.0f);
 }
 
-void ChromaScalar(const uint8_t* u, const uint8_t* v, size_t count, const YuvWeights& w, float* r,
-                  float* g, float* b) {
+void ChromaScalar(const uint8_t* u, const uint8_t* v, size_t count, int shift, const YuvWeights& w,
+                  float* r, float* g, float* b) {
+  const size_t copies = size_t{1} << shift;
   for (size_t i = 0; i < count; ++i) {
     const float cb = (static_cast<float>(u[i]) - w.bias_uv) / w.range_uv;
     const float cr = (static_cast<float>(v[i]) - w.bias_uv) / w.range_uv;
-    r[i] = w.r_cr * cr;
-    b[i] = w.b_cb * cb;
-    g[i] = (2.0f * (w.g_cr * cr + w.g_cb * cb)) / w.kg;
+    const float terms[3] = {w.r_cr * cr, (2.0f * (w.g_cr * cr + w.g_cb * cb)) / w.kg, w.b_cb * cb};
+    for (size_t k = 0; k < copies; ++k) {
+      r[i * copies + k] = terms[0];
+      g[i * copies + k] = terms[1];
+      b[i * copies + k] = terms[2];
+    }
   }
 }
 
-void LumaScalar(const uint8_t* y, size_t count, int shift, const YuvWeights& w, const float* r,
-                const float* g, const float* b, uint8_t* bgr) {
+void LumaScalar(const uint8_t* y, size_t count, const YuvWeights& w, const float* r, const float* g,
+                const float* b, uint8_t* bgr) {
   for (size_t i = 0; i < count; ++i, bgr += 3) {
     const float luma = (static_cast<float>(y[i]) - w.bias_y) / w.range_y;
-    const size_t c = i >> shift;
-    bgr[0] = Quantised(luma + b[c]);
-    bgr[1] = Quantised(luma - g[c]);
-    bgr[2] = Quantised(luma + r[c]);
+    bgr[0] = Quantised(luma + b[i]);
+    bgr[1] = Quantised(luma - g[i]);
+    bgr[2] = Quantised(luma + r[i]);
   }
 }
 
@@ -75,8 +78,8 @@ std::optional<YuvWeights> WeightsOf(int matrix, bool full_range) {
 void YuvRowsToBgr(const YuvKernels& kernels, const YuvPlanes& p, const YuvWeights& w, size_t x,
                   size_t width, size_t first, size_t count, uint8_t* to, ptrdiff_t stride) {
   const size_t samples = (width + static_cast<size_t>(p.shift_x)) >> p.shift_x;
-  // The terms of a chroma row, R, G and B in turn, each with room for whole vectors.
-  const size_t room = samples + kTermSlack;
+  // The terms of a chroma row, one for each pixel, R, G and B in turn.
+  const size_t room = samples << p.shift_x;
   std::vector<float> terms(3 * room);
   float* const r = terms.data();
   float* const g = r + room;
@@ -85,10 +88,11 @@ void YuvRowsToBgr(const YuvKernels& kernels, const YuvPlanes& p, const YuvWeight
   for (size_t j = first; j < first + count; ++j, to += stride) {
     const size_t c = j >> p.shift_y, at = x >> p.shift_x;
     if (c != done) {
-      kernels.chroma(p.u + c * p.u_stride + at, p.v + c * p.v_stride + at, samples, w, r, g, b);
+      kernels.chroma(p.u + c * p.u_stride + at, p.v + c * p.v_stride + at, samples, p.shift_x, w, r,
+                     g, b);
       done = c;
     }
-    kernels.luma(p.y + j * p.y_stride + x, width, p.shift_x, w, r, g, b, to);
+    kernels.luma(p.y + j * p.y_stride + x, width, w, r, g, b, to);
   }
 }
 

@@ -27,15 +27,13 @@ std::optional<YuvWeights> WeightsOf(int matrix, bool full_range);
 
 // The conversion in two steps, so that a chroma sample's share is worked out once for the
 // pixels that take it (two or four of them when chroma is subsampled):
-//   chroma: for `count` chroma samples, the terms each adds to R and B and takes from G;
-//   luma: for `count` pixels, pixel i with the terms of chroma sample i >> shift, its
-//   B,G,R bytes. The term arrays may be read up to kTermSlack floats past their last
-//   sample (whole vectors).
-inline constexpr size_t kTermSlack = 64;
-using ChromaFunction = void (*)(const uint8_t* u, const uint8_t* v, size_t count,
+//   chroma: for `count` chroma samples, the terms each adds to R and B and takes from G,
+//   each written 1 << shift times in a row (one for each pixel across that takes it);
+//   luma: for `count` pixels, each with its own terms, its B,G,R bytes.
+using ChromaFunction = void (*)(const uint8_t* u, const uint8_t* v, size_t count, int shift,
                                 const YuvWeights& w, float* r, float* g, float* b);
-using LumaFunction = void (*)(const uint8_t* y, size_t count, int shift, const YuvWeights& w,
-                              const float* r, const float* g, const float* b, uint8_t* bgr);
+using LumaFunction = void (*)(const uint8_t* y, size_t count, const YuvWeights& w, const float* r,
+                              const float* g, const float* b, uint8_t* bgr);
 
 struct YuvKernels {
   ChromaFunction chroma;

@@ -15,13 +15,13 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_SCALAR
 
-void ChromaImpl(const uint8_t* u, const uint8_t* v, size_t count, const YuvWeights& w, float* r,
-                float* g, float* b) {
-  ScalarYuvKernels().chroma(u, v, count, w, r, g, b);
+void ChromaImpl(const uint8_t* u, const uint8_t* v, size_t count, int shift, const YuvWeights& w,
+                float* r, float* g, float* b) {
+  ScalarYuvKernels().chroma(u, v, count, shift, w, r, g, b);
 }
-void LumaImpl(const uint8_t* y, size_t count, int shift, const YuvWeights& w, const float* r,
-              const float* g, const float* b, uint8_t* bgr) {
-  ScalarYuvKernels().luma(y, count, shift, w, r, g, b, bgr);
+void LumaImpl(const uint8_t* y, size_t count, const YuvWeights& w, const float* r, const float* g,
+              const float* b, uint8_t* bgr) {
+  ScalarYuvKernels().luma(y, count, w, r, g, b, bgr);
 }
 
 #else
@@ -34,30 +34,36 @@ HWY_INLINE hn::Vec<DF> Widen(const uint8_t* p) {
       df, hn::PromoteTo(hn::Rebind<int32_t, DF>(), hn::LoadU(hn::Rebind<uint8_t, DF>(), p)));
 }
 
-void ChromaImpl(const uint8_t* u, const uint8_t* v, size_t count, const YuvWeights& w, float* r,
-                float* g, float* b) {
+void ChromaImpl(const uint8_t* u, const uint8_t* v, size_t count, int shift, const YuvWeights& w,
+                float* r, float* g, float* b) {
   const DF df;
   const size_t lanes = hn::Lanes(df);
   const auto bias = hn::Set(df, w.bias_uv), range = hn::Set(df, w.range_uv);
   const auto r_cr = hn::Set(df, w.r_cr), b_cb = hn::Set(df, w.b_cb);
   const auto g_cr = hn::Set(df, w.g_cr), g_cb = hn::Set(df, w.g_cb), kg = hn::Set(df, w.kg);
   const auto two = hn::Set(df, 2.0f);
+  // Each term once, or twice in a row (one for each of the two pixels across).
+  auto store = [&](hn::Vec<DF> t, float* to, size_t i) {
+    if (shift == 0) {
+      hn::StoreU(t, df, to + i);
+    } else {
+      hn::StoreInterleaved2(t, t, df, to + 2 * i);
+    }
+  };
   size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
     const auto cb = hn::Div(hn::Sub(Widen(u + i), bias), range);
     const auto cr = hn::Div(hn::Sub(Widen(v + i), bias), range);
-    hn::StoreU(hn::Mul(r_cr, cr), df, r + i);
-    hn::StoreU(hn::Mul(b_cb, cb), df, b + i);
-    hn::StoreU(hn::Div(hn::Mul(two, hn::Add(hn::Mul(g_cr, cr), hn::Mul(g_cb, cb))), kg), df, g + i);
+    store(hn::Mul(r_cr, cr), r, i);
+    store(hn::Div(hn::Mul(two, hn::Add(hn::Mul(g_cr, cr), hn::Mul(g_cb, cb))), kg), g, i);
+    store(hn::Mul(b_cb, cb), b, i);
   }
-  ScalarYuvKernels().chroma(u + i, v + i, count - i, w, r + i, g + i, b + i);
+  const size_t at = i << shift;
+  ScalarYuvKernels().chroma(u + i, v + i, count - i, shift, w, r + at, g + at, b + at);
 }
 
-// Each lane's terms: lane i takes sample i >> kShift, from a whole vector's load (the term
-// arrays have room for it).
-template <int kShift>
-void LumaLanes(const uint8_t* y, size_t count, const YuvWeights& w, const float* r, const float* g,
-               const float* b, uint8_t* bgr) {
+void LumaImpl(const uint8_t* y, size_t count, const YuvWeights& w, const float* r, const float* g,
+              const float* b, uint8_t* bgr) {
   const DF df;
   const hn::Rebind<int32_t, DF> di;
   const hn::Rebind<uint8_t, DF> d8;
@@ -69,34 +75,14 @@ void LumaLanes(const uint8_t* y, size_t count, const YuvWeights& w, const float*
     const auto clamped = hn::Min(hn::Max(x, zero), one);
     return hn::DemoteTo(d8, hn::ConvertTo(di, hn::Add(half, hn::Mul(clamped, full))));
   };
-  const auto indices = hn::IndicesFromVec(df, hn::ShiftRight<kShift>(hn::Iota(di, 0)));
-  auto terms = [&](const float* t, size_t i) {
-    const auto loaded = hn::LoadU(df, t + (i >> kShift));
-    if constexpr (kShift == 0) {
-      return loaded;
-    } else {
-      return hn::TableLookupLanes(loaded, indices);
-    }
-  };
   size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
     const auto luma = hn::Div(hn::Sub(Widen(y + i), bias), range);
-    hn::StoreInterleaved3(quantise(hn::Add(luma, terms(b, i))),
-                          quantise(hn::Sub(luma, terms(g, i))),
-                          quantise(hn::Add(luma, terms(r, i))), d8, bgr + 3 * i);
+    hn::StoreInterleaved3(quantise(hn::Add(luma, hn::LoadU(df, b + i))),
+                          quantise(hn::Sub(luma, hn::LoadU(df, g + i))),
+                          quantise(hn::Add(luma, hn::LoadU(df, r + i))), d8, bgr + 3 * i);
   }
-  // `i` is a whole number of vectors, so even: the rest starts on a sample of its own.
-  const size_t c = i >> kShift;
-  ScalarYuvKernels().luma(y + i, count - i, kShift, w, r + c, g + c, b + c, bgr + 3 * i);
-}
-
-void LumaImpl(const uint8_t* y, size_t count, int shift, const YuvWeights& w, const float* r,
-              const float* g, const float* b, uint8_t* bgr) {
-  if (shift == 0) {
-    LumaLanes<0>(y, count, w, r, g, b, bgr);
-  } else {
-    LumaLanes<1>(y, count, w, r, g, b, bgr);
-  }
+  ScalarYuvKernels().luma(y + i, count - i, w, r + i, g + i, b + i, bgr + 3 * i);
 }
 
 #endif  // HWY_TARGET == HWY_SCALAR
@@ -112,13 +98,13 @@ HWY_EXPORT(ChromaImpl);
 HWY_EXPORT(LumaImpl);
 
 namespace {
-void ChromaVector(const uint8_t* u, const uint8_t* v, size_t count, const YuvWeights& w, float* r,
-                  float* g, float* b) {
-  HWY_DYNAMIC_DISPATCH(ChromaImpl)(u, v, count, w, r, g, b);
+void ChromaVector(const uint8_t* u, const uint8_t* v, size_t count, int shift, const YuvWeights& w,
+                  float* r, float* g, float* b) {
+  HWY_DYNAMIC_DISPATCH(ChromaImpl)(u, v, count, shift, w, r, g, b);
 }
-void LumaVector(const uint8_t* y, size_t count, int shift, const YuvWeights& w, const float* r,
-                const float* g, const float* b, uint8_t* bgr) {
-  HWY_DYNAMIC_DISPATCH(LumaImpl)(y, count, shift, w, r, g, b, bgr);
+void LumaVector(const uint8_t* y, size_t count, const YuvWeights& w, const float* r, const float* g,
+                const float* b, uint8_t* bgr) {
+  HWY_DYNAMIC_DISPATCH(LumaImpl)(y, count, w, r, g, b, bgr);
 }
 }  // namespace
 

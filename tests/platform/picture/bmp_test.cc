@@ -70,7 +70,7 @@ std::vector<BmpCase> BmpCases() {
 
   auto truecolour = [&](const char* name, BmpOptions s, std::function<uint32_t(int, int)> value,
                         PixelFn expected) {
-    cases.push_back({name, s, value, expected});
+    cases.push_back({name, std::move(s), std::move(value), std::move(expected)});
   };
   BmpOptions s24;
   s24.bits = 24;
