@@ -3,6 +3,7 @@ gigabytes are taken, by every path that reads a picture. Each case runs in a fre
 whose peak resident memory is compared with what it was before the calls."""
 
 import json
+import os
 import struct
 import subprocess
 import sys
@@ -151,11 +152,15 @@ def test_a_heic_that_memory_cannot_hold_is_out_of_memory_not_no_picture(tmp_path
     heic = tmp_path / f"large.{suffix}"
     subprocess.run(encode + [str(heic), str(png)], check=True, capture_output=True, timeout=120)
     outcomes = []
+    # One malloc arena: a decoder thread that meets a busy arena makes one of its own, which
+    # reserves 64 MB of address space at once, so how much of the limit is left would depend
+    # on the machine's load rather than on what the decode asks for.
+    env = dict(os.environ, MALLOC_ARENA_MAX="1")
     # From too little for the bitmap (11 MB) to enough for the whole decode.
     for megabytes in range(10, 100, 5):
         done = subprocess.run([sys.executable, "-c", UNDER_ADDRESS_LIMIT, str(heic),
                                str(megabytes), str(tmp_path)],
-                              capture_output=True, text=True, timeout=120)
+                              capture_output=True, text=True, timeout=120, env=env)
         assert done.returncode == 0, done.stderr
         outcomes.append(done.stdout.strip())
     assert set(outcomes) <= {"1", "0 7:内存溢出"}, outcomes
