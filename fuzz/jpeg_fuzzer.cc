@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fuzz_common.h"
+#include "platform/bitmap_pixels.h"
 #include "platform/picture/jpeg_reader.h"
 #include "platform/picture/readers.h"
 

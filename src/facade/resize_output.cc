@@ -4,6 +4,7 @@
 
 #include "base/failure.h"
 #include "facade/picture_loading.h"
+#include "platform/bitmap_pixels.h"
 #include "platform/files.h"
 
 namespace pictora::facade {

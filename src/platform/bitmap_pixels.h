@@ -10,6 +10,11 @@
 
 namespace pictora::gdi {
 
+// A bitmap's handle, as gdi.h names it (the same alias, declared here too so that this
+// header stays free of gdi.h's platform macros, which clash with libjpeg's).
+using HANDLE32 = uint32_t;
+using HBITMAP = HANDLE32;
+
 // The rows of a picture, or of a rectangle of it, decoded from its top a few at a time for
 // a caller that reads each once and keeps none (an encoder sampling a copy of the
 // picture): the pixels Decode gives them, without the picture's size in memory.
@@ -96,5 +101,23 @@ class DeferredPixels {
 // an unknown handle); kUnreadable when its deferred source could not decode them;
 // kOutOfMemory when memory for them (or for decoding them) ran out.
 enum class PixelsFailure : uint8_t { kNone, kUnreadable, kOutOfMemory };
+
+// A 24-bit top-level DIB section of width x height whose pixels come from `source`.
+HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);
+
+// Why the bitmap's pixels could not be made (above); kNone for an unknown handle.
+PixelsFailure PixelsFailureOf(HBITMAP bitmap);
+// The same after making sure the pixels can be had: a deferred bitmap whose source has not
+// yet made them in any form (whole, reduced or in part) nor shown them where they lie is
+// read now, which decodes it unless they lie ready; one whose source has is not decoded
+// again, since the source makes the same pixels on every call.
+PixelsFailure CheckPixels(HBITMAP bitmap);
+
+// The rows of the width x height rectangle from (x, y) of a deferred bitmap whose pixels
+// are not made yet, decoded from the top as they are read (DeferredPixels::DecodeRows);
+// the bitmap stays as it is. Nothing when it has pixels of its own or its source cannot;
+// memory running out while it opens leaves the bitmap without pixels, as its decode would.
+std::unique_ptr<RowDecoder> DecodeRowsOf(HBITMAP bitmap, int32_t x, int32_t y, int32_t width,
+                                         int32_t height);
 
 }  // namespace pictora::gdi

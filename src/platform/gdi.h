@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-#include "platform/bitmap_pixels.h"
 #include "platform/draw/pixel_access.h"
 #include "platform/pixels.h"
 
@@ -276,24 +275,6 @@ BOOL MeasureTextA(HDC hdc, const char* text, int32_t length, TextExtent* extent)
 // The display's twips (1/1440 inch) per pixel: 1440 divided by its 96 dots per inch.
 int32_t ScreenTwipsPerPixelX();
 int32_t ScreenTwipsPerPixelY();
-
-// A 24-bit top-level DIB section of width x height whose pixels come from `source`.
-HBITMAP CreateDeferredBitmap(int32_t width, int32_t height, std::unique_ptr<DeferredPixels> source);
-
-// Why the bitmap's pixels could not be made (see bitmap_pixels.h); kNone for an unknown handle.
-PixelsFailure PixelsFailureOf(HBITMAP bitmap);
-// The same after making sure the pixels can be had: a deferred bitmap whose source has not
-// yet made them in any form (whole, reduced or in part) nor shown them where they lie is
-// read now, which decodes it unless they lie ready; one whose source has is not decoded
-// again, since the source makes the same pixels on every call.
-PixelsFailure CheckPixels(HBITMAP bitmap);
-
-// The rows of the width x height rectangle from (x, y) of a deferred bitmap whose pixels
-// are not made yet, decoded from the top as they are read (DeferredPixels::DecodeRows);
-// the bitmap stays as it is. Nothing when it has pixels of its own or its source cannot;
-// memory running out while it opens leaves the bitmap without pixels, as its decode would.
-std::unique_ptr<RowDecoder> DecodeRowsOf(HBITMAP bitmap, int32_t x, int32_t y, int32_t width,
-                                         int32_t height);
 
 // A memory context with a bitmap selected into it, for code that draws into or reads from a
 // bitmap of its own. When it goes, whichever way its owner ends, the context's previous

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap_pixels.h"
 #include "platform/gdi.h"
 
 namespace pictora::picture {

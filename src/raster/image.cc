@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/numeric.h"
+#include "platform/bitmap_pixels.h"
 #include "raster/raster.h"
 
 namespace pictora::raster {

@@ -5,6 +5,7 @@
 
 #include "base/limits.h"
 #include "base/numeric.h"
+#include "platform/bitmap_pixels.h"
 
 namespace pictora::gdi::draw {
 namespace {

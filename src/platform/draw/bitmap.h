@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <vector>
 
+#include "platform/bitmap_pixels.h"
 #include "platform/draw/objects.h"
 #include "platform/draw/pixel_format.h"
 #include "platform/draw/pixel_store.h"

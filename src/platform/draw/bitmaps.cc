@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bitmap_pixels.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/pixel_access.h"
 #include "platform/draw/surface.h"

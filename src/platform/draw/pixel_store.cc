@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/limits.h"
+#include "platform/bitmap_pixels.h"
 
 namespace pictora::gdi::draw {
 namespace {

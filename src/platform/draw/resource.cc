@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/numeric.h"
+#include "platform/bitmap_pixels.h"
 #include "platform/draw/stretch.h"
 #include "platform/draw/surface.h"
 #include "platform/gdi.h"

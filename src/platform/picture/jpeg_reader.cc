@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/numeric.h"
+#include "platform/bitmap_pixels.h"
 #include "platform/picture/colour_profile.h"
 #include "platform/picture/exif.h"
 #include "platform/picture/jpeg_eighth.h"

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/bitmap_pixels.h"
 #include "platform/picture/image.h"
 #include "platform/picture/orientation.h"
 

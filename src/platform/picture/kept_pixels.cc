@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/numeric.h"
+#include "platform/bitmap_pixels.h"
 
 namespace pictora::picture {
 namespace {

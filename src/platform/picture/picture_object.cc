@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "base/numeric.h"
+#include "platform/bitmap_pixels.h"
 #include "platform/files.h"
 #include "platform/picture.h"
 #include "platform/picture/bitmap_file.h"

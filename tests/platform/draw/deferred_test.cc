@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "draw_helpers.h"
+#include "platform/bitmap_pixels.h"
 #include "platform/gdi.h"
 
 namespace pictora::gdi {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bitmap_pixels.h"
+
 namespace pictora::gdi::draw {
 namespace {
 

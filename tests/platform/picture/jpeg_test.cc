@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/bitmap_pixels.h"
 #include "platform/picture/exif.h"
 #include "platform/picture/jpeg_reader.h"
 #include "platform/picture/picture_fixtures.h"

@@ -11,6 +11,7 @@
 
 #include "base/limits.h"
 #include "base/numeric.h"
+#include "platform/bitmap_pixels.h"
 #include "platform/draw/draw_helpers.h"
 #include "platform/picture.h"
 #include "platform/picture/picture_fixtures.h"

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "gtest/gtest.h"
+#include "platform/bitmap_pixels.h"
 #include "platform/gdi.h"
 #include "platform/picture/metafile_fixtures.h"
 // After <cstddef>: the header itself uses size_t without including it.

@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "base/limits.h"
+#include "platform/bitmap_pixels.h"
 #include "platform/draw/draw_helpers.h"
 #include "platform/picture.h"
 #include "platform/picture/picture_fixtures.h"
