@@ -32,13 +32,26 @@ else
 fi
 # Further test runs (Python, sanitizer variants, fuzzing, the browser test), in name order.
 # A step named *.bg.sh runs at low priority beside the steps after it, in the core time their
-# single-process parts leave idle; the command waits for it at the end, shows its output and
-# fails with it. Leaving early ends it (its process group).
+# single-process parts leave idle; the command waits for it, shows its output and fails with
+# it. It is waited for before the steps from 60 on at the latest: the package step hides
+# build/, whose generated headers a background step may still be reading. Leaving early ends
+# it (its process group).
 background=()
 trap 'for p in "${background[@]%%:*}"; do kill -- -"$p" 2>/dev/null || true; done' EXIT
+finish_background() {
+  for entry in "${background[@]}"; do
+    local name=${entry#*:} status=0
+    echo "== $name (its end)"
+    wait "${entry%%:*}" || status=$?
+    cat "build/$name.log"
+    [ "$status" -eq 0 ] || { echo "$name failed" >&2; exit 1; }
+  done
+  background=()
+}
 for step in scripts/test.d/*.sh; do
   [ -e "$step" ] || continue
   name=$(basename "$step")
+  [[ $name < 60 ]] || finish_background
   case $name in
     *.bg.sh)
       echo "== $name (in the background)"
@@ -49,13 +62,5 @@ for step in scripts/test.d/*.sh; do
       bash "$step" ;;
   esac
 done
-for entry in "${background[@]}"; do
-  name=${entry#*:}
-  echo "== $name (its end)"
-  status=0
-  wait "${entry%%:*}" || status=$?
-  cat "build/$name.log"
-  [ "$status" -eq 0 ] || { echo "$name failed" >&2; exit 1; }
-done
-background=()
+finish_background
 echo "All test runs passed."
