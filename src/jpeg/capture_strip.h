@@ -10,8 +10,16 @@
 
 namespace pictora::jpeg {
 
+struct EncoderState;  // encoder_state.h
+
 // Plane rows captured into a strip surface at each call.
 inline constexpr int32_t kStripRows = 32;
+
+// Records a picture of width x height, 8-bit samples, in the encoder's state before its
+// planes are sampled. False when there are no planes to build: a picture without pixels (or
+// a negative size, which would make a top-down surface), or one too large for decoders to
+// read.
+bool StartSampling(EncoderState& s, int32_t width, int32_t height);
 
 // A 24-bit bottom-up DIB section of whole blocks in its own memory context, stretched into
 // with HALFTONE, whose pixels are sampled through its view. It goes, with its context,

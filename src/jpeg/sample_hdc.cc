@@ -46,6 +46,13 @@ std::optional<pixels::ConstPixelView> SourceRowsAsStrip(const pixels::ConstPixel
 
 }  // namespace
 
+bool StartSampling(EncoderState& s, int32_t width, int32_t height) {
+  s.sample_precision = 8;
+  s.height = height;
+  s.width = width;
+  return width > 0 && height > 0 && width <= kMaxStreamSide && height <= kMaxStreamSide;
+}
+
 gdi::MemorySurface MakeCaptureSurface(const CaptureSize& size) {
   gdi::MemorySurface surface = gdi::MemorySurface::Create(size.width8, size.height8, 24);
   if (surface.ok()) gdi::SetStretchBltMode(surface.hdc(), gdi::HALFTONE);
@@ -67,12 +74,7 @@ void PadCapturedRows(gdi::HDC mem, const PlaneGeometry& p, int32_t first, int32_
 int32_t cJpeg::SampleHDC(gdi::HDC hdc, int32_t width, int32_t height, int32_t src_left,
                          int32_t src_top) {
   EncoderState& s = *state_;
-  s.sample_precision = 8;
-  s.height = height;
-  s.width = width;
-  // A picture without pixels (or a negative size, which would make a top-down surface)
-  // has no planes to build; one too large for decoders to read gets none either.
-  if (width <= 0 || height <= 0 || width > kMaxStreamSide || height > kMaxStreamSide) return 1;
+  if (!StartSampling(s, width, height)) return 1;
   CaptureSize size = CaptureSurfaceSize(width, height);
   const bool strips = SourceCoversRectangle(hdc, width, height, src_left, src_top);
   if (strips) size.height8 = std::min(size.height8, kStripRows);

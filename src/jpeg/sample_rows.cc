@@ -111,10 +111,7 @@ class RowWindow {
 
 int32_t cJpeg::SampleRows(int32_t width, int32_t height, const RowSource& read) {
   EncoderState& s = *state_;
-  s.sample_precision = 8;
-  s.height = height;
-  s.width = width;
-  if (width <= 0 || height <= 0 || width > kMaxStreamSide || height > kMaxStreamSide) return 1;
+  if (!StartSampling(s, width, height)) return 1;
   CaptureSize size = CaptureSurfaceSize(width, height);
   size.height8 = std::min(size.height8, kStripRows);
   const gdi::MemorySurface strip = MakeCaptureSurface(size);
