@@ -12,7 +12,7 @@ fclose($probe);
 [$server, $pipes] = start_php(['-d', 'display_errors=0', '-S', "127.0.0.1:$port", '-t', __DIR__ . '/../../examples/php'],
                               ['PICTORA_PICTURES' => $dir]);
 register_shutdown_function(fn() => proc_terminate($server));
-for ($i = 0; $i < 100 && !@fsockopen('127.0.0.1', $port); $i++) usleep(50000);
+wait_for_port($port, $server);
 
 function get(int $port, string $path): array {
     $answer = file_get_contents("http://127.0.0.1:$port/$path", false, stream_context_create(['http' => ['ignore_errors' => true]]));

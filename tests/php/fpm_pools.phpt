@@ -37,7 +37,7 @@ $fpm = proc_open(['/usr/sbin/php-fpm8.2', '-n', '-d', 'extension=' . extension_p
                  [1 => ['file', '/dev/null', 'w'], 2 => ['file', "$dir/stderr.log", 'w']], $pipes, null,
                  ['PHP_INI_SCAN_DIR' => '', 'PATH' => getenv('PATH')]);
 foreach ($ports as $port) {
-    for ($i = 0; $i < 100 && !@fsockopen('127.0.0.1', $port); $i++) usleep(50000);
+    wait_for_port($port, $fpm);
 }
 
 // A FastCGI request as a web server sends it; the page's output without its headers.

@@ -63,7 +63,7 @@ PHPIniDir $dir
 ") . $site('b', ''));
 $server = proc_open(['/usr/sbin/apache2', '-X', '-f', "$dir/httpd.conf"], [1 => ['file', '/dev/null', 'w'], 2 => ['file', "$dir/stderr.log", 'w']],
                     $pipes, null, ['PHP_INI_SCAN_DIR' => '', 'PATH' => getenv('PATH')]);
-for ($i = 0; $i < 100 && !@fsockopen('127.0.0.1', $port); $i++) usleep(50000);
+wait_for_port($port, $server);
 
 $pids = [];
 foreach (['a', 'b', 'a', 'b'] as $name) {

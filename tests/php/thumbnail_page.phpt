@@ -12,7 +12,7 @@ fclose($probe);
 [$server, $pipes] = start_php(['-d', 'display_errors=0', '-d', 'upload_max_filesize=1M', '-d', 'post_max_size=2M',
                                '-S', "127.0.0.1:$port", __DIR__ . '/../../examples/php/thumbnail.php']);
 register_shutdown_function(fn() => proc_terminate($server));
-for ($i = 0; $i < 100 && !@fsockopen('127.0.0.1', $port); $i++) usleep(50000);
+wait_for_port($port, $server);
 
 function post(int $port, array $fields, ?string $picture): array {
     $boundary = bin2hex(random_bytes(8));
