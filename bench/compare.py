@@ -90,22 +90,22 @@ class Command:
     """One command of a row as it runs: for one build (ours, or a peer that drives our
     package) or for none (a peer tool)."""
 
-    def __init__(self, row, label, spec, build, names, args):
-        self.row, self.label, self.spec, self.build = row, label, spec, build
+    def __init__(self, row, label, cmd, build, names, args):
+        self.row, self.label, self.cmd, self.build = row, label, cmd, build
         self.ms, self.cpu, self.kb, self.size, self.error = [], [], [], None, None
         self.out = os.path.join(names["work"], "out", row.name, re.sub(r"\W+", "_", label))
         names = dict(names, out=self.out)
         if build is not None:
             names["build"] = build
         expand = lambda argv: [substitute(a, names) for a in argv]
-        self.argv = expand(spec.argv)
-        self.plus = [expand(a) for a in spec.plus]
-        self.minus = [expand(a) for a in spec.minus]
+        self.argv = expand(cmd.argv)
+        self.plus = [expand(a) for a in cmd.plus]
+        self.minus = [expand(a) for a in cmd.minus]
         self.env = dict(os.environ, **PEER_ENV)
         self.env.pop("PYTHONPATH", None)
         if build is not None:
             self.env["PYTHONPATH"] = os.path.join(build, "python")
-        self.env.update({k: substitute(v, names) for k, v in spec.env.items()})
+        self.env.update({k: substitute(v, names) for k, v in cmd.env.items()})
         self.pin = [] if not row.pinned else ["taskset", "-c", str(args.cpu)]
 
     def run(self):
@@ -115,16 +115,16 @@ class Command:
             for _ in range(self.row.repeat):
                 shutil.rmtree(self.out, ignore_errors=True)
                 os.makedirs(self.out)
-                ms, cpu, kb, size = run_once(self.argv, self.env, self.pin, self.spec.timer)
+                ms, cpu, kb, size = run_once(self.argv, self.env, self.pin, self.cmd.timer)
                 self.size = size if size is not None else self.written()
                 for sign, argvs in ((1, self.plus), (-1, self.minus)):
                     for argv in argvs:
                         more_ms, more_cpu = run_once(argv, self.env, self.pin, None)[:2]
                         ms += sign * more_ms
                         cpu = None if cpu is None else cpu + sign * more_cpu
-                self.ms.append(ms * self.spec.scale)
+                self.ms.append(ms * self.cmd.scale)
                 if cpu is not None:
-                    self.cpu.append(cpu * self.spec.scale)
+                    self.cpu.append(cpu * self.cmd.scale)
                 self.kb.append(kb)
         except Failed as e:
             self.error = str(e)
@@ -163,7 +163,7 @@ def report(row, ours, peers, bare_kb, args):
             line += f" {statistics.quantiles(c.ms, n=20)[-1] / med:7.2f}x"
         peak = max(c.kb)
         # Our Python-driven commands also above the interpreter; a peer's whole peak counts.
-        above = fmt_mb(peak - bare_kb) + "  " if c.spec.python and c.build else f"{'-':>10}"
+        above = fmt_mb(peak - bare_kb) + "  " if c.cmd.python and c.build else f"{'-':>10}"
         size = f"{c.size / 1024:8.1f}" if c.size else f"{'-':>8}"
         cpu = f"{statistics.median(c.cpu):9.1f}" if c.cpu else f"{'-':>9}"
         print(line + f" {cpu} {fmt_mb(peak)} {above} {size}")
@@ -177,7 +177,7 @@ def report(row, ours, peers, bare_kb, args):
             # Our peak above the interpreter against a peer tool's whole peak, where ours is
             # Python-driven and the peer is not.
             above = (f", above bare {(max(c.kb) - bare_kb) / max(p.kb):.2f}x"
-                     if c.spec.python and not p.spec.python else "")
+                     if c.cmd.python and not p.cmd.python else "")
             print(f"  {c.label} / {p.label}: {m / pm:.3f}x (best {min(c.ms) / min(p.ms):.3f}x,"
                   f" {m - pm:+.1f} ms; peak {max(c.kb) / max(p.kb):.2f}x{above})")
     for c in ours[1:]:
@@ -217,11 +217,11 @@ def make_input(name, names):
     """Makes the input and those it is made from, unless this run has made them already."""
     if name in names:
         return
-    spec = FIXTURES[name]
-    for need in spec.needs:
+    fixture = FIXTURES[name]
+    for need in fixture.needs:
         make_input(need, names)
-    path = os.path.join(names["work"], spec.file)
-    spec.make(path, names)
+    path = os.path.join(names["work"], fixture.file)
+    fixture.make(path, names)
     names[name] = path
 
 
@@ -280,12 +280,12 @@ def main():
             ours = [Command(row, f"ours ({labels[b]})" if len(builds) > 1 else "ours", row.ours, b, names, args)
                     for b in builds]
             peers = []
-            for label, spec in row.peers.items():
-                if spec.per_build:
-                    peers += [Command(row, f"{label} ({labels[b]})" if len(builds) > 1 else label, spec, b, names, args)
+            for label, cmd in row.peers.items():
+                if cmd.per_build:
+                    peers += [Command(row, f"{label} ({labels[b]})" if len(builds) > 1 else label, cmd, b, names, args)
                               for b in builds]
                 else:
-                    peers.append(Command(row, label, spec, None, names, args))
+                    peers.append(Command(row, label, cmd, None, names, args))
             table.append((row, ours, peers))
         load = os.getloadavg()
         bare = []

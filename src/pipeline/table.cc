@@ -264,16 +264,18 @@ struct Args {
     throw std::logic_error("no parameter " + std::string(name));
   }
   const Value& operator[](std::string_view name) const { return values[At(name)]; }
-  const ParamSpec& Spec(std::string_view name) const { return op.params[At(name)]; }
-  int64_t Int(std::string_view n) const { return As<int64_t>((*this)[n], Spec(n)); }
+  const ParamSpec& ParamOf(std::string_view name) const { return op.params[At(name)]; }
+  int64_t Int(std::string_view n) const { return As<int64_t>((*this)[n], ParamOf(n)); }
   std::optional<int64_t> MaybeInt(std::string_view n) const {
-    return Maybe<int64_t>((*this)[n], Spec(n));
+    return Maybe<int64_t>((*this)[n], ParamOf(n));
   }
-  double Real(std::string_view n) const { return Number((*this)[n], Spec(n)); }
-  bool Bool(std::string_view n) const { return As<bool>((*this)[n], Spec(n)); }
-  const std::string& Text(std::string_view n) const { return As<std::string>((*this)[n], Spec(n)); }
-  size_t Choice(std::string_view n) const { return ChoiceIndex((*this)[n], Spec(n)); }
-  Colour Col(std::string_view n) const { return As<Colour>((*this)[n], Spec(n)); }
+  double Real(std::string_view n) const { return Number((*this)[n], ParamOf(n)); }
+  bool Bool(std::string_view n) const { return As<bool>((*this)[n], ParamOf(n)); }
+  const std::string& Text(std::string_view n) const {
+    return As<std::string>((*this)[n], ParamOf(n));
+  }
+  size_t Choice(std::string_view n) const { return ChoiceIndex((*this)[n], ParamOf(n)); }
+  Colour Col(std::string_view n) const { return As<Colour>((*this)[n], ParamOf(n)); }
 };
 
 Anchor AnchorOf(const Args& a) { return static_cast<Anchor>(a.Choice("anchor")); }
@@ -314,17 +316,17 @@ Image RunImageOp(const Args& a, const Image& self) {
     o.font = a.Text("font"), o.size = a.Int("size"), o.colour = a.Col("colour");
     o.opacity = a.Int("opacity"), o.x = a.MaybeInt("x"), o.y = a.MaybeInt("y");
     o.anchor = AnchorOf(a), o.margin = a.Int("margin"), o.angle = a.Real("angle");
-    o.shadow = Maybe<Shadow>(a["shadow"], a.Spec("shadow"));
+    o.shadow = Maybe<Shadow>(a["shadow"], a.ParamOf("shadow"));
     return DrawText(self, a.Text("text"), o);
   }
   if (n == "overlay") {
     OverlayOptions o;
     o.x = a.MaybeInt("x"), o.y = a.MaybeInt("y"), o.anchor = AnchorOf(a);
     o.margin = a.Int("margin"), o.opacity = a.Int("opacity");
-    o.width = Maybe<MarkWidth>(a["width"], a.Spec("width"));
-    o.key_colour = Maybe<Colour>(a["key_colour"], a.Spec("key_colour"));
-    o.mask = Maybe<Image>(a["mask"], a.Spec("mask"));
-    return Overlay(self, As<Image>(a["mark"], a.Spec("mark")), o);
+    o.width = Maybe<MarkWidth>(a["width"], a.ParamOf("width"));
+    o.key_colour = Maybe<Colour>(a["key_colour"], a.ParamOf("key_colour"));
+    o.mask = Maybe<Image>(a["mask"], a.ParamOf("mask"));
+    return Overlay(self, As<Image>(a["mark"], a.ParamOf("mark")), o);
   }
   throw std::logic_error("no image operation " + n);
 }
