@@ -285,30 +285,37 @@ TEST(JpegReader, CorruptEntropyDataGivesNoPicture) {
   }
 }
 
+// The picture the part and row decoders are checked on: a size of no whole MCU in either
+// direction, with a pattern that differs in every pixel.
+constexpr int kPartsWidth = 203, kPartsHeight = 157;
+Bgr PartsPixel(int x, int y) {
+  return Bgr{uint8_t(x * 5 + y * y % 37), uint8_t((x * y) % 251), uint8_t(y * 3 + (x % 7) * 20)};
+}
+// One way of writing that picture: its colour, sampling factors and scan order.
+struct SamplingVariant {
+  const char* name;
+  JpegColour colour;
+  int h, v;
+  bool progressive;
+};
+
 // A part of a picture decoded alone has exactly the whole decode's pixels, whatever the
 // sampling, at every edge; damaged data anywhere in the file still fails it; pictures it
 // cannot do alone are left to the whole decode.
 TEST(JpegReader, RegionDecodesGiveTheWholeDecodesPixels) {
-  constexpr int kW = 203, kH = 157;
-  const PixelFn pixel = [](int x, int y) {
-    return Bgr{uint8_t(x * 5 + y * y % 37), uint8_t((x * y) % 251), uint8_t(y * 3 + (x % 7) * 20)};
-  };
-  struct Variant {
-    const char* name;
-    JpegColour colour;
-    int h, v;
-    bool progressive;
-  } variants[] = {{"4:2:0", JpegColour::kYcc, 2, 2, false},
-                  {"4:2:2", JpegColour::kYcc, 2, 1, false},
-                  {"4:4:0", JpegColour::kYcc, 1, 2, false},
-                  {"4:4:4", JpegColour::kYcc, 1, 1, false},
-                  {"progressive 4:2:0", JpegColour::kYcc, 2, 2, true},
-                  {"grey", JpegColour::kGrey, 1, 1, false}};
+  constexpr int kW = kPartsWidth, kH = kPartsHeight;
+  const PixelFn pixel = PartsPixel;
+  const SamplingVariant variants[] = {{"4:2:0", JpegColour::kYcc, 2, 2, false},
+                                      {"4:2:2", JpegColour::kYcc, 2, 1, false},
+                                      {"4:4:0", JpegColour::kYcc, 1, 2, false},
+                                      {"4:4:4", JpegColour::kYcc, 1, 1, false},
+                                      {"progressive 4:2:0", JpegColour::kYcc, 2, 2, true},
+                                      {"grey", JpegColour::kGrey, 1, 1, false}};
   struct Region {
     int x, y, w, h;
   } regions[] = {{0, 0, kW, kH},    {0, 0, 1, 1},     {kW - 1, kH - 1, 1, 1}, {37, 21, 50, 40},
                  {100, 0, 103, kH}, {1, 150, 200, 7}, {64, 48, 16, 16},       {0, 77, kW, 1}};
-  for (const Variant& variant : variants) {
+  for (const SamplingVariant& variant : variants) {
     SCOPED_TRACE(variant.name);
     JpegOptions options;
     options.colour = variant.colour;
@@ -370,24 +377,17 @@ bool ReadInBands(JpegRowDecoder& rows, int32_t band, Image& out) {
 // it cannot do (a turned picture, a part of a CMYK one, bytes without their end marker)
 // it leaves to the other decodes.
 TEST(JpegReader, RowDecoderGivesTheWholeDecodesPixels) {
-  constexpr int kW = 203, kH = 157;
-  const PixelFn pixel = [](int x, int y) {
-    return Bgr{uint8_t(x * 5 + y * y % 37), uint8_t((x * y) % 251), uint8_t(y * 3 + (x % 7) * 20)};
-  };
-  struct Variant {
-    const char* name;
-    JpegColour colour;
-    int h, v;
-    bool progressive;
-  } variants[] = {{"4:2:0", JpegColour::kYcc, 2, 2, false},
-                  {"4:2:2", JpegColour::kYcc, 2, 1, false},
-                  {"progressive 4:2:0", JpegColour::kYcc, 2, 2, true},
-                  {"grey", JpegColour::kGrey, 1, 1, false},
-                  {"Adobe CMYK", JpegColour::kCmykAdobe, 1, 1, false}};
+  constexpr int kW = kPartsWidth, kH = kPartsHeight;
+  const PixelFn pixel = PartsPixel;
+  const SamplingVariant variants[] = {{"4:2:0", JpegColour::kYcc, 2, 2, false},
+                                      {"4:2:2", JpegColour::kYcc, 2, 1, false},
+                                      {"progressive 4:2:0", JpegColour::kYcc, 2, 2, true},
+                                      {"grey", JpegColour::kGrey, 1, 1, false},
+                                      {"Adobe CMYK", JpegColour::kCmykAdobe, 1, 1, false}};
   struct Region {
     int x, y, w, h;
   } regions[] = {{0, 0, kW, kH}, {37, 21, 50, 40}, {100, 0, 103, kH}, {0, 77, kW, 1}};
-  for (const Variant& variant : variants) {
+  for (const SamplingVariant& variant : variants) {
     SCOPED_TRACE(variant.name);
     JpegOptions options;
     options.colour = variant.colour;
